@@ -1,0 +1,57 @@
+// The program: command line, wiring of the engine's services, and the run loops.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace gloam {
+
+struct AppOptions {
+    bool headless = false;
+    std::string scene;         // --scene NAME (from the build list); empty: build index 0
+    long long frames = -1;     // --frames N; -1: until quit
+    float dt = 1.0f / 60.0f;   // --dt S (headless frame time)
+    std::uint64_t seed = 0;    // --seed N
+    bool seedGiven = false;
+    std::string dataDir;       // --data-dir DIR; empty: $XDG_DATA_HOME/gloam or ~/.local/share/gloam
+    std::string inputScript;   // --input FILE
+    std::string recordFile;    // --record FILE
+    std::string screenshot;    // --screenshot FILE
+    long long monkey = -1;     // --monkey N: N frames of random touches on the HUD
+    bool checkScenes = false;  // --check-scenes
+    bool dumpPrefs = false;    // --dump-prefs
+    bool stats = false;        // --stats
+    int width = 1280, height = 720;
+    std::string assetsDir;     // where assets/ is; found next to the program or the source tree
+};
+
+// Parses the command line; on a usage error sets `error` and returns nullopt.
+std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::string& error);
+
+// The folder the preference store lives in.
+std::string defaultDataDir();
+// The assets folder: $GLOAM_ASSETS, next to the program, or the source tree's.
+std::string findAssetsDir();
+
+// Wires every service of a world for a run: the store in `dataDir`, physics, UI, scenes, audio
+// (a recording backend when headless), ads and system services.
+struct WorldSetup {
+    bool headless = true;
+    std::string dataDir;
+    std::string assetsDir;
+    std::uint64_t seed = 0;
+    bool echoLog = false;  // log lines to stdout and stderr
+};
+std::unique_ptr<World> makeWorld(const WorldSetup& setup);
+
+int runApp(const AppOptions& opts);
+int runHeadless(const AppOptions& opts);
+// The window, the renderer and real input and sound (engine/app/desktop.cpp).
+int runWindowed(const AppOptions& opts);
+
+}  // namespace gloam

@@ -1,0 +1,233 @@
+// The runtime: the open scene's objects, the hooks and their order, time, timed sequences and the
+// services the scripts reach.
+//
+// A frame (World::tick, then rendering by the app, then World::endFrame):
+//   1. physics steps (0..n of 0.02 s scaled time): fixedUpdate of every script, the simulation,
+//      trigger events, then sequences waiting for the physics step;
+//   2. input and UI events;
+//   3. update of every active and enabled script in a stable order;
+//   4. timed sequences; 5. lateUpdate; 6. animation;
+//   (rendering)
+//   7. end of frame: destroyed objects leave, the store commits, a requested scene change happens.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/core/registry.h"
+#include "platform/services.h"
+
+namespace gloam {
+
+// ---- engine modules, each implemented by its service folder ----
+
+class PhysicsModule : public Physics {
+public:
+    // One fixed step of the simulation; dispatches trigger enter and exit through
+    // World::dispatchTrigger.
+    virtual void step(float dt) = 0;
+    // Registers the engine's physics component types (colliders, capsule, rigid body).
+    virtual void registerTypes(TypeRegistry& types) = 0;
+};
+
+class AudioModule : public AudioService {
+public:
+    // Once a frame: follows the listener and silences everything while no listener is on.
+    virtual void update(World& world) = 0;
+    // Registers AudioSource (made by this backend) and AudioListener, and the clip provider.
+    virtual void registerTypes(TypeRegistry& types, Assets& assets) = 0;
+};
+
+class UiModule {
+public:
+    virtual ~UiModule() = default;
+    // Turns this frame's touches and pointer state into UI events (pointer down, up, drag).
+    virtual void processInput(World& world) = 0;
+    virtual void registerTypes(TypeRegistry& types) = 0;
+};
+
+class SceneModule : public SceneFlow {
+public:
+    // Per frame, before the end of the frame: async loading work.
+    virtual void tick(World& world) = 0;
+    // At the end of the frame: a requested scene change happens.
+    virtual void endOfFrame(World& world) = 0;
+};
+
+class StoreModule : public Prefs {
+public:
+    // At the end of every frame in which something changed: the changes reach the disk together.
+    virtual void commitFrame() = 0;
+    // Everything reaches the disk now (quit, signals, the app going to the background).
+    virtual void flush() = 0;
+};
+
+class MemoryLog : public Log {
+public:
+    void info(const std::string& line) override;
+    void error(const std::string& line) override;
+    const std::vector<std::string>& infoLines() const { return info_; }
+    const std::vector<std::string>& errorLines() const { return errors_; }
+    void clear() {
+        info_.clear();
+        errors_.clear();
+    }
+    void setEcho(bool echo) { echo_ = echo; }
+    // Lines kept in memory at most (the oldest go first).
+    void setKeep(size_t n) { keep_ = n; }
+
+private:
+    std::vector<std::string> info_, errors_;
+    bool echo_ = false;
+    size_t keep_ = 100000;
+};
+
+class World final : public Services {
+public:
+    World();
+    ~World() override;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- services ----
+    Clock& clock() override { return clock_; }
+    Input& input() override { return input_; }
+    Physics& physics() override;
+    Prefs& prefs() override;
+    SceneFlow& scenes() override;
+    SystemServices& system() override;
+    AudioService& audio() override;
+    Log& log() override { return log_; }
+    AdClient& ads() override;
+    Camera* mainCamera() override;
+
+    MemoryLog& memoryLog() { return log_; }
+    TypeRegistry& types() { return types_; }
+    Assets& assets() { return assets_; }
+
+    // ---- modules; the app wires them before the first scene ----
+    void setPhysics(std::unique_ptr<PhysicsModule> m);
+    void setAudio(std::unique_ptr<AudioModule> m);
+    void setUi(std::unique_ptr<UiModule> m);
+    void setScenes(std::unique_ptr<SceneModule> m);
+    void setStore(std::unique_ptr<StoreModule> m);
+    void setSystem(std::unique_ptr<SystemServices> m);
+    void setAds(std::unique_ptr<AdClient> m);
+    PhysicsModule* physicsModule() { return physics_.get(); }
+    AudioModule* audioModule() { return audio_.get(); }
+    StoreModule* storeModule() { return store_.get(); }
+    SceneModule* sceneModule() { return scenes_.get(); }
+
+    // Screen size in pixels (the UI scales its reference resolution to it).
+    int screenWidth() const { return screenW_; }
+    int screenHeight() const { return screenH_; }
+    void setScreenSize(int w, int h) {
+        screenW_ = w;
+        screenH_ = h;
+    }
+
+    // ---- objects ----
+    // Makes an object that is not yet part of the scene (a scene or prefab being built).
+    GameObject& createObject(std::string name, Transform* parent = nullptr);
+    // Brings built objects into the scene: creation hooks of the active ones (objects loaded
+    // inactive wait for their first activation), then every start-up hook, in scene order.
+    void introduce(const std::vector<GameObject*>& roots);
+    // Destroys at the end of the frame.
+    void destroy(GameObject& obj);
+    void destroy(Component& c);
+    // Unloads every object of the scene now: sequences end, the memory goes, handles read as gone.
+    void unloadAll();
+
+    GameObject* find(std::string_view name) const;  // among the active objects
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // Every object of the scene, in scene order (parents before children).
+    std::vector<GameObject*> objects() const;
+    size_t objectCount() const { return owned_.size(); }
+    template <class T>
+    std::vector<T*> componentsOf(bool onlyActive = true) const {
+        std::vector<T*> out;
+        for (auto* go : objectList_) {
+            if (!go || go->isDestroyed() || (onlyActive && !go->activeInHierarchy())) continue;
+            for (auto& c : go->components())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return out;
+    }
+
+    // ---- the frame ----
+    void tick(float realDt);
+    void endFrame();
+    // tick + endFrame, for runs with no rendering.
+    void frame(float realDt) {
+        tick(realDt);
+        endFrame();
+    }
+    long long frameIndex() const { return clock_.frameCount(); }
+
+    // ---- engine hooks ----
+    // Called by GameObject::setActive and parenting: activation changed below `obj`.
+    void activationChanged(GameObject& obj);
+    // Called by Behaviour::setEnabled.
+    void enabledChanged(Component& c);
+    void dispatchTrigger(Collider& volume, Collider& other, bool enter);
+    void dispatchControllerHit(GameObject& mover, const ControllerColliderHit& hit);
+    // Runs a hook of a script, reporting anything it throws to the error log.
+    void runHook(Component& c, const char* hook, const std::function<void()>& fn);
+
+    // Timed sequences.
+    SequenceId startSequence(Script& owner, Sequence seq, const char* name);
+    void stopSequence(Script& owner, SequenceId id);
+    void stopSequences(Script& owner, const char* name);
+    void stopAllSequences(Script& owner);
+    size_t runningSequenceCount() const;
+
+    // Called after every tick; tests and tools use it to look at the world each frame.
+    std::function<void(World&)> afterTick;
+
+private:
+    struct Seq;
+    void registerObject(GameObject& go);
+    void componentEffectiveChange(Component& c);
+    void awakeObject(GameObject& go);
+    void startScript(Script& s);
+    void runPendingStarts();
+    void resumeSequences(bool physicsPhase);
+    void resume(Seq& s);
+    void endSequencesOf(GameObject& go);
+    void removeDestroyed();
+    void physicsSteps();
+
+    Clock clock_;
+    Input input_;
+    MemoryLog log_;
+    TypeRegistry types_;
+    Assets assets_;
+    std::unique_ptr<PhysicsModule> physics_;
+    std::unique_ptr<AudioModule> audio_;
+    std::unique_ptr<UiModule> ui_;
+    std::unique_ptr<SceneModule> scenes_;
+    std::unique_ptr<StoreModule> store_;
+    std::unique_ptr<SystemServices> system_;
+    std::unique_ptr<AdClient> ads_;
+    int screenW_ = 1280, screenH_ = 720;
+
+    std::vector<std::unique_ptr<GameObject>> owned_;  // memory of every object until unload
+    std::vector<GameObject*> objectList_;             // scene order
+    std::vector<Script*> scripts_;                    // stable order of per-frame steps
+    std::vector<Script*> pendingStart_;
+    std::vector<GameObject*> pendingDestroy_;
+    std::vector<Component*> pendingDestroyComponents_;
+    std::vector<std::unique_ptr<Seq>> sequences_;
+    std::uint64_t nextSeqId_ = 1;
+    std::uint64_t nextScriptOrder_ = 1;
+    float fixedAccumulator_ = 0;
+    bool introducing_ = false;
+    std::vector<std::unique_ptr<Component>> graveyard_;  // destroyed components, kept until unload
+};
+
+}  // namespace gloam

@@ -1,0 +1,7 @@
+#include "game/register.h"
+
+namespace gloam {
+
+void registerCameraScripts(TypeRegistry& r) { (void)r; }
+
+}  // namespace gloam

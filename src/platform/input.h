@@ -1,0 +1,113 @@
+// Touches, the mouse pointer, keys and virtual buttons, as the engine saw them this frame.
+// Screen positions are pixels with the origin at the bottom left and y up.
+#pragma once
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace gloam {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;
+    Vector2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class KeyCode {
+    None,
+    Escape,
+    Space,
+    Return,
+    Backspace,
+    Tab,
+    LeftShift,
+    RightShift,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    F11,
+    Count
+};
+
+// Key names as input scripts write them ("escape", "space", "w", "leftshift", ...).
+KeyCode keyFromName(const std::string& name);
+const char* keyName(KeyCode k);
+
+class Input {
+public:
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& touch(int index) const { return touches_.at(static_cast<size_t>(index)); }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    Vector2 mousePosition() const { return mousePosition_; }
+    bool mouseButton(int b) const { return b >= 0 && b < 3 && mouseHeld_[b]; }
+    bool mouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseDown_[b]; }
+    bool mouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseUp_[b]; }
+
+    bool key(KeyCode k) const { return held_[idx(k)]; }
+    bool keyDown(KeyCode k) const { return down_[idx(k)]; }
+    bool keyUp(KeyCode k) const { return up_[idx(k)]; }
+
+    // Virtual input buttons by name ("Jump", ...).
+    bool button(const std::string& name) const { return find(buttons_, name); }
+    bool buttonDown(const std::string& name) const { return find(buttonsDown_, name); }
+    bool buttonUp(const std::string& name) const { return find(buttonsUp_, name); }
+
+    // Engine side: one frame's state.
+    void beginFrame() {
+        down_.fill(false);
+        up_.fill(false);
+        mouseDown_.fill(false);
+        mouseUp_.fill(false);
+        buttonsDown_.clear();
+        buttonsUp_.clear();
+    }
+    void setKey(KeyCode k, bool held) {
+        size_t i = idx(k);
+        if (held && !held_[i]) down_[i] = true;
+        if (!held && held_[i]) up_[i] = true;
+        held_[i] = held;
+    }
+    void setMouseButton(int b, bool held) {
+        if (b < 0 || b >= 3) return;
+        if (held && !mouseHeld_[b]) mouseDown_[b] = true;
+        if (!held && mouseHeld_[b]) mouseUp_[b] = true;
+        mouseHeld_[b] = held;
+    }
+    void setMousePosition(Vector2 p) { mousePosition_ = p; }
+    void setButton(const std::string& name, bool held) {
+        bool was = find(buttons_, name);
+        if (held && !was) buttonsDown_[name] = true;
+        if (!held && was) buttonsUp_[name] = true;
+        buttons_[name] = held;
+    }
+    std::vector<Touch>& mutableTouches() { return touches_; }
+    void releaseAll() {
+        for (size_t i = 0; i < held_.size(); ++i) setKey(static_cast<KeyCode>(i), false);
+        for (int b = 0; b < 3; ++b) setMouseButton(b, false);
+    }
+
+private:
+    static size_t idx(KeyCode k) { return static_cast<size_t>(k); }
+    static bool find(const std::unordered_map<std::string, bool>& m, const std::string& n) {
+        auto it = m.find(n);
+        return it != m.end() && it->second;
+    }
+    std::vector<Touch> touches_;
+    Vector2 mousePosition_;
+    std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
+    std::array<bool, static_cast<size_t>(KeyCode::Count)> held_{}, down_{}, up_{};
+    std::unordered_map<std::string, bool> buttons_, buttonsDown_, buttonsUp_;
+};
+
+}  // namespace gloam

@@ -1,0 +1,277 @@
+// The UI toolkit: canvases, texts, images, buttons, sliders, dropdowns, input fields and the
+// on-screen joystick. Layout is in the canvas's reference resolution (1280 x 720) scaled to the
+// screen; positions on the screen are pixels with the origin at the bottom left.
+//
+// A hidden element (not active in the scene) receives no pointer. The topmost active element that
+// accepts pointers under a touch gets its pointer down, and the same element gets its pointer up.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/asset.h"
+#include "platform/object.h"
+
+namespace gloam {
+
+// A UI event: the bindings from scene data ({"target": id, "call": "Type.Op", "arg": text}) and
+// listeners added by code, called in that order.
+class UIEvent {
+public:
+    struct Binding {
+        std::string target;  // object id
+        std::string call;    // "Type.Op" or "GameObject.SetActive"
+        std::string arg;
+        std::function<void()> invoke;  // bound by the loader; checks that its target still exists
+    };
+    void addListener(std::function<void()> f) { listeners_.push_back(std::move(f)); }
+    void removeAllListeners() { listeners_.clear(); }
+    void invoke() const {
+        // copies, so that a call that changes the bindings does not disturb this one
+        auto bindings = bindings_;
+        auto listeners = listeners_;
+        for (auto& b : bindings)
+            if (b.invoke) b.invoke();
+        for (auto& l : listeners) l();
+    }
+    std::vector<Binding>& bindings() { return bindings_; }
+    const std::vector<Binding>& bindings() const { return bindings_; }
+
+private:
+    std::vector<Binding> bindings_;
+    std::vector<std::function<void()>> listeners_;
+};
+
+template <>
+struct TypeOf<UIEvent> {
+    static const TypeDesc& get() { return scalarDesc<ValueKind::Event>("UIEvent"); }
+};
+
+// An image for the UI: a PNG under assets/sprites, or one the engine makes by name.
+class Sprite : public Asset {
+public:
+    static constexpr const char* kAssetName = "Sprite";
+    static constexpr AssetKind kKind = AssetKind::Sprite;
+    Sprite(std::string name, int w, int h, std::vector<unsigned char> rgba)
+        : Asset(std::move(name)), width_(w), height_(h), rgba_(std::move(rgba)) {}
+    AssetKind kind() const override { return kKind; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<unsigned char>& rgba() const { return rgba_; }
+
+private:
+    int width_, height_;
+    std::vector<unsigned char> rgba_;
+};
+using SpriteRef = std::shared_ptr<const Sprite>;
+
+class Canvas : public Component {
+    GLOAM_COMPONENT(Canvas)
+    int sortingOrder = 0;
+    Vector2 referenceResolution{1280, 720};
+    float matchWidthOrHeight = 0.5f;
+    // Pixels per reference unit on the current screen.
+    float scaleFactor() const;
+    static void reflect(Fields<Canvas>& f) {
+        f.field("sortingOrder", &Canvas::sortingOrder);
+        f.field("referenceResolution", &Canvas::referenceResolution);
+        f.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    }
+};
+
+class Graphic : public Behaviour {
+public:
+    Color color{1, 1, 1, 1};
+    bool raycastTarget = true;  // takes pointers
+    template <class T>
+    static void reflectGraphic(Fields<T>& f) {
+        f.field("color", &T::color);
+        f.field("raycastTarget", &T::raycastTarget);
+    }
+};
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+                        LowerCenter, LowerRight };
+
+class Text : public Graphic {
+    GLOAM_COMPONENT(Text)
+    Text() { raycastTarget = false; }
+    std::string text;
+    int fontSize = 28;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool bold = false;
+    static void reflect(Fields<Text>& f) {
+        reflectGraphic(f);
+        f.field("text", &Text::text);
+        f.field("fontSize", &Text::fontSize);
+        f.field("alignment", &Text::alignment);
+        f.field("bold", &Text::bold);
+    }
+};
+
+class Image : public Graphic {
+    GLOAM_COMPONENT(Image)
+    enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
+    enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+    // Fill origins: horizontal 0 left, 1 right; vertical 0 bottom, 1 top; radial 0 bottom, 1 right,
+    // 2 top, 3 left.
+    SpriteRef sprite;
+    Type type = Type::Simple;
+    FillMethod fillMethod = FillMethod::Radial360;
+    int fillOrigin = 0;
+    float fillAmount = 1.0f;
+    bool fillClockwise = true;
+    bool preserveAspect = false;
+    void setFillAmount(float a) { fillAmount = a < 0 ? 0 : (a > 1 ? 1 : a); }
+    static void reflect(Fields<Image>& f) {
+        reflectGraphic(f);
+        f.field("sprite", &Image::sprite);
+        f.field("type", &Image::type);
+        f.field("fillMethod", &Image::fillMethod);
+        f.field("fillOrigin", &Image::fillOrigin);
+        f.field("fillAmount", &Image::fillAmount);
+        f.field("fillClockwise", &Image::fillClockwise);
+        f.field("preserveAspect", &Image::preserveAspect);
+    }
+};
+
+class Selectable : public Behaviour, public PointerHandler {
+public:
+    bool interactable = true;
+    bool pressed() const { return pressed_; }
+    void onPointerDown(const PointerEvent& e) override;
+    void onPointerUp(const PointerEvent& e) override;
+
+protected:
+    virtual void onPress(const PointerEvent&) {}
+    virtual void onRelease(const PointerEvent&, bool inside) { (void)inside; }
+    bool pressed_ = false;
+};
+
+// A button's press is a pointer down and a pointer up on it.
+class Button : public Selectable {
+    GLOAM_COMPONENT(Button)
+    UIEvent onClick;
+    static void reflect(Fields<Button>& f) {
+        f.field("interactable", &Button::interactable);
+        f.field("onClick", &Button::onClick);
+    }
+
+protected:
+    void onRelease(const PointerEvent& e, bool inside) override;
+};
+
+// Setting the value from code clamps it (and rounds it with whole numbers) and tells the change
+// listeners when it actually changes.
+class Slider : public Selectable {
+    GLOAM_COMPONENT(Slider)
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+    UIEvent onValueChanged;
+    Ref<GameObject> handle;  // optional: the knob, placed along the track
+    Ref<GameObject> fill;    // optional: the filled part of the track
+
+    float value() const { return value_; }
+    void setValue(float v);
+    float normalizedValue() const;
+    static void reflect(Fields<Slider>& f);
+    void onPointerDrag(const PointerEvent& e) override;
+
+protected:
+    void onPress(const PointerEvent& e) override;
+
+private:
+    float value_ = 0;
+};
+
+// The selection follows the same rule as a slider's value.
+class Dropdown : public Selectable {
+    GLOAM_COMPONENT(Dropdown)
+    std::vector<std::string> options;
+    UIEvent onValueChanged;
+    Ref<Text> captionText;  // optional: shows the selected option
+    int value() const { return value_; }
+    void setValue(int v);
+    bool isExpanded() const { return expanded_; }
+    void show();
+    void hide();
+    static void reflect(Fields<Dropdown>& f);
+
+protected:
+    void onRelease(const PointerEvent& e, bool inside) override;
+
+private:
+    int value_ = 0;
+    bool expanded_ = false;
+};
+
+class InputField : public Selectable {
+    GLOAM_COMPONENT(InputField)
+    int characterLimit = 0;  // 0: none
+    UIEvent onValueChanged;
+    UIEvent onEndEdit;
+    Ref<Text> textComponent;  // optional: shows the text
+    Ref<Text> placeholder;    // optional
+
+    const std::string& text() const { return text_; }
+    void setText(const std::string& t);
+    bool isFocused() const { return focused_; }
+    void activateInputField();
+    void deactivateInputField();  // ends the edit
+    // Engine: typed text and editing keys while focused.
+    void typeText(const std::string& utf8);
+    void backspace();
+    static void reflect(Fields<InputField>& f);
+
+protected:
+    void onRelease(const PointerEvent& e, bool inside) override;
+
+private:
+    std::string text_;
+    bool focused_ = false;
+};
+
+// The on-screen joystick. Its object is the touch area; `background` (the ring) and `handle` are
+// children. Fixed mode: the ring stays at its home place and is always shown. Floating mode: the
+// ring is hidden until the area is pressed, then shown under the finger, and hidden on release.
+class Joystick : public Behaviour, public PointerHandler {
+    GLOAM_COMPONENT(Joystick)
+    enum class Mode { Fixed = 0, Floating = 1 };
+    float deadZone = 0.1f;       // of the handle range
+    float handleRange = 1.0f;    // of the ring's radius
+    Ref<GameObject> background;  // the ring
+    Ref<GameObject> handle;
+
+    Mode mode() const { return mode_; }
+    void setMode(Mode m);
+    // The direction, of length at most 1: equals the input vector (x right, y up).
+    Vector2 direction() const { return input_; }
+    Vector2 input() const { return input_; }
+    // Scripts overwrite the input vector; it stays until a touch or a script changes it.
+    void setInput(Vector2 v);
+    bool held() const { return pointerId_ != kNoPointer; }
+    Vector2 homePosition() const { return home_; }
+
+    void start();  // records the home place (called by the engine at start-up)
+    void onEnable() override;
+    void onDisable() override;
+    void onPointerDown(const PointerEvent& e) override;
+    void onPointerUp(const PointerEvent& e) override;
+    void onPointerDrag(const PointerEvent& e) override;
+    static void reflect(Fields<Joystick>& f);
+
+private:
+    static constexpr int kNoPointer = -1000000;
+    void placeHandle();
+    Mode mode_ = Mode::Fixed;
+    Vector2 input_{};
+    Vector2 home_{};
+    bool started_ = false;
+    int pointerId_ = kNoPointer;
+    Vector2 centre_{};
+};
+
+}  // namespace gloam
