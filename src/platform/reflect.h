@@ -109,8 +109,9 @@ public:
         FieldDesc& d_;
     };
 
-    template <class M>
-    FieldRef field(const char* name, M T::*member) {
+    template <class M, class B>
+        requires std::is_base_of_v<B, T>
+    FieldRef field(const char* name, M B::*member) {
         FieldDesc d;
         d.name = name;
         d.type = &TypeOf<M>::get();

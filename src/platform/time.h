@@ -12,9 +12,9 @@ public:
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
     float fixedDeltaTime() const { return fixedDeltaTime_; }
     // Scaled game time since the application started.
-    float time() const { return inFixedStep_ ? fixedTime_ : time_; }
-    float unscaledTime() const { return unscaledTime_; }
-    float realtimeSinceStartup() const { return unscaledTime_; }
+    float time() const { return static_cast<float>(inFixedStep_ ? fixedTime_ : time_); }
+    float unscaledTime() const { return static_cast<float>(unscaledTime_); }
+    float realtimeSinceStartup() const { return static_cast<float>(unscaledTime_); }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
     long long frameCount() const { return frameCount_; }
@@ -30,11 +30,14 @@ public:
     }
     void setInFixedStep(bool v) { inFixedStep_ = v; }
     void advanceFixedTime() { fixedTime_ += fixedDeltaTime_; }
-    float fixedTimeValue() const { return fixedTime_; }
+    // Frame times at full precision, for the engine's own bookkeeping.
+    double scaledFrameTime() const { return time_; }
+    double unscaledFrameTime() const { return unscaledTime_; }
 
 private:
     float deltaTime_ = 0, unscaledDeltaTime_ = 0, fixedDeltaTime_ = kFixedStep;
-    float time_ = 0, unscaledTime_ = 0, fixedTime_ = 0, timeScale_ = 1;
+    double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0;
+    float timeScale_ = 1;
     long long frameCount_ = 0;
     bool inFixedStep_ = false;
 };

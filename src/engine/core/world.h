@@ -20,7 +20,9 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/registry.h"
+#include "platform/animation.h"
 #include "platform/services.h"
+#include "platform/ui.h"
 
 namespace gloam {
 
@@ -172,12 +174,24 @@ public:
     // ---- engine hooks ----
     // Called by GameObject::setActive and parenting: activation changed below `obj`.
     void activationChanged(GameObject& obj);
+    // Called by GameObject::attach for a component added to an object of the scene.
+    void componentAdded(Component& c);
     // Called by Behaviour::setEnabled.
     void enabledChanged(Component& c);
     void dispatchTrigger(Collider& volume, Collider& other, bool enter);
     void dispatchControllerHit(GameObject& mover, const ControllerColliderHit& hit);
     // Runs a hook of a script, reporting anything it throws to the error log.
-    void runHook(Component& c, const char* hook, const std::function<void()>& fn);
+    template <class F>
+    void runHook(Component& c, const char* hook, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            reportHookError(c, hook, e.what());
+        } catch (...) {
+            reportHookError(c, hook, "unknown error");
+        }
+    }
+    void reportHookError(Component& c, const char* hook, const char* what);
 
     // Timed sequences.
     SequenceId startSequence(Script& owner, Sequence seq, const char* name);
@@ -228,6 +242,8 @@ private:
     float fixedAccumulator_ = 0;
     bool introducing_ = false;
     std::vector<std::unique_ptr<Component>> graveyard_;  // destroyed components, kept until unload
+    std::vector<Animation*> animations_;  // playing ones are ticked each frame
+    std::vector<Animator*> animators_;
 };
 
 }  // namespace gloam

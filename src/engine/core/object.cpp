@@ -1,0 +1,276 @@
+// The object model of platform/object.h.
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "platform/gloam.h"
+
+namespace gloam {
+
+// ---- GameObject ----
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+    auto t = std::make_unique<Transform>();
+    transform_ = t.get();
+    attach(std::move(t));
+}
+
+GameObject::~GameObject() {
+    // Children are owned by the world, not by their parent; nothing to do for them here.
+    for (auto& c : components_) c->lifetime()->destroyed = true;
+}
+
+Services& GameObject::services() const { return *world_; }
+
+void GameObject::setTag(std::string t) { tag_ = std::move(t); }
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+    c->go_ = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    // A component added to an object of the scene joins at once.
+    if (es_.inScene) world_->componentAdded(*raw);
+}
+
+void GameObject::setActive(bool active) {
+    if (isDestroyed()) return;
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    if (!es_.inScene) return;
+    Transform* p = transform_->parent();
+    bool before = activeInHierarchy_;
+    refreshActiveInHierarchy(p ? p->gameObject().activeInHierarchy() : true);
+    if (before != activeInHierarchy_) world_->activationChanged(*this);
+}
+
+void GameObject::refreshActiveInHierarchy(bool parentActive) {
+    activeInHierarchy_ = activeSelf_ && parentActive;
+    for (auto* ch : transform_->children()) ch->gameObject().refreshActiveInHierarchy(activeInHierarchy_);
+}
+
+// ---- Behaviour ----
+
+void Behaviour::setEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    if (isDestroyed()) return;
+    gameObject().world().enabledChanged(*this);
+}
+
+// ---- Transform ----
+
+void Transform::touch() { ++version_; }
+
+std::uint64_t Transform::version() const {
+    std::uint64_t v = version_;
+    for (Transform* p = parent_; p; p = p->parent_) v += p->version_;
+    return v;
+}
+
+void Transform::setLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    touch();
+}
+void Transform::setLocalRotation(Quaternion q) {
+    localRotation_ = q;
+    touch();
+}
+void Transform::setLocalScale(Vector3 s) {
+    localScale_ = s;
+    touch();
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = localScale_;
+    for (Transform* p = parent_; p; p = p->parent_) s = Vector3::scale(s, p->localScale_);
+    return s;
+}
+
+Quaternion Transform::rotation() const {
+    Quaternion q = localRotation_;
+    for (Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    return q;
+}
+
+void Transform::setRotation(Quaternion q) {
+    localRotation_ = parent_ ? Quaternion::inverse(parent_->rotation()) * q : q;
+    touch();
+}
+
+Vector3 Transform::transformPoint(Vector3 local) const {
+    if (rect_) return position() + local;
+    Vector3 p = local;
+    for (const Transform* t = this; t; t = t->parent_) p = t->localPosition_ + t->localRotation_ * Vector3::scale(t->localScale_, p);
+    return p;
+}
+
+Vector3 Transform::inverseTransformPoint(Vector3 world) const {
+    if (rect_) return world - position();
+    Vector3 local = parent_ ? parent_->inverseTransformPoint(world) : world;
+    Vector3 d = Quaternion::inverse(localRotation_) * (local - localPosition_);
+    auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    return {safeDiv(d.x, localScale_.x), safeDiv(d.y, localScale_.y), safeDiv(d.z, localScale_.z)};
+}
+
+namespace {
+const Canvas* canvasOf(const Transform& t) {
+    for (const Transform* p = &t; p; p = p->parent())
+        if (auto* c = p->gameObject().getComponent<Canvas>()) return c;
+    return nullptr;
+}
+}  // namespace
+
+float Canvas::scaleFactor() const {
+    const World& w = gameObject().world();
+    float sw = float(w.screenWidth()), sh = float(w.screenHeight());
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || sw <= 0 || sh <= 0) return 1.0f;
+    float lw = std::log2(sw / referenceResolution.x), lh = std::log2(sh / referenceResolution.y);
+    return std::exp2(mathf::lerp(lw, lh, matchWidthOrHeight));
+}
+
+Transform::RectData& Transform::rect() {
+    if (!rect_) rect_ = std::make_unique<RectData>();
+    return *rect_;
+}
+
+Rect Transform::screenRect() const {
+    const World& w = gameObject().world();
+    Rect screen{0, 0, float(w.screenWidth()), float(w.screenHeight())};
+    if (!rect_ || gameObject().getComponent<Canvas>()) return screen;
+    Rect pr = parent_ && parent_->rect_ ? parent_->screenRect() : (parent_ ? parent_->screenRect() : screen);
+    const Canvas* canvas = canvasOf(*this);
+    float s = canvas ? canvas->scaleFactor() : 1.0f;
+    const RectData& r = *rect_;
+    Vector2 amin{pr.x + r.anchorMin.x * pr.width, pr.y + r.anchorMin.y * pr.height};
+    Vector2 amax{pr.x + r.anchorMax.x * pr.width, pr.y + r.anchorMax.y * pr.height};
+    Vector2 size{amax.x - amin.x + r.sizeDelta.x * s, amax.y - amin.y + r.sizeDelta.y * s};
+    Vector2 ref{amin.x + (amax.x - amin.x) * r.pivot.x, amin.y + (amax.y - amin.y) * r.pivot.y};
+    Vector2 pivotPx = ref + r.anchoredPosition * s;
+    return {pivotPx.x - size.x * r.pivot.x, pivotPx.y - size.y * r.pivot.y, size.x, size.y};
+}
+
+Vector3 Transform::position() const {
+    if (rect_) {
+        Rect rr = screenRect();
+        return {rr.x + rr.width * rect_->pivot.x, rr.y + rr.height * rect_->pivot.y, 0};
+    }
+    if (!parent_) return localPosition_;
+    return parent_->transformPoint(localPosition_);
+}
+
+void Transform::setPosition(Vector3 p) {
+    if (rect_ && !gameObject().getComponent<Canvas>()) {
+        Vector3 cur = position();
+        const Canvas* canvas = canvasOf(*this);
+        float s = canvas ? canvas->scaleFactor() : 1.0f;
+        if (s <= 0) s = 1;
+        rect_->anchoredPosition += Vector2{(p.x - cur.x) / s, (p.y - cur.y) / s};
+        localPosition_.z = p.z;
+        touch();
+        return;
+    }
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    touch();
+}
+
+void Transform::lookAt(Vector3 target, Vector3 worldUp) {
+    Vector3 dir = target - position();
+    if (dir.sqrMagnitude() < 1e-12f) return;
+    setRotation(Quaternion::lookRotation(dir, worldUp));
+}
+
+void Transform::rotate(Vector3 e) { setLocalRotation(localRotation_ * Quaternion::euler(e)); }
+
+void Transform::setParent(Transform* p, bool worldPositionStays) {
+    if (p == parent_) return;
+    for (Transform* a = p; a; a = a->parent_)
+        if (a == this) return;  // no cycles
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+    if (parent_) {
+        auto& ch = parent_->children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());
+    }
+    parent_ = p;
+    if (p) p->children_.push_back(this);
+    if (worldPositionStays && !rect_) {
+        localPosition_ = p ? p->inverseTransformPoint(wp) : wp;
+        localRotation_ = p ? Quaternion::inverse(p->rotation()) * wr : wr;
+        Vector3 ps = p ? p->lossyScale() : Vector3::one();
+        auto safeDiv = [](float a, float b) { return b == 0 ? a : a / b; };
+        localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+    }
+    touch();
+    GameObject& go = gameObject();
+    if (go.engineState().inScene) {
+        bool before = go.activeInHierarchy();
+        go.refreshActiveInHierarchy(p ? p->gameObject().activeInHierarchy() : true);
+        if (before != go.activeInHierarchy()) go.world().activationChanged(go);
+    }
+}
+
+Transform* Transform::find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (auto* c : cur->children_)
+            if (c->gameObject().name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path = path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+int Transform::siblingIndex() const {
+    if (!parent_) return 0;
+    auto& ch = parent_->children_;
+    return int(std::find(ch.begin(), ch.end(), this) - ch.begin());
+}
+
+// ---- Script ----
+
+Clock& Script::time() const { return services().clock(); }
+Input& Script::input() const { return services().input(); }
+Log& Script::log() const { return services().log(); }
+Prefs& Script::prefs() const { return services().prefs(); }
+SceneFlow& Script::scenes() const { return services().scenes(); }
+SystemServices& Script::system() const { return services().system(); }
+AudioService& Script::audio() const { return services().audio(); }
+Physics& Script::physics() const { return services().physics(); }
+AdClient& Script::ads() const { return services().ads(); }
+Camera* Script::mainCamera() const { return services().mainCamera(); }
+
+SequenceId Script::startSequence(Sequence seq, const char* name) {
+    return gameObject().world().startSequence(*this, std::move(seq), name);
+}
+void Script::stopSequence(SequenceId id) { gameObject().world().stopSequence(*this, id); }
+void Script::stopSequences(const char* name) { gameObject().world().stopSequences(*this, name); }
+void Script::stopAllSequences() { gameObject().world().stopAllSequences(*this); }
+
+GameObject* Script::find(std::string_view name) const { return gameObject().world().find(name); }
+GameObject* Script::findWithTag(std::string_view tag) const {
+    auto all = gameObject().world().findAllWithTag(tag);
+    return all.empty() ? nullptr : all.front();
+}
+std::vector<GameObject*> Script::findAllWithTag(std::string_view tag) const {
+    return gameObject().world().findAllWithTag(tag);
+}
+void Script::destroy(GameObject& obj) const { gameObject().world().destroy(obj); }
+void Script::destroy(Component& c) const { gameObject().world().destroy(c); }
+
+// ---- physics helpers that need no simulation ----
+
+Rigidbody* Collider::attachedRigidbody() const {
+    for (Transform* t = &transform(); t; t = t->parent())
+        if (auto* rb = t->gameObject().getComponent<Rigidbody>()) return rb;
+    return nullptr;
+}
+
+}  // namespace gloam

@@ -1,0 +1,638 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace gloam {
+
+// ---- log ----
+
+void MemoryLog::info(const std::string& line) {
+    if (echo_) std::fprintf(stdout, "%s\n", line.c_str());
+    if (info_.size() >= keep_) info_.erase(info_.begin(), info_.begin() + static_cast<long>(keep_ / 2));
+    info_.push_back(line);
+}
+
+void MemoryLog::error(const std::string& line) {
+    if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
+    if (errors_.size() >= keep_) errors_.erase(errors_.begin(), errors_.begin() + static_cast<long>(keep_ / 2));
+    errors_.push_back(line);
+}
+
+// ---- sequences ----
+
+struct World::Seq {
+    SequenceId id = 0;
+    Script* owner = nullptr;
+    std::shared_ptr<Lifetime> ownerLife;
+    std::string name;
+    Sequence::Handle h;
+    WaitRequest::Kind kind = WaitRequest::Kind::None;
+    double deadline = 0;
+    long long scheduledFrame = 0;
+    long long scheduledStep = 0;
+    bool running = false;
+    bool finished = false;  // ended, cancelled or failed: the handle is destroyed (or will be)
+};
+
+namespace {
+// Physics steps run so far, for next-physics-step waits.
+long long gPhysicsStepCounter = 0;
+
+// Stand-ins used before the app wires a module, so that a hand-built world in a test still runs.
+class NullPhysics final : public PhysicsModule {
+public:
+    void step(float) override {}
+    void registerTypes(TypeRegistry&) override {}
+    Vector3 gravity() const override { return {0, -9.81f, 0}; }
+    bool sphereCast(Vector3, float, Vector3, float, RaycastHit&, const Collider*, bool) override { return false; }
+    bool raycast(Vector3, Vector3, float, RaycastHit&, const Collider*, bool) override { return false; }
+};
+}  // namespace
+
+World::World() = default;
+
+World::~World() { unloadAll(); }
+
+Physics& World::physics() {
+    if (!physics_) physics_ = std::make_unique<NullPhysics>();
+    return *physics_;
+}
+Prefs& World::prefs() {
+    if (!store_) throw MissingReference("no preference store is set up");
+    return *store_;
+}
+SceneFlow& World::scenes() {
+    if (!scenes_) throw MissingReference("no scene loading is set up");
+    return *scenes_;
+}
+SystemServices& World::system() {
+    if (!system_) throw MissingReference("no system services are set up");
+    return *system_;
+}
+AudioService& World::audio() {
+    if (!audio_) throw MissingReference("no audio is set up");
+    return *audio_;
+}
+AdClient& World::ads() {
+    if (!ads_) throw MissingReference("no ad client is set up");
+    return *ads_;
+}
+
+Camera* World::mainCamera() {
+    for (auto* go : objectList_) {
+        if (!go || go->isDestroyed() || !go->activeInHierarchy() || !go->compareTag("MainCamera")) continue;
+        if (auto* cam = go->getComponent<Camera>(); cam && cam->enabled()) return cam;
+    }
+    return nullptr;
+}
+
+void World::setPhysics(std::unique_ptr<PhysicsModule> m) {
+    physics_ = std::move(m);
+    if (physics_) physics_->registerTypes(types_);
+}
+void World::setAudio(std::unique_ptr<AudioModule> m) {
+    audio_ = std::move(m);
+    if (audio_) audio_->registerTypes(types_, assets_);
+}
+void World::setUi(std::unique_ptr<UiModule> m) {
+    ui_ = std::move(m);
+    if (ui_) ui_->registerTypes(types_);
+}
+void World::setScenes(std::unique_ptr<SceneModule> m) { scenes_ = std::move(m); }
+void World::setStore(std::unique_ptr<StoreModule> m) { store_ = std::move(m); }
+void World::setSystem(std::unique_ptr<SystemServices> m) { system_ = std::move(m); }
+void World::setAds(std::unique_ptr<AdClient> m) { ads_ = std::move(m); }
+
+// ---- objects ----
+
+GameObject& World::createObject(std::string name, Transform* parent) {
+    owned_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    GameObject& go = *owned_.back();
+    if (parent) go.transform().setParent(parent, false);
+    return go;
+}
+
+void World::registerObject(GameObject& go) {
+    auto& es = go.engineState();
+    if (es.inScene) return;
+    es.inScene = true;
+    objectList_.push_back(&go);
+    for (auto& c : go.components())
+        if (auto* s = dynamic_cast<Script*>(c.get())) {
+            s->scriptState().order = nextScriptOrder_++;
+            scripts_.push_back(s);
+        }
+    for (auto* child : go.transform().children()) registerObject(child->gameObject());
+}
+
+namespace {
+void computeActive(GameObject& go, bool parentActive, std::vector<GameObject*>& order) {
+    go.refreshActiveInHierarchy(parentActive);
+    order.push_back(&go);
+}
+}  // namespace
+
+void World::introduce(const std::vector<GameObject*>& roots) {
+    // 1. the objects join the scene, parents before children
+    std::vector<GameObject*> order;
+    for (auto* r : roots) {
+        if (!r || r->engineState().inScene) continue;
+        registerObject(*r);
+    }
+    // collect in scene order with activation computed without hooks
+    std::function<void(GameObject&, bool)> walk = [&](GameObject& go, bool parentActive) {
+        computeActive(go, parentActive, order);
+        for (auto* child : go.transform().children()) walk(child->gameObject(), go.activeInHierarchy());
+    };
+    introducing_ = true;
+    for (auto* r : roots) {
+        if (!r) continue;
+        Transform* p = r->transform().parent();
+        walk(*r, p ? p->gameObject().activeInHierarchy() : true);
+    }
+    // 2. creation hooks of the active objects; the inactive ones wait for their first activation
+    for (auto* go : order) {
+        if (go->isDestroyed()) continue;
+        if (go->activeInHierarchy() && !go->engineState().awoken)
+            awakeObject(*go);
+        else if (!go->activeInHierarchy())
+            go->engineState().pendingAwake = true;
+    }
+    introducing_ = false;
+    // 3. every start-up hook, before any per-frame step
+    for (auto* go : order) {
+        if (go->isDestroyed()) continue;
+        for (auto& c : go->components())
+            if (auto* s = dynamic_cast<Script*>(c.get()))
+                if (s->scriptState().awoken && !s->scriptState().started && s->isActiveAndEnabled()) startScript(*s);
+    }
+}
+
+void World::awakeObject(GameObject& go) {
+    auto& es = go.engineState();
+    es.awoken = true;
+    es.pendingAwake = false;
+    // Components can be added by a hook; iterate by index.
+    for (size_t i = 0; i < go.components().size(); ++i) {
+        Component* c = go.components()[i].get();
+        if (auto* s = dynamic_cast<Script*>(c); s && !s->scriptState().awoken) {
+            s->scriptState().awoken = true;
+            runHook(*s, "awake", [&] { s->awake(); });
+            if (!go.activeInHierarchy() || go.isDestroyed()) return;  // the hook deactivated its object
+        }
+        if (i < go.components().size()) componentEffectiveChange(*go.components()[i]);
+    }
+}
+
+void World::startScript(Script& s) {
+    s.scriptState().started = true;
+    runHook(s, "start", [&] { s.start(); });
+}
+
+void World::runPendingStarts() {
+    if (pendingStart_.empty()) return;
+    auto pending = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (auto* s : pending) {
+        if (s->isDestroyed() || s->scriptState().started || !s->isActiveAndEnabled()) continue;
+        startScript(*s);
+    }
+}
+
+void World::componentEffectiveChange(Component& c) {
+    bool on = c.isActiveAndEnabled() && !c.isDestroyed();
+    auto& cs = c.componentState();
+    if (on == cs.effectiveOn) return;
+    cs.effectiveOn = on;
+    if (auto* a = dynamic_cast<Animation*>(&c)) {
+        if (on) animations_.push_back(a);
+        else animations_.erase(std::remove(animations_.begin(), animations_.end(), a), animations_.end());
+    } else if (auto* an = dynamic_cast<Animator*>(&c)) {
+        if (on) animators_.push_back(an);
+        else animators_.erase(std::remove(animators_.begin(), animators_.end(), an), animators_.end());
+    }
+    if (on) {
+        runHook(c, "onEnable", [&] { c.onEnable(); });
+        if (auto* s = dynamic_cast<Script*>(&c); s && !s->scriptState().started && !introducing_)
+            pendingStart_.push_back(s);
+    } else {
+        runHook(c, "onDisable", [&] { c.onDisable(); });
+    }
+}
+
+void World::activationChanged(GameObject& obj) {
+    if (!obj.engineState().inScene) return;
+    std::vector<GameObject*> stack{&obj};
+    // Walk the subtree; for each object whose state changed, run its hooks.
+    std::function<void(GameObject&)> visit = [&](GameObject& go) {
+        if (go.isDestroyed()) return;
+        if (go.activeInHierarchy()) {
+            if (!go.engineState().awoken) {
+                if (!introducing_) awakeObject(go);
+            } else {
+                for (size_t i = 0; i < go.components().size(); ++i) componentEffectiveChange(*go.components()[i]);
+            }
+        } else {
+            endSequencesOf(go);
+            for (size_t i = 0; i < go.components().size(); ++i) componentEffectiveChange(*go.components()[i]);
+        }
+        auto children = go.transform().children();  // a hook may re-parent
+        for (auto* ch : children) visit(ch->gameObject());
+    };
+    visit(obj);
+}
+
+void World::componentAdded(Component& c) {
+    GameObject& go = c.gameObject();
+    if (auto* s = dynamic_cast<Script*>(&c)) {
+        s->scriptState().order = nextScriptOrder_++;
+        scripts_.push_back(s);
+        if (go.activeInHierarchy() && go.engineState().awoken) {
+            s->scriptState().awoken = true;
+            runHook(*s, "awake", [&] { s->awake(); });
+        }
+    }
+    if (go.engineState().awoken) componentEffectiveChange(c);
+}
+
+void World::enabledChanged(Component& c) {
+    if (!c.gameObject().engineState().inScene || !c.gameObject().engineState().awoken) return;
+    componentEffectiveChange(c);
+}
+
+void World::destroy(GameObject& obj) {
+    if (obj.isDestroyed()) return;
+    if (std::find(pendingDestroy_.begin(), pendingDestroy_.end(), &obj) == pendingDestroy_.end())
+        pendingDestroy_.push_back(&obj);
+}
+
+void World::destroy(Component& c) {
+    if (c.isDestroyed()) return;
+    if (dynamic_cast<Transform*>(&c)) {
+        destroy(c.gameObject());
+        return;
+    }
+    if (std::find(pendingDestroyComponents_.begin(), pendingDestroyComponents_.end(), &c) ==
+        pendingDestroyComponents_.end())
+        pendingDestroyComponents_.push_back(&c);
+}
+
+void World::removeDestroyed() {
+    if (pendingDestroy_.empty() && pendingDestroyComponents_.empty()) return;
+    // components first
+    auto comps = std::move(pendingDestroyComponents_);
+    pendingDestroyComponents_.clear();
+    for (auto* c : comps) {
+        if (c->isDestroyed()) continue;
+        GameObject& go = c->gameObject();
+        if (auto* s = dynamic_cast<Script*>(c)) {
+            stopAllSequences(*s);
+            scripts_.erase(std::remove(scripts_.begin(), scripts_.end(), s), scripts_.end());
+        }
+        c->lifetime()->destroyed = true;
+        componentEffectiveChange(*c);
+        runHook(*c, "onDestroy", [&] { c->onDestroy(); });
+        auto& list = const_cast<std::vector<std::unique_ptr<Component>>&>(go.components());
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (it->get() == c) {
+                graveyard_.push_back(std::move(*it));
+                list.erase(it);
+                break;
+            }
+    }
+    auto objs = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    std::vector<GameObject*> doomed;
+    std::function<void(GameObject&)> collect = [&](GameObject& go) {
+        if (go.isDestroyed()) return;
+        doomed.push_back(&go);
+        for (auto* ch : go.transform().children()) collect(ch->gameObject());
+    };
+    for (auto* o : objs) collect(*o);
+    for (auto* go : doomed) {
+        go->lifetime()->destroyed = true;
+        endSequencesOf(*go);
+    }
+    for (auto* go : doomed) {
+        for (auto& c : go->components()) {
+            c->lifetime()->destroyed = true;
+            componentEffectiveChange(*c);
+        }
+        for (auto& c : go->components()) runHook(*c, "onDestroy", [&] { c->onDestroy(); });
+    }
+    for (auto* o : objs) {
+        if (Transform* p = o->transform().parent()) {
+            // the subtree leaves its parent; it stays in memory until the scene unloads
+            auto& ch = const_cast<std::vector<Transform*>&>(p->children());
+            ch.erase(std::remove(ch.begin(), ch.end(), &o->transform()), ch.end());
+        }
+    }
+    auto isDoomed = [](GameObject* g) { return g->isDestroyed(); };
+    objectList_.erase(std::remove_if(objectList_.begin(), objectList_.end(), isDoomed), objectList_.end());
+    scripts_.erase(std::remove_if(scripts_.begin(), scripts_.end(), [](Script* s) { return s->isDestroyed() ||
+                                                                                            s->gameObject().isDestroyed(); }),
+                   scripts_.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](Script* s) { return s->gameObject().isDestroyed(); }),
+                        pendingStart_.end());
+}
+
+void World::unloadAll() {
+    for (auto& s : sequences_) {
+        s->finished = true;
+        if (s->h && !s->running) {
+            s->h.destroy();
+            s->h = {};
+        }
+    }
+    sequences_.clear();
+    for (auto it = objectList_.rbegin(); it != objectList_.rend(); ++it) {
+        GameObject* go = *it;
+        go->lifetime()->destroyed = true;
+        for (auto& c : go->components()) c->lifetime()->destroyed = true;
+    }
+    for (auto it = objectList_.rbegin(); it != objectList_.rend(); ++it)
+        for (auto& c : (*it)->components()) {
+            componentEffectiveChange(*c);
+            runHook(*c, "onDestroy", [&] { c->onDestroy(); });
+        }
+    for (auto& c : graveyard_) c->lifetime()->destroyed = true;
+    objectList_.clear();
+    scripts_.clear();
+    pendingStart_.clear();
+    pendingDestroy_.clear();
+    pendingDestroyComponents_.clear();
+    graveyard_.clear();
+    animations_.clear();
+    animators_.clear();
+    // Free objects children first is not needed: a GameObject's destructor never touches its parent.
+    owned_.clear();
+    fixedAccumulator_ = 0;
+}
+
+GameObject* World::find(std::string_view name) const {
+    for (auto* go : objectList_)
+        if (go->activeInHierarchy() && !go->isDestroyed() && go->name() == name) return go;
+    return nullptr;
+}
+
+std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto* go : objectList_)
+        if (go->activeInHierarchy() && !go->isDestroyed() && go->tag() == tag) out.push_back(go);
+    return out;
+}
+
+std::vector<GameObject*> World::objects() const { return objectList_; }
+
+// ---- hooks from the services ----
+
+void World::dispatchTrigger(Collider& volume, Collider& other, bool enter) {
+    auto send = [&](GameObject& go, Collider& arg) {
+        if (go.isDestroyed() || !go.activeInHierarchy()) return;
+        auto scripts = go.getComponents<Script>();
+        for (auto* s : scripts) {
+            if (!s->isActiveAndEnabled() || s->isDestroyed()) continue;
+            if (enter)
+                runHook(*s, "onTriggerEnter", [&] { s->onTriggerEnter(arg); });
+            else
+                runHook(*s, "onTriggerExit", [&] { s->onTriggerExit(arg); });
+        }
+    };
+    send(volume.gameObject(), other);
+    send(other.gameObject(), volume);
+}
+
+void World::dispatchControllerHit(GameObject& mover, const ControllerColliderHit& hit) {
+    for (auto* s : mover.getComponents<Script>()) {
+        if (!s->isActiveAndEnabled() || s->isDestroyed()) continue;
+        runHook(*s, "onControllerColliderHit", [&] { s->onControllerColliderHit(hit); });
+    }
+}
+
+void World::reportHookError(Component& c, const char* hook, const char* what) {
+    log_.error(std::string(c.typeName()) + "." + hook + " on \"" + c.gameObject().name() + "\": " + what);
+}
+
+// ---- timed sequences ----
+
+SequenceId World::startSequence(Script& owner, Sequence seq, const char* name) {
+    auto h = seq.release();
+    if (!h) return 0;
+    if (owner.isDestroyed() || !owner.gameObject().activeInHierarchy()) {
+        h.destroy();
+        log_.error(std::string(owner.typeName()) + ": a timed sequence cannot start on the inactive object \"" +
+                   owner.gameObject().name() + "\"");
+        return 0;
+    }
+    auto s = std::make_unique<Seq>();
+    s->id = nextSeqId_++;
+    s->owner = &owner;
+    s->ownerLife = owner.lifetime();
+    s->name = name ? name : "";
+    s->h = h;
+    Seq& ref = *s;
+    sequences_.push_back(std::move(s));
+    SequenceId id = ref.id;
+    resume(ref);
+    return id;
+}
+
+void World::resume(Seq& s) {
+    s.running = true;
+    s.h.resume();
+    s.running = false;
+    if (auto err = s.h.promise().error) {
+        s.h.promise().error = nullptr;
+        try {
+            std::rethrow_exception(err);
+        } catch (const std::exception& e) {
+            if (!s.ownerLife->released) reportHookError(*s.owner, "sequence", e.what());
+        } catch (...) {
+            if (!s.ownerLife->released) reportHookError(*s.owner, "sequence", "unknown error");
+        }
+        s.finished = true;
+    }
+    if (s.finished || s.h.done()) {
+        s.finished = true;
+        s.h.destroy();
+        s.h = {};
+        return;
+    }
+    const WaitRequest& w = s.h.promise().wait;
+    s.kind = w.kind;
+    s.scheduledFrame = clock_.frameCount();
+    s.scheduledStep = gPhysicsStepCounter;
+    switch (w.kind) {
+        case WaitRequest::Kind::ScaledSeconds:
+            s.deadline = clock_.scaledFrameTime() + w.seconds;
+            break;
+        case WaitRequest::Kind::RealSeconds:
+            s.deadline = clock_.unscaledFrameTime() + w.seconds;
+            break;
+        default:
+            s.deadline = 0;
+    }
+}
+
+void World::resumeSequences(bool physicsPhase) {
+    const size_t n = sequences_.size();
+    const long long frame = clock_.frameCount();
+    // Small tolerance so that a wait of 0.5 s at 60 frames per second ends on frame 30, not 31.
+    constexpr double kEps = 1e-9;
+    for (size_t i = 0; i < n && i < sequences_.size(); ++i) {
+        Seq& s = *sequences_[i];
+        if (s.finished || s.running || !s.h) continue;
+        bool due = false;
+        if (physicsPhase) {
+            due = s.kind == WaitRequest::Kind::NextPhysicsStep && s.scheduledStep < gPhysicsStepCounter;
+        } else if (s.scheduledFrame < frame) {
+            switch (s.kind) {
+                case WaitRequest::Kind::ScaledSeconds:
+                    due = clock_.scaledFrameTime() + kEps >= s.deadline;
+                    break;
+                case WaitRequest::Kind::RealSeconds:
+                    due = clock_.unscaledFrameTime() + kEps >= s.deadline;
+                    break;
+                case WaitRequest::Kind::NextFrame:
+                case WaitRequest::Kind::None:
+                    due = true;
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (due) resume(s);
+    }
+    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
+                                    [](const std::unique_ptr<Seq>& s) { return s->finished && !s->running; }),
+                     sequences_.end());
+}
+
+void World::endSequencesOf(GameObject& go) {
+    for (auto& s : sequences_) {
+        if (s->finished || s->ownerLife->released || &s->owner->gameObject() != &go) continue;
+        s->finished = true;
+        if (!s->running && s->h) {
+            s->h.destroy();
+            s->h = {};
+        }
+    }
+}
+
+void World::stopSequence(Script& owner, SequenceId id) {
+    for (auto& s : sequences_)
+        if (s->id == id && s->owner == &owner && !s->finished) {
+            s->finished = true;
+            if (!s->running && s->h) {
+                s->h.destroy();
+                s->h = {};
+            }
+        }
+}
+
+void World::stopSequences(Script& owner, const char* name) {
+    std::string n = name ? name : "";
+    for (auto& s : sequences_)
+        if (s->owner == &owner && !s->finished && s->name == n) {
+            s->finished = true;
+            if (!s->running && s->h) {
+                s->h.destroy();
+                s->h = {};
+            }
+        }
+}
+
+void World::stopAllSequences(Script& owner) {
+    for (auto& s : sequences_)
+        if (s->owner == &owner && !s->finished) {
+            s->finished = true;
+            if (!s->running && s->h) {
+                s->h.destroy();
+                s->h = {};
+            }
+        }
+}
+
+size_t World::runningSequenceCount() const {
+    size_t n = 0;
+    for (auto& s : sequences_)
+        if (!s->finished) ++n;
+    return n;
+}
+
+// ---- the frame ----
+
+void World::physicsSteps() {
+    const float step = clock_.fixedDeltaTime();
+    // A long frame runs at most this much simulated time, so that a stall does not snowball.
+    constexpr float kMaxCatchUp = 0.1f;
+    fixedAccumulator_ += std::min(clock_.deltaTime(), kMaxCatchUp);
+    while (fixedAccumulator_ >= step - 1e-6f) {
+        fixedAccumulator_ -= step;
+        clock_.setInFixedStep(true);
+        clock_.advanceFixedTime();
+        runPendingStarts();
+        const size_t n = scripts_.size();
+        for (size_t i = 0; i < n && i < scripts_.size(); ++i) {
+            Script* s = scripts_[i];
+            if (!s->scriptState().started || s->isDestroyed() || !s->isActiveAndEnabled()) continue;
+            runHook(*s, "fixedUpdate", [&] { s->fixedUpdate(); });
+        }
+        if (physics_) physics_->step(step);
+        ++gPhysicsStepCounter;
+        resumeSequences(true);
+        clock_.setInFixedStep(false);
+    }
+}
+
+void World::tick(float realDt) {
+    clock_.beginFrame(realDt);
+    runPendingStarts();
+    physicsSteps();
+    if (ui_) ui_->processInput(*this);
+    runPendingStarts();
+    {
+        const size_t n = scripts_.size();
+        for (size_t i = 0; i < n && i < scripts_.size(); ++i) {
+            Script* s = scripts_[i];
+            if (s->isDestroyed() || !s->isActiveAndEnabled()) continue;
+            if (!s->scriptState().started) {
+                if (!s->scriptState().awoken) continue;
+                startScript(*s);
+                if (s->isDestroyed() || !s->isActiveAndEnabled()) continue;
+            }
+            runHook(*s, "update", [&] { s->update(); });
+        }
+    }
+    resumeSequences(false);
+    {
+        const size_t n = scripts_.size();
+        for (size_t i = 0; i < n && i < scripts_.size(); ++i) {
+            Script* s = scripts_[i];
+            if (!s->scriptState().started || s->isDestroyed() || !s->isActiveAndEnabled()) continue;
+            runHook(*s, "lateUpdate", [&] { s->lateUpdate(); });
+        }
+    }
+    const float dt = clock_.deltaTime();
+    for (size_t i = 0; i < animations_.size(); ++i) {
+        Animation* a = animations_[i];
+        runHook(*a, "animate", [&] { a->tick(dt); });
+    }
+    for (size_t i = 0; i < animators_.size(); ++i) {
+        Animator* a = animators_[i];
+        runHook(*a, "animate", [&] { a->tick(dt); });
+    }
+    if (audio_) audio_->update(*this);
+    if (scenes_) scenes_->tick(*this);
+    if (afterTick) afterTick(*this);
+}
+
+void World::endFrame() {
+    removeDestroyed();
+    if (store_) store_->commitFrame();
+    if (scenes_) scenes_->endOfFrame(*this);
+}
+
+}  // namespace gloam

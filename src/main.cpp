@@ -1,0 +1,16 @@
+// Gloam: a first-person horror exploration game.
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto opts = gloam::parseArgs(args, error);
+    if (!opts) {
+        std::fprintf(stderr, "gloam: %s\n", error.c_str());
+        return 2;
+    }
+    return gloam::runApp(*opts);
+}
