@@ -27,7 +27,8 @@ public:
         ComponentType t;
         t.name = T::kTypeName;
         t.table = &tableOf<T>();
-        t.make = [] { return std::make_unique<Impl>(); };
+        // An abstract platform type (AudioSource) gets its factory from the overload below.
+        if constexpr (!std::is_abstract_v<Impl>) t.make = [] { return std::make_unique<Impl>(); };
         t.self = [](Component* c) -> void* { return static_cast<T*>(c); };
         t.isScript = std::is_base_of_v<Script, T>;
         types_[t.name] = std::move(t);
