@@ -63,8 +63,13 @@ public:
     bool buttonDown(const std::string& name) const { return find(buttonsDown_, name); }
     bool buttonUp(const std::string& name) const { return find(buttonsUp_, name); }
 
+    // Text typed this frame (UTF-8), for a focused input field.
+    const std::string& textInput() const { return textInput_; }
+
     // Engine side: one frame's state.
+    void addTextInput(const std::string& t) { textInput_ += t; }
     void beginFrame() {
+        textInput_.clear();
         down_.fill(false);
         up_.fill(false);
         mouseDown_.fill(false);
@@ -104,6 +109,7 @@ private:
         return it != m.end() && it->second;
     }
     std::vector<Touch> touches_;
+    std::string textInput_;
     Vector2 mousePosition_;
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
     std::array<bool, static_cast<size_t>(KeyCode::Count)> held_{}, down_{}, up_{};

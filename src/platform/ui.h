@@ -196,6 +196,8 @@ class Dropdown : public Selectable {
     int value() const { return value_; }
     void setValue(int v);
     bool isExpanded() const { return expanded_; }
+    // While expanded, option i is listed below the dropdown in this rectangle (screen pixels).
+    Rect optionRect(size_t i) const;
     void show();
     void hide();
     static void reflect(Fields<Dropdown>& f);

@@ -347,6 +347,8 @@ void World::unloadAll() {
         }
     }
     sequences_.clear();
+    for (auto& o : owned_)
+        if (o->engineState().inScene) o->lifetime()->destroyed = true;
     for (auto it = objectList_.rbegin(); it != objectList_.rend(); ++it) {
         GameObject* go = *it;
         go->lifetime()->destroyed = true;
@@ -366,9 +368,28 @@ void World::unloadAll() {
     graveyard_.clear();
     animations_.clear();
     animators_.clear();
-    // Free objects children first is not needed: a GameObject's destructor never touches its parent.
-    owned_.clear();
+    // A GameObject's destructor never touches its parent, so the order of freeing does not matter.
+    std::vector<std::unique_ptr<GameObject>> keep;
+    for (auto& o : owned_)
+        if (!o->engineState().inScene && !o->isDestroyed()) keep.push_back(std::move(o));
+    owned_ = std::move(keep);
     fixedAccumulator_ = 0;
+}
+
+void World::discard(const std::vector<GameObject*>& roots) {
+    std::vector<GameObject*> doomed;
+    std::function<void(GameObject&)> collect = [&](GameObject& go) {
+        doomed.push_back(&go);
+        for (auto* ch : go.transform().children()) collect(ch->gameObject());
+    };
+    for (auto* r : roots)
+        if (r && !r->engineState().inScene) collect(*r);
+    for (auto* go : doomed) go->lifetime()->destroyed = true;
+    owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
+                                [](const std::unique_ptr<GameObject>& o) {
+                                    return !o->engineState().inScene && o->isDestroyed();
+                                }),
+                 owned_.end());
 }
 
 GameObject* World::find(std::string_view name) const {

@@ -143,7 +143,10 @@ public:
     void destroy(GameObject& obj);
     void destroy(Component& c);
     // Unloads every object of the scene now: sequences end, the memory goes, handles read as gone.
+    // Objects being built for the next scene (not yet introduced) stay.
     void unloadAll();
+    // Frees built objects that never joined the scene (a load that failed validation).
+    void discard(const std::vector<GameObject*>& roots);
 
     GameObject* find(std::string_view name) const;  // among the active objects
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;

@@ -1,0 +1,74 @@
+// Scene files: JSON scenes and prefabs, fields set through the reflection tables, references by
+// object id, UI event bindings, and validation.
+//
+// A scene file:
+//   { "objects": [ object, ... ] }
+// An object:
+//   { "id": "door1", "name": "Door", "tag": "Untagged", "active": true,
+//     "position": [x, y, z], "rotation": [pitch, yaw, roll] or [x, y, z, w], "scale": [x, y, z],
+//     "rect": { "anchorMin": [..], "anchorMax": [..], "pivot": [..], "anchoredPosition": [..],
+//               "sizeDelta": [..] },
+//     "components": [ { "type": "DoorLocked", "DoorID": 2, "key": "key1", ... } ],
+//     "children": [ object, ... ] }
+// A prefab instance:
+//   { "prefab": "key", "id": "key1", "position": [..],          (any object property)
+//     "set": { "Key.KeyID": 1, "prompt:Text.text": "Take" },    ([local id:]Type.field: value)
+//     "objects": { "prompt": { "active": false } },             (object properties by local id)
+//     "add": [ component, ... ], "children": [ object, ... ] }
+// Ids inside a prefab are local to its instance ("key1/prompt"); a reference written in a prefab
+// looks for a local id first, then for one of the scene. References name an object id (for an
+// object field) or the id of an object that carries the component (for a component field). A UI
+// event is a list of { "target": id, "call": "Type.Op", "arg": "text" }.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/world.h"
+
+namespace gloam {
+
+// Reads a JSON file; on failure returns null and says which file, line and column.
+std::unique_ptr<nlohmann::json> readJsonFile(const std::string& path, std::string& error);
+// Parses JSON text; `what` names the input in the error.
+std::unique_ptr<nlohmann::json> parseJson(const std::string& text, const std::string& what, std::string& error);
+
+struct BuildResult {
+    std::vector<GameObject*> roots;
+    std::vector<std::string> problems;  // "scene: object path: Component.field: problem"
+    std::map<std::string, GameObject*> ids;
+    bool ok() const { return problems.empty(); }
+};
+
+class SceneLoader {
+public:
+    SceneLoader(World& world, std::string assetsDir);
+
+    // Builds the objects of a scene document (not yet introduced to the world). On problems the
+    // built objects are discarded and `roots` is empty.
+    BuildResult build(const std::string& sceneName, const nlohmann::json& doc);
+    // Reads assets/scenes/NAME.json and builds it.
+    BuildResult buildFile(const std::string& sceneName);
+
+    // Work in pieces, for asynchronous loading: prepare(), then step() until it returns true.
+    bool prepare(const std::string& sceneName, const nlohmann::json& doc, std::vector<std::string>& problems);
+    bool step(size_t maxObjects);  // true when every object is built
+    float progress() const;
+    BuildResult finish();
+
+    const std::string& assetsDir() const { return assetsDir_; }
+
+    struct Spec;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+    World& world_;
+    std::string assetsDir_;
+};
+
+}  // namespace gloam

@@ -1,0 +1,51 @@
+// Scene flow: the build list, loading by name or index at the end of the frame, and asynchronous
+// loading spread over frames.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/scene/loader.h"
+
+namespace gloam {
+
+class SceneManager final : public SceneModule {
+public:
+    SceneManager(World& world, std::string assetsDir);
+
+    // The build list (assets/scenes/index.json); false with `error` when it cannot be read.
+    bool readBuildList(std::string& error);
+    const std::vector<std::string>& buildList() const { return scenes_; }
+    int indexOf(const std::string& name) const;
+
+    // Opens a scene at once, replacing the open one. On problems nothing changes and they are returned.
+    std::vector<std::string> openNow(const std::string& name);
+
+    // SceneFlow
+    void loadScene(const std::string& name) override;
+    void loadScene(int buildIndex) override;
+    std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name) override;
+    std::string activeSceneName() const override { return active_; }
+    int activeSceneBuildIndex() const override { return indexOf(active_); }
+    int sceneCountInBuild() const override { return int(scenes_.size()); }
+
+    // SceneModule
+    void tick(World& world) override;
+    void endOfFrame(World& world) override;
+
+    // Objects built per frame by an asynchronous load.
+    static constexpr size_t kObjectsPerFrame = 48;
+
+private:
+    class Async;
+    World& world_;
+    std::string assets_;
+    std::vector<std::string> scenes_;
+    std::string active_;
+    std::string pending_;
+    std::shared_ptr<Async> async_;
+};
+
+}  // namespace gloam

@@ -1,0 +1,216 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+namespace gloam {
+
+namespace {
+
+bool takesPointers(GameObject& go) {
+    for (auto& c : go.components()) {
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget && g->enabled()) return true;
+        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled()) return true;
+    }
+    return false;
+}
+
+PointerHandler* handlerOf(GameObject& go) {
+    for (auto& c : go.components())
+        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled()) return h;
+    return nullptr;
+}
+
+void collect(GameObject& go, std::vector<GameObject*>& out) {
+    if (!go.activeInHierarchy() || go.isDestroyed()) return;
+    if (go.transform().isRect()) out.push_back(&go);
+    for (auto* ch : go.transform().children()) collect(ch->gameObject(), out);
+}
+
+}  // namespace
+
+std::vector<GameObject*> UiSystem::drawOrder(World& world) {
+    std::vector<Canvas*> canvases;
+    for (auto* c : world.componentsOf<Canvas>()) {
+        // nested canvases draw with their parent canvas
+        bool nested = false;
+        for (Transform* p = c->transform().parent(); p; p = p->parent())
+            if (p->gameObject().getComponent<Canvas>()) nested = true;
+        if (!nested) canvases.push_back(c);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::vector<GameObject*> out;
+    for (auto* c : canvases) collect(c->gameObject(), out);
+    return out;
+}
+
+GameObject* UiSystem::hitTest(World& world, Vector2 p) {
+    auto order = drawOrder(world);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject* go = *it;
+        if (go->getComponent<Canvas>()) continue;
+        if (!takesPointers(*go)) continue;
+        if (go->transform().screenRect().contains(p)) return go;
+    }
+    return nullptr;
+}
+
+void UiSystem::down(World& w, int id, Vector2 p) {
+    // An open dropdown's list lies over everything else.
+    for (auto* dd : w.componentsOf<Dropdown>()) {
+        if (!dd->isExpanded() || !dd->isActiveAndEnabled()) continue;
+        for (size_t i = 0; i < dd->options.size(); ++i)
+            if (dd->optionRect(i).contains(p)) {
+                dd->hide();
+                dd->setValue(int(i));
+                return;
+            }
+        dd->hide();
+        if (!dd->transform().screenRect().contains(p)) return;  // a tap outside closes the list
+    }
+    GameObject* hit = hitTest(w, p);
+    if (focused_ && (!hit || hit != &focused_->gameObject())) {
+        InputField* f = focused_.get();
+        focused_.reset();
+        if (f) w.runHook(*f, "onEndEdit", [&] { f->deactivateInputField(); });
+    }
+    if (!hit) return;
+    PointerHandler* handler = nullptr;
+    GameObject* owner = nullptr;
+    for (Transform* t = &hit->transform(); t; t = t->parent()) {
+        if ((handler = handlerOf(t->gameObject()))) {
+            owner = &t->gameObject();
+            break;
+        }
+    }
+    if (!handler) return;
+    presses_[id] = Press{Ref<GameObject>(owner), handler, p};
+    PointerEvent e{id, p, p, hit};
+    Component* comp = dynamic_cast<Component*>(handler);
+    w.runHook(*comp, "onPointerDown", [&] { handler->onPointerDown(e); });
+    if (auto* f = dynamic_cast<InputField*>(handler)) focused_ = Ref<InputField>(f);
+}
+
+void UiSystem::drag(World& w, int id, Vector2 p) {
+    auto it = presses_.find(id);
+    if (it == presses_.end() || !it->second.handlerObject) return;
+    Component* comp = dynamic_cast<Component*>(it->second.handler);
+    if (!comp || comp->isDestroyed() || !comp->isActiveAndEnabled()) return;
+    PointerEvent e{id, p, it->second.pressPosition, it->second.handlerObject.get()};
+    PointerHandler* h = it->second.handler;
+    w.runHook(*comp, "onPointerDrag", [&] { h->onPointerDrag(e); });
+}
+
+void UiSystem::up(World& w, int id, Vector2 p) {
+    auto it = presses_.find(id);
+    if (it == presses_.end()) return;
+    Press press = it->second;
+    presses_.erase(it);
+    // A hidden element receives no pointer: its release is lost.
+    if (!press.handlerObject) return;
+    Component* comp = dynamic_cast<Component*>(press.handler);
+    if (!comp || comp->isDestroyed() || !comp->isActiveAndEnabled()) return;
+    PointerEvent e{id, p, press.pressPosition, press.handlerObject.get()};
+    w.runHook(*comp, "onPointerUp", [&] { press.handler->onPointerUp(e); });
+}
+
+void UiSystem::processInput(World& w) {
+    Input& in = w.input();
+    for (const Touch& t : in.touches()) {
+        switch (t.phase) {
+            case TouchPhase::Began:
+                down(w, t.fingerId, t.position);
+                break;
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary:
+                drag(w, t.fingerId, t.position);
+                break;
+            case TouchPhase::Ended:
+            case TouchPhase::Canceled:
+                up(w, t.fingerId, t.position);
+                break;
+        }
+    }
+    // The mouse is one pointer with id -1.
+    if (in.mouseButtonDown(0)) down(w, -1, in.mousePosition());
+    else if (in.mouseButton(0)) drag(w, -1, in.mousePosition());
+    if (in.mouseButtonUp(0)) up(w, -1, in.mousePosition());
+    // Typing into the focused input field.
+    if (InputField* f = focused_.get(); f && f->isActiveAndEnabled()) {
+        if (!in.textInput().empty()) f->typeText(in.textInput());
+        if (in.keyDown(KeyCode::Backspace)) f->backspace();
+        if (in.keyDown(KeyCode::Return)) {
+            focused_.reset();
+            w.runHook(*f, "onEndEdit", [&] { f->deactivateInputField(); });
+        }
+    } else if (focused_.isSet() && !focused_) {
+        focused_.reset();
+    }
+}
+
+// ---- touch board ----
+
+void TouchBoard::down(int id, Vector2 p) {
+    for (auto& f : fingers_)
+        if (f.id == id && !f.ended) {
+            f.pos = p;
+            return;
+        }
+    fingers_.push_back(Finger{id, p, p, true, false, false});
+}
+
+void TouchBoard::move(int id, Vector2 p) {
+    for (auto& f : fingers_)
+        if (f.id == id && !f.ended) f.pos = p;
+}
+
+void TouchBoard::up(int id) {
+    for (auto& f : fingers_)
+        if (f.id == id) f.ended = true;
+}
+
+bool TouchBoard::isDown(int id) const {
+    for (auto& f : fingers_)
+        if (f.id == id && !f.ended) return true;
+    return false;
+}
+
+Vector2 TouchBoard::position(int id) const {
+    for (auto& f : fingers_)
+        if (f.id == id) return f.pos;
+    return {};
+}
+
+void TouchBoard::apply(Input& input) {
+    auto& touches = input.mutableTouches();
+    touches.clear();
+    for (auto& f : fingers_) {
+        if (f.id < 0) {
+            input.setMousePosition(f.pos);
+            input.setMouseButton(0, !f.ended);
+            f.began = false;
+            continue;
+        }
+        Touch t;
+        t.fingerId = f.id;
+        t.position = f.pos;
+        t.deltaPosition = f.pos - f.last;
+        t.phase = f.began ? TouchPhase::Began
+                          : (f.ended ? TouchPhase::Ended
+                                     : (t.deltaPosition.sqrMagnitude() > 0 ? TouchPhase::Moved : TouchPhase::Stationary));
+        touches.push_back(t);
+        f.last = f.pos;
+        f.began = false;
+    }
+    fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.ended; }),
+                   fingers_.end());
+}
+
+Vector2 screenCentre(const GameObject& go) { return go.transform().screenRect().center(); }
+
+GameObject* findActiveUiObject(World& world, const std::string& name) {
+    GameObject* go = world.find(name);
+    return go && go->transform().isRect() ? go : nullptr;
+}
+
+}  // namespace gloam

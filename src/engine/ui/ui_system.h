@@ -1,0 +1,64 @@
+// The UI's event side: hit testing of touches and the mouse against the canvases, pointer
+// events to the element under them, keyboard editing of a focused input field, and a touch board
+// on which the desktop, input scripts and tests put fingers down, move them and lift them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace gloam {
+
+class UiSystem final : public UiModule {
+public:
+    void processInput(World& world) override;
+    void registerTypes(TypeRegistry& types) override;
+
+    // The topmost element under a screen point that takes pointers, or null.
+    static GameObject* hitTest(World& world, Vector2 screenPoint);
+    // Every UI element in drawing order (the last one is on top).
+    static std::vector<GameObject*> drawOrder(World& world);
+
+private:
+    struct Press {
+        Ref<GameObject> handlerObject;
+        PointerHandler* handler = nullptr;
+        Vector2 pressPosition;
+    };
+    void down(World& w, int id, Vector2 p);
+    void drag(World& w, int id, Vector2 p);
+    void up(World& w, int id, Vector2 p);
+    std::map<int, Press> presses_;
+    Ref<InputField> focused_;
+};
+
+// Fingers on the screen, for whoever produces touches (the desktop's SDL events, input scripts,
+// tests). Call apply() once a frame, after Input::beginFrame() and before World::tick().
+class TouchBoard {
+public:
+    void down(int id, Vector2 p);
+    void move(int id, Vector2 p);
+    void up(int id);
+    bool isDown(int id) const;
+    Vector2 position(int id) const;
+    // Writes this frame's touches (ids >= 0) into the input state; a negative id is the mouse.
+    void apply(Input& input);
+    void clear() { fingers_.clear(); }
+
+private:
+    struct Finger {
+        int id = 0;
+        Vector2 pos, last;
+        bool began = true, ended = false, moved = false;
+    };
+    std::vector<Finger> fingers_;
+};
+
+// The centre of a UI element on the screen.
+Vector2 screenCentre(const GameObject& go);
+// The active object of that name that is a UI element, or null.
+GameObject* findActiveUiObject(World& world, const std::string& name);
+
+}  // namespace gloam

@@ -1,0 +1,250 @@
+// Widget logic of platform/ui.h.
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/ui/ui_system.h"
+
+namespace gloam {
+
+// ---- Selectable and Button ----
+
+void Selectable::onPointerDown(const PointerEvent& e) {
+    if (!interactable) return;
+    pressed_ = true;
+    onPress(e);
+}
+
+void Selectable::onPointerUp(const PointerEvent& e) {
+    if (!pressed_) return;
+    pressed_ = false;
+    bool inside = transform().screenRect().contains(e.position);
+    onRelease(e, inside);
+}
+
+void Button::onRelease(const PointerEvent&, bool inside) {
+    if (inside && interactable) onClick.invoke();
+}
+
+// ---- Slider ----
+
+void Slider::reflect(Fields<Slider>& f) {
+    f.field("interactable", &Slider::interactable);
+    f.field("minValue", &Slider::minValue);
+    f.field("maxValue", &Slider::maxValue);
+    f.field("wholeNumbers", &Slider::wholeNumbers);
+    f.field("value", &Slider::value_);
+    f.field("onValueChanged", &Slider::onValueChanged);
+    f.field("handle", &Slider::handle).optional();
+    f.field("fill", &Slider::fill).optional();
+}
+
+float Slider::normalizedValue() const {
+    return maxValue == minValue ? 0.0f : mathf::clamp01((value_ - minValue) / (maxValue - minValue));
+}
+
+void Slider::setValue(float v) {
+    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    v = mathf::clamp(v, lo, hi);
+    if (wholeNumbers) v = mathf::roundHalfEven(v);
+    if (v == value_) return;
+    value_ = v;
+    onValueChanged.invoke();
+}
+
+void Slider::onPress(const PointerEvent& e) { onPointerDrag(e); }
+
+void Slider::onPointerDrag(const PointerEvent& e) {
+    if (!interactable || !pressed()) return;
+    Rect r = transform().screenRect();
+    if (r.width <= 0) return;
+    float t = mathf::clamp01((e.position.x - r.x) / r.width);
+    setValue(minValue + (maxValue - minValue) * t);
+}
+
+// ---- Dropdown ----
+
+void Dropdown::reflect(Fields<Dropdown>& f) {
+    f.field("interactable", &Dropdown::interactable);
+    f.field("options", &Dropdown::options);
+    f.field("value", &Dropdown::value_);
+    f.field("onValueChanged", &Dropdown::onValueChanged);
+    f.field("captionText", &Dropdown::captionText).optional();
+}
+
+void Dropdown::setValue(int v) {
+    int hi = std::max(0, int(options.size()) - 1);
+    v = std::clamp(v, 0, hi);
+    if (captionText && v < int(options.size())) captionText->text = options[size_t(v)];
+    if (v == value_) return;
+    value_ = v;
+    onValueChanged.invoke();
+}
+
+void Dropdown::show() { expanded_ = true; }
+void Dropdown::hide() { expanded_ = false; }
+
+Rect Dropdown::optionRect(size_t i) const {
+    Rect r = transform().screenRect();
+    return {r.x, r.y - r.height * float(i + 1), r.width, r.height};
+}
+
+void Dropdown::onRelease(const PointerEvent&, bool inside) {
+    if (inside && interactable) expanded_ = !expanded_;
+}
+
+// ---- InputField ----
+
+void InputField::reflect(Fields<InputField>& f) {
+    f.field("interactable", &InputField::interactable);
+    f.field("text", &InputField::text_);
+    f.field("characterLimit", &InputField::characterLimit);
+    f.field("onValueChanged", &InputField::onValueChanged);
+    f.field("onEndEdit", &InputField::onEndEdit);
+    f.field("textComponent", &InputField::textComponent).optional();
+    f.field("placeholder", &InputField::placeholder).optional();
+}
+
+void InputField::setText(const std::string& t) {
+    if (t == text_) return;
+    text_ = t;
+    if (textComponent) textComponent->text = text_;
+    if (placeholder) placeholder->gameObject().setActive(text_.empty());
+    onValueChanged.invoke();
+}
+
+void InputField::activateInputField() { focused_ = true; }
+
+void InputField::deactivateInputField() {
+    if (!focused_) return;
+    focused_ = false;
+    onEndEdit.invoke();
+}
+
+namespace {
+size_t utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+}  // namespace
+
+void InputField::typeText(const std::string& utf8) {
+    if (!focused_ || !interactable) return;
+    std::string t = text_;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        if (characterLimit > 0 && int(utf8Length(t)) >= characterLimit) break;
+        t += utf8.substr(i, len);
+        i += len;
+    }
+    setText(t);
+}
+
+void InputField::backspace() {
+    if (!focused_ || text_.empty()) return;
+    std::string t = text_;
+    size_t i = t.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
+    t.erase(i);
+    setText(t);
+}
+
+void InputField::onRelease(const PointerEvent&, bool inside) {
+    if (inside && interactable) activateInputField();
+}
+
+// ---- Joystick ----
+
+void Joystick::reflect(Fields<Joystick>& f) {
+    f.field("mode", &Joystick::mode_);
+    f.field("deadZone", &Joystick::deadZone);
+    f.field("handleRange", &Joystick::handleRange);
+    f.field("background", &Joystick::background);
+    f.field("handle", &Joystick::handle);
+}
+
+void Joystick::start() {
+    if (started_) return;
+    started_ = true;
+    if (background) home_ = Vector2(background->transform().position());
+    setMode(mode_);
+}
+
+void Joystick::onEnable() { start(); }
+
+void Joystick::onDisable() {
+    // A hidden joystick receives no touches; what its input vector holds stays.
+    pointerId_ = kNoPointer;
+}
+
+void Joystick::setMode(Mode m) {
+    mode_ = m;
+    if (!background) return;
+    if (mode_ == Mode::Fixed) {
+        background->transform().setPosition(Vector3(home_));
+        background->setActive(true);
+    } else if (!held()) {
+        background->setActive(false);
+    }
+    placeHandle();
+}
+
+void Joystick::setInput(Vector2 v) {
+    input_ = Vector2::clampMagnitude(v, 1.0f);
+    placeHandle();
+}
+
+void Joystick::placeHandle() {
+    if (!handle || !background) return;
+    float radius = background->transform().screenRect().width * 0.5f * handleRange;
+    Vector2 c = held() ? centre_ : Vector2(background->transform().position());
+    handle->transform().setPosition(Vector3(c + input_ * radius));
+}
+
+void Joystick::onPointerDown(const PointerEvent& e) {
+    pointerId_ = e.pointerId;
+    if (mode_ == Mode::Floating && background) {
+        background->setActive(true);
+        background->transform().setPosition(Vector3(e.position));
+    }
+    centre_ = background ? Vector2(background->transform().position()) : e.position;
+    onPointerDrag(e);
+}
+
+void Joystick::onPointerDrag(const PointerEvent& e) {
+    if (e.pointerId != pointerId_) return;
+    float radius = background ? background->transform().screenRect().width * 0.5f * handleRange : 100.0f;
+    if (radius <= 0) radius = 1;
+    Vector2 d = (e.position - centre_) / radius;
+    d = Vector2::clampMagnitude(d, 1.0f);
+    input_ = d.magnitude() < deadZone ? Vector2{} : d;
+    placeHandle();
+}
+
+void Joystick::onPointerUp(const PointerEvent& e) {
+    if (e.pointerId != pointerId_) return;
+    pointerId_ = kNoPointer;
+    input_ = {};
+    if (mode_ == Mode::Floating && background) {
+        background->transform().setPosition(Vector3(home_));
+        background->setActive(false);
+    }
+    placeHandle();
+}
+
+// ---- registration ----
+
+void UiSystem::registerTypes(TypeRegistry& t) {
+    t.add<Canvas>();
+    t.add<Text>();
+    t.add<Image>();
+    t.add<Button>();
+    t.add<Slider>();
+    t.add<Dropdown>();
+    t.add<InputField>();
+    t.add<Joystick>();
+}
+
+}  // namespace gloam
