@@ -1,0 +1,64 @@
+// The 3-D renderer: every enabled camera of the World in rising depth, each with the image effects
+// on its object, into the window's default framebuffer. The UI (UiRenderer) draws after it into the
+// same framebuffer.
+//
+// Call order for a frame, with the GL context current:
+//   renderer.render(world, w, h);       // resets the frame's draw counters, draws the cameras
+//   ui.draw(world, w, h);               // then renderer.noteUiTime(ms)
+//   renderer.readPixels(...)            // optional: a screenshot of what is in the back buffer
+//   swap
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gloam {
+
+class World;
+
+struct FrameStats {
+    double sceneMs = 0;    // CPU time of the 3-D view (culling, sorting, GL calls) in render()
+    double effectsMs = 0;  // CPU time of the image effects and the final blit in render()
+    double uiMs = 0;       // as noted by noteUiTime()
+    int drawCalls = 0;     // this frame so far (3-D, effects and UI)
+    long long triangles = 0;
+    int cameras = 0;        // cameras drawn
+    int visibleMeshes = 0;  // mesh renderers that passed culling
+    int culledMeshes = 0;
+    int lights = 0;  // lights used this frame
+    int qualityLevel = 0;
+    float renderScale = 1;
+};
+
+class Renderer {
+  public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // With the GL context current: compiles the shaders and makes the shared resources. On failure
+    // returns false with `error` saying what failed (a shader's compile log, a missing extension).
+    bool init(std::string& error);
+    // Draws every enabled camera active in the scene, in rising depth, with its image effects.
+    // `width` x `height` is the drawable size in pixels. With no camera the frame is cleared black.
+    void render(World& world, int width, int height);
+    // Stats of the current frame (call after the UI drew, before the next render()).
+    FrameStats stats() const;
+    void noteUiTime(double ms);
+    // Reads the back buffer (what render() and the UI drew) as RGBA rows, top row first, as an
+    // image file wants them. False when nothing was rendered yet or GL failed.
+    bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height);
+
+    // Quality levels from assets/quality.json (loaded by init from `assetsDir`); the World's
+    // system service chooses the level, the renderer follows it each frame.
+    void setAssetsDir(const std::string& dir);
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gloam
