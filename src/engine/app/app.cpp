@@ -1,0 +1,397 @@
+#include "engine/app/app.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/app/input_script.h"
+#include "engine/app/system_services.h"
+#include "engine/core/core_types.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/ui_system.h"
+#include "game/register.h"
+
+#if __has_include("engine/store/sqlite_store.h")
+#include "engine/store/sqlite_store.h"
+#define GLOAM_HAVE_STORE 1
+#endif
+#if __has_include("engine/physics/bullet_physics.h")
+#include "engine/physics/bullet_physics.h"
+#define GLOAM_HAVE_PHYSICS 1
+#endif
+#if __has_include("engine/audio/audio.h")
+#include "engine/audio/audio.h"
+#define GLOAM_HAVE_AUDIO 1
+#endif
+#if __has_include("engine/core/meshes.h")
+#include "engine/core/meshes.h"
+#define GLOAM_HAVE_MESHES 1
+#endif
+#if __has_include("engine/core/images.h")
+#include "engine/core/images.h"
+#define GLOAM_HAVE_IMAGES 1
+#endif
+#if __has_include("engine/ads/local_ads.h")
+#include "engine/ads/local_ads.h"
+#define GLOAM_HAVE_ADS 1
+#endif
+
+namespace gloam {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+volatile std::sig_atomic_t gStopSignal = 0;
+void onStopSignal(int sig) { gStopSignal = sig; }
+
+bool parseLong(const std::string& s, long long& out) {
+    try {
+        size_t used = 0;
+        out = std::stoll(s, &used);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::string& error) {
+    AppOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto number = [&](long long& out, long long lo, long long hi) {
+            std::string v;
+            if (!value(v)) return false;
+            if (!parseLong(v, out) || out < lo || out > hi) {
+                error = a + ": \"" + v + "\" is not a whole number from " + std::to_string(lo) + " to " +
+                        std::to_string(hi);
+                return false;
+            }
+            return true;
+        };
+        long long n = 0;
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--check-scenes") o.checkScenes = true;
+        else if (a == "--dump-prefs") o.dumpPrefs = true;
+        else if (a == "--stats") o.stats = true;
+        else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--frames") {
+            if (!number(n, 0, 1'000'000'000)) return std::nullopt;
+            o.frames = n;
+        } else if (a == "--dt") {
+            if (!value(v)) return std::nullopt;
+            try {
+                size_t used = 0;
+                o.dt = std::stof(v, &used);
+                if (used != v.size() || !(o.dt > 0 && o.dt <= 1)) throw 0;
+            } catch (...) {
+                error = "--dt: \"" + v + "\" is not a frame time in seconds (above 0, at most 1)";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            if (!number(n, 0, (1ll << 62))) return std::nullopt;
+            o.seed = std::uint64_t(n);
+            o.seedGiven = true;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--input") {
+            if (!value(o.inputScript)) return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(o.recordFile)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--monkey") {
+            if (!number(n, 0, 1'000'000'000)) return std::nullopt;
+            o.monkey = n;
+        } else if (a == "--width") {
+            if (!number(n, 64, 16384)) return std::nullopt;
+            o.width = int(n);
+        } else if (a == "--height") {
+            if (!number(n, 64, 16384)) return std::nullopt;
+            o.height = int(n);
+        } else if (a == "--assets") {
+            if (!value(o.assetsDir)) return std::nullopt;
+        } else if (a == "--help" || a == "-h") {
+            error =
+                "usage: gloam [--headless] [--scene NAME] [--frames N] [--dt S] [--seed N] [--data-dir DIR]\n"
+                "             [--input FILE] [--record FILE] [--monkey N] [--screenshot FILE] [--stats]\n"
+                "       gloam --check-scenes | --dump-prefs [--data-dir DIR]";
+            return std::nullopt;
+        } else {
+            error = "unknown option \"" + a + "\" (see --help)";
+            return std::nullopt;
+        }
+    }
+    if (o.monkey >= 0 && o.frames < 0) o.frames = o.monkey;
+    return o;
+}
+
+std::string defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && x[0] == '/') return std::string(x) + "/gloam";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/gloam";
+    return ".gloam";
+}
+
+std::string findAssetsDir() {
+    if (const char* a = std::getenv("GLOAM_ASSETS"); a && *a) return a;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
+            if (fs::exists(p / "assets" / "scenes" / "index.json")) return (p / "assets").string();
+    }
+#ifdef GLOAM_SOURCE_DIR
+    if (fs::exists(fs::path(GLOAM_SOURCE_DIR) / "assets")) return std::string(GLOAM_SOURCE_DIR) + "/assets";
+#endif
+    return "assets";
+}
+
+std::unique_ptr<World> makeWorld(const WorldSetup& s) {
+    auto w = std::make_unique<World>();
+    World& world = *w;
+    world.memoryLog().setEcho(s.echoLog);
+    world.assets().setRoot(s.assetsDir);
+    registerCoreTypes(world.types());
+    registerGameScripts(world.types());
+    world.setUi(std::make_unique<UiSystem>());
+#ifdef GLOAM_HAVE_MESHES
+    registerMeshProvider(world.assets());
+#endif
+#ifdef GLOAM_HAVE_IMAGES
+    registerSpriteProvider(world.assets());
+#endif
+#ifdef GLOAM_HAVE_PHYSICS
+    world.setPhysics(std::make_unique<BulletPhysics>(world));
+#endif
+#ifdef GLOAM_HAVE_AUDIO
+    if (s.headless)
+        world.setAudio(std::make_unique<RecordingAudio>(world));
+    else
+        world.setAudio(makeDesktopAudio(world));
+#endif
+#ifdef GLOAM_HAVE_STORE
+    world.setStore(std::make_unique<SqliteStore>(s.dataDir, world.log()));
+#endif
+    world.setSystem(std::make_unique<DesktopSystem>(world.log(), s.assetsDir, s.dataDir, s.seed, s.headless));
+#ifdef GLOAM_HAVE_ADS
+    world.setAds(makeLocalAdClient(world));
+#endif
+    auto scenes = std::make_unique<SceneManager>(world, s.assetsDir);
+    std::string err;
+    if (!scenes->readBuildList(err)) world.log().error("SCENES: " + err);
+    world.setScenes(std::move(scenes));
+    return w;
+}
+
+namespace {
+
+WorldSetup setupFor(const AppOptions& o) {
+    WorldSetup s;
+    s.headless = o.headless;
+    s.dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    s.assetsDir = o.assetsDir.empty() ? findAssetsDir() : o.assetsDir;
+    s.seed = o.seed;
+    s.echoLog = true;
+    return s;
+}
+
+// Two different things of the shipped scenes that compose the same stored key: warned about.
+struct StoredItem {
+    std::string key, what;
+};
+const struct {
+    const char* type;
+    const char* idField;
+    const char* prefix;
+} kItemKeys[] = {
+    {"Key", "KeyID", "PlayerSettings_Key_"},
+    {"DoorLocked", "DoorID", "PlayerSettings_Door_"},
+    {"Paper", "PaperID", "PlayerSettings_Readed"},
+    {"Flashback", "FlashbackID", "PlayerSettings_HaveThisFlashback_"},
+};
+
+void collectStoredKeys(World& world, const std::string& scene, const std::vector<GameObject*>& roots,
+                       std::map<std::string, std::set<std::string>>& keys) {
+    std::function<void(GameObject&)> visit = [&](GameObject& go) {
+        for (auto& c : go.components()) {
+            for (auto& k : kItemKeys) {
+                if (std::string(c->typeName()) != k.type) continue;
+                const ComponentType* ct = world.types().find(k.type);
+                if (!ct) continue;
+                void* self = ct->self(c.get());
+                const FieldDesc* idf = ct->table->findField(k.idField);
+                const FieldDesc* svf = ct->table->findField("SV");
+                if (!idf || !svf || idf->type->kind != ValueKind::Int) continue;
+                int id = *static_cast<int*>(idf->access(self));
+                // the Save script's sceneID, through the SV reference
+                auto* svRef = static_cast<Ref<Component>*>(svf->access(self));
+                Component* sv = svRef ? svRef->get() : nullptr;
+                if (!sv) continue;
+                const ComponentType* st = world.types().find(sv->typeName());
+                const FieldDesc* sid = st ? st->table->findField("sceneID") : nullptr;
+                if (!sid) continue;
+                int sceneId = *static_cast<int*>(sid->access(st->self(sv)));
+                std::string key = std::string(k.prefix) + std::to_string(id) + std::to_string(sceneId);
+                keys[key].insert(std::string(k.type) + " " + k.idField + " " + std::to_string(id) + " with sceneID " +
+                                 std::to_string(sceneId) + " (" + scene + ")");
+            }
+        }
+        for (auto* ch : go.transform().children()) visit(ch->gameObject());
+    };
+    for (auto* r : roots) visit(*r);
+}
+
+int checkScenes(const AppOptions& o) {
+    WorldSetup s = setupFor(o);
+    s.headless = true;
+    s.echoLog = false;
+    // scenes are checked against a scratch store, so the player's progress is never touched
+    std::string scratch = (fs::temp_directory_path() / ("gloam-check-" + std::to_string(::getpid()))).string();
+    s.dataDir = scratch;
+    auto world = makeWorld(s);
+    auto* sm = static_cast<SceneManager*>(world->sceneModule());
+    int bad = 0;
+    std::map<std::string, std::set<std::string>> keys;
+    for (auto& err : world->memoryLog().errorLines()) {
+        std::fprintf(stderr, "%s\n", err.c_str());
+        ++bad;
+    }
+    for (auto& name : sm->buildList()) {
+        SceneLoader loader(*world, s.assetsDir);
+        BuildResult r = loader.buildFile(name);
+        for (auto& p : r.problems) std::fprintf(stderr, "%s\n", p.c_str());
+        if (!r.ok()) {
+            ++bad;
+            continue;
+        }
+        collectStoredKeys(*world, name, r.roots, keys);
+        world->discard(r.roots);
+        std::printf("%s: ok\n", name.c_str());
+    }
+    for (auto& [key, items] : keys) {
+        // the same item under the same number is meant to share its key; different ones are not
+        std::set<std::string> kinds;
+        for (auto& i : items) kinds.insert(i.substr(0, i.find(" (")));
+        if (kinds.size() > 1) {
+            std::string list;
+            for (auto& i : items) list += (list.empty() ? "" : "; ") + i;
+            std::fprintf(stderr, "warning: stored key %s is shared by %s\n", key.c_str(), list.c_str());
+        }
+    }
+    std::error_code ec;
+    world.reset();
+    fs::remove_all(scratch, ec);
+    return bad ? 1 : 0;
+}
+
+int dumpPrefs(const AppOptions& o) {
+#ifdef GLOAM_HAVE_STORE
+    MemoryLog log;
+    log.setEcho(true);
+    SqliteStore store(o.dataDir.empty() ? defaultDataDir() : o.dataDir, log);
+    for (auto& e : store.entries()) std::printf("%s\t%s\t%s\n", e.key.c_str(), e.type.c_str(), e.value.c_str());
+    return 0;
+#else
+    (void)o;
+    std::fprintf(stderr, "gloam: this build has no preference store\n");
+    return 1;
+#endif
+}
+
+}  // namespace
+
+int runHeadless(const AppOptions& o) {
+    WorldSetup s = setupFor(o);
+    auto world = makeWorld(s);
+    auto* sm = static_cast<SceneManager*>(world->sceneModule());
+    std::string scene = o.scene.empty() ? (sm->buildList().empty() ? "" : sm->buildList().front()) : o.scene;
+    if (sm->indexOf(scene) < 0) {
+        std::fprintf(stderr, "gloam: scene \"%s\" is not in the build list (%s/scenes/index.json)\n", scene.c_str(),
+                     s.assetsDir.c_str());
+        return 2;
+    }
+    InputDriver driver(*world);
+    if (!o.inputScript.empty()) {
+        std::ifstream f(o.inputScript);
+        if (!f) {
+            std::fprintf(stderr, "gloam: %s: cannot be read\n", o.inputScript.c_str());
+            return 2;
+        }
+        std::stringstream ss;
+        ss << f.rdbuf();
+        std::vector<InputCommand> cmds;
+        std::string err;
+        if (!parseInputScript(ss.str(), o.inputScript, cmds, err)) {
+            std::fprintf(stderr, "gloam: %s\n", err.c_str());
+            return 1;
+        }
+        driver.setScript(std::move(cmds), o.inputScript);
+    }
+    if (o.monkey >= 0) driver.setMonkey(o.seed);
+    if (!o.recordFile.empty()) {
+        std::string err;
+        if (!driver.setRecord(o.recordFile, err)) {
+            std::fprintf(stderr, "gloam: %s\n", err.c_str());
+            return 2;
+        }
+    }
+    auto problems = sm->openNow(scene);
+    if (!problems.empty()) {
+        for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+        return 1;
+    }
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    auto* system = static_cast<DesktopSystem*>(&world->system());
+    int rc = 0;
+    for (long long f = 0; o.frames < 0 || f < o.frames; ++f) {
+        if (gStopSignal) break;
+        world->input().beginFrame();
+        if (!driver.beforeFrame()) {
+            if (driver.failed()) {
+                std::fprintf(stderr, "gloam: %s\n", driver.error().c_str());
+                rc = 1;
+            }
+            if (!driver.quitRequested()) break;
+        }
+        world->tick(o.dt);
+        world->endFrame();
+        if (driver.quitRequested() || system->quitRequested()) break;
+    }
+    if (auto* store = world->storeModule()) store->flush();
+    return rc;
+}
+
+#ifdef GLOAM_NO_GRAPHICS
+int runWindowed(const AppOptions&) {
+    std::fprintf(stderr, "gloam: this build has no window; use --headless\n");
+    return 2;
+}
+#endif
+
+int runApp(const AppOptions& o) {
+    if (o.checkScenes) return checkScenes(o);
+    if (o.dumpPrefs) return dumpPrefs(o);
+    if (o.headless) return runHeadless(o);
+    return runWindowed(o);
+}
+
+}  // namespace gloam

@@ -1,0 +1,117 @@
+// Input scripts: timed input played through the same touches a player makes.
+//
+//   # comments, one command a line
+//   wait N               N frames
+//   tap NAME             pointer down at the centre of the active UI object NAME, up the next frame
+//   hold NAME N          pointer down on NAME for N frames
+//   down ID NAME | down ID X Y     a finger (ID >= 0; a negative ID is the mouse) goes down
+//   move ID X Y          that finger moves to X, Y (pixels, origin bottom left)
+//   up ID                that finger lifts
+//   drag ID DX DY N      finger ID moves by DX, DY pixels over N frames
+//   stick X Y N          pushes the on-screen joystick toward X, Y in -1..1 for N frames, then lets go
+//   key down K | key up K
+//   text WORDS           types WORDS into the focused input field
+//   walkto X Z [FRAMES]  steers the player by touches to within half a unit of X, Z
+//   face X Z             turns the player by a look drag to face X, Z
+//   screenshot FILE      (rendering runs) writes a PNG of this frame
+//   quit                 ends the run
+// A command naming an object that is not there or not active is an error with its line number.
+#pragma once
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/ui/ui_system.h"
+
+namespace gloam {
+
+struct InputCommand {
+    int line = 0;
+    std::string op;
+    std::vector<std::string> args;
+};
+
+// Reads a script; false with "FILE:LINE: problem" in `error` when a line is malformed.
+bool parseInputScript(const std::string& text, const std::string& file, std::vector<InputCommand>& out,
+                      std::string& error);
+
+// Feeds a world frame by frame from a script, a recording or random touches.
+class InputDriver {
+public:
+    explicit InputDriver(World& world);
+
+    void setScript(std::vector<InputCommand> commands, std::string file);
+    // Random touches on the HUD for the whole run.
+    void setMonkey(std::uint64_t seed);
+    // Writes every input event of the run, as an input script that plays it back.
+    bool setRecord(const std::string& path, std::string& error);
+
+    // Before World::tick: runs the commands of this frame and writes the touches into the input.
+    // False when the script failed (the error names the line) or asked to quit.
+    bool beforeFrame();
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    bool quitRequested() const { return quit_; }
+    bool scriptDone() const { return pc_ >= commands_.size() && blockFrames_ == 0; }
+    // A screenshot the script asked for in this frame, or "".
+    std::string takeScreenshotRequest();
+
+    TouchBoard& board() { return board_; }
+    // Key events from outside (the desktop's keyboard), so that a recording holds them.
+    void keyEvent(KeyCode k, bool down);
+    void fingerDown(int id, Vector2 p);
+    void fingerMove(int id, Vector2 p);
+    void fingerUp(int id);
+
+private:
+    bool step();
+    bool fail(const InputCommand& c, const std::string& what);
+    GameObject* uiObject(const InputCommand& c, const std::string& name);
+    int freeFinger() const;
+    void monkeyFrame();
+    void record(const std::string& line);
+    bool steer(const InputCommand& c);
+
+    World& world_;
+    TouchBoard board_;
+    std::vector<InputCommand> commands_;
+    std::string file_;
+    size_t pc_ = 0;
+    long long frame_ = 0;
+    int blockFrames_ = 0;
+    std::string error_;
+    bool quit_ = false;
+    std::string screenshot_;
+
+    struct Motion {
+        int id;
+        Vector2 from, to;
+        int frames, done;
+        bool releaseAtEnd;
+    };
+    std::vector<Motion> motions_;
+    struct Release {
+        int id;
+        long long atFrame;
+    };
+    std::vector<Release> releases_;
+    struct Steering {
+        bool active = false;
+        bool walk = false;
+        float x = 0, z = 0;
+        int framesLeft = 0;
+        int line = 0;
+        int stickId = -1, lookId = -1;
+    } steer_;
+
+    bool monkey_ = false;
+    std::mt19937_64 rng_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> rec_{nullptr, &std::fclose};
+    long long lastRecordedFrame_ = 0;
+    std::vector<std::pair<KeyCode, bool>> keyEvents_;
+};
+
+}  // namespace gloam

@@ -1,0 +1,152 @@
+#include "engine/app/system_services.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <langinfo.h>
+
+#include "engine/scene/loader.h"
+
+extern char** environ;
+
+namespace gloam {
+
+namespace fs = std::filesystem;
+
+DesktopSystem::DesktopSystem(Log& log, std::string assetsDir, std::string dataDir, std::uint64_t seed, bool headless)
+    : log_(log), assets_(std::move(assetsDir)), dataDir_(std::move(dataDir)), rng_(seed), headless_(headless) {
+    std::string err;
+    if (fs::exists(assets_ + "/settings.json")) {
+        auto doc = readJsonFile(assets_ + "/settings.json", err);
+        if (!doc) {
+            log_.error("SETTINGS: " + err);
+        } else if (doc->is_object()) {
+            for (auto& [k, v] : doc->items()) settings_[k] = v.is_string() ? v.get<std::string>() : v.dump();
+        }
+    }
+    if (fs::exists(assets_ + "/quality.json")) {
+        auto doc = readJsonFile(assets_ + "/quality.json", err);
+        if (doc && doc->is_object() && doc->contains("levels") && (*doc)["levels"].is_array() &&
+            !(*doc)["levels"].empty())
+            qualityCount_ = int((*doc)["levels"].size());
+    }
+    if (const char* c = std::getenv("GLOAM_CLOCK")) clock_ = std::string(c);
+}
+
+std::string DesktopSystem::shortTimeText() const {
+    if (clock_) return *clock_;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    // The locale's own time format tells whether it counts 12 or 24 hours.
+    std::setlocale(LC_TIME, "");
+    std::string fmt = nl_langinfo(T_FMT);
+    bool twelve = fmt.find("%p") != std::string::npos || fmt.find("%r") != std::string::npos ||
+                  fmt.find("%I") != std::string::npos || fmt.find("%l") != std::string::npos;
+    char buf[32];
+    if (twelve) {
+        int h = local.tm_hour % 12;
+        if (h == 0) h = 12;
+        std::snprintf(buf, sizeof buf, "%d:%02d %s", h, local.tm_min, local.tm_hour < 12 ? "AM" : "PM");
+    } else {
+        std::snprintf(buf, sizeof buf, "%02d:%02d", local.tm_hour, local.tm_min);
+    }
+    std::setlocale(LC_TIME, "C");
+    return buf;
+}
+
+SystemLanguage DesktopSystem::languageFromLocale(const std::string& locale) {
+    std::string l;
+    for (char c : locale) l += char(std::tolower(static_cast<unsigned char>(c)));
+    auto starts = [&](const char* p) { return l.rfind(p, 0) == 0; };
+    if (starts("zh")) {
+        if (l.find("hans") != std::string::npos || starts("zh_cn") || starts("zh-cn") || starts("zh_sg"))
+            return SystemLanguage::ChineseSimplified;
+        if (l.find("hant") != std::string::npos || starts("zh_tw") || starts("zh-tw") || starts("zh_hk"))
+            return SystemLanguage::ChineseTraditional;
+        return SystemLanguage::Chinese;
+    }
+    static const std::pair<const char*, SystemLanguage> table[] = {
+        {"en", SystemLanguage::English},  {"pt", SystemLanguage::Portuguese}, {"es", SystemLanguage::Spanish},
+        {"ru", SystemLanguage::Russian},  {"ja", SystemLanguage::Japanese},   {"pl", SystemLanguage::Polish},
+        {"ko", SystemLanguage::Korean},   {"fr", SystemLanguage::French},     {"it", SystemLanguage::Italian},
+        {"de", SystemLanguage::German},
+    };
+    for (auto& [p, lang] : table)
+        if (starts(p) && (l.size() == 2 || !std::isalpha(static_cast<unsigned char>(l[2])))) return lang;
+    return SystemLanguage::Unknown;
+}
+
+SystemLanguage DesktopSystem::systemLanguage() const {
+    if (language_) return *language_;
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(var); v && *v) return languageFromLocale(v);
+    return SystemLanguage::Unknown;
+}
+
+bool DesktopSystem::isOpenableUrl(const std::string& url) {
+    auto lower = url.substr(0, 8);
+    for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    bool scheme = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+    if (!scheme || url.size() > 2048) return false;
+    for (unsigned char c : url)
+        if (c < 0x21 || c == 0x7f) return false;  // no spaces or control characters
+    return true;
+}
+
+void DesktopSystem::openURL(const std::string& url) {
+    if (!isOpenableUrl(url)) {
+        log_.info("LINK REFUSED: only http and https addresses are opened");
+        return;
+    }
+    opened_.push_back(url);
+    if (headless_) {
+        log_.info("LINK: " + url);
+        return;
+    }
+    // Handed to the desktop's handler directly, with no shell in between.
+    pid_t pid;
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        log_.error("LINK: the system has no handler for links (xdg-open)");
+}
+
+bool DesktopSystem::clearCache() {
+    std::error_code ec;
+    fs::path dir = cacheDir();
+    if (!fs::exists(dir, ec)) return true;
+    for (auto& e : fs::directory_iterator(dir, ec)) fs::remove_all(e.path(), ec);
+    return !ec;
+}
+
+int DesktopSystem::randomRange(int lo, int hiExclusive) {
+    if (hiExclusive <= lo) return lo;
+    std::uniform_int_distribution<long long> d(lo, (long long)hiExclusive - 1);
+    return int(d(rng_));
+}
+
+float DesktopSystem::randomRange(float lo, float hi) {
+    if (hi < lo) std::swap(lo, hi);
+    if (hi == lo) return lo;
+    // both ends included
+    std::uniform_int_distribution<std::uint32_t> d(0, 1u << 24);
+    return lo + (hi - lo) * float(d(rng_)) / float(1u << 24);
+}
+
+std::string DesktopSystem::setting(const std::string& key) const {
+    auto it = settings_.find(key);
+    return it == settings_.end() ? "" : it->second;
+}
+
+void DesktopSystem::setQualityLevel(int index, bool) {
+    if (index < 0) index = 0;
+    if (index >= qualityCount_) index = qualityCount_ - 1;
+    quality_ = index;
+}
+
+}  // namespace gloam
