@@ -1,0 +1,396 @@
+#include "engine/core/images.h"
+
+#include "platform/ui.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace gloam {
+
+void Bitmap::set(int x, int y, float r, float g, float b, float a) {
+    auto q = [](float v) {
+        return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    unsigned char* p = at(x, y);
+    p[0] = q(r);
+    p[1] = q(g);
+    p[2] = q(b);
+    p[3] = q(a);
+}
+
+bool decodeImage(const unsigned char* data, size_t size, Bitmap& out, std::string& error) {
+    if (!data || size == 0) {
+        error = "empty image data";
+        return false;
+    }
+    if (size > size_t(1) << 30) {
+        error = "image data too large";
+        return false;
+    }
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info_from_memory(data, int(size), &w, &h, &comp)) {
+        const char* why = stbi_failure_reason();
+        error = std::string("not a readable image: ") + (why ? why : "unknown format");
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        error = "image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too large";
+        return false;
+    }
+    unsigned char* px = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
+    if (!px) {
+        const char* why = stbi_failure_reason();
+        error = std::string("not a readable image: ") + (why ? why : "decoding failed");
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(px, px + size_t(w) * size_t(h) * 4);
+    stbi_image_free(px);
+    return true;
+}
+
+bool loadImageFile(const std::string& path, Bitmap& out, std::string& error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = path + ": cannot open file";
+        return false;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string why;
+    if (!decodeImage(bytes.data(), bytes.size(), out, why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool writePng(const std::string& path, const Bitmap& image, std::string& error) {
+    if (image.empty() || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+        error = path + ": no image to write";
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+        error = path + ": cannot write the PNG file";
+        return false;
+    }
+    return true;
+}
+
+// ---- noise that tiles ----
+
+namespace {
+
+float hash2(int x, int y, unsigned seed) {
+    unsigned h = unsigned(x) * 374761393u + unsigned(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return float(h & 0xffffffu) / float(0xffffff);
+}
+
+int wrap(int i, int period) {
+    return ((i % period) + period) % period;
+}
+
+// Value noise in 0..1 that repeats every `px` units in x and `py` in y.
+float tileNoise(float x, float y, int px, int py, unsigned seed) {
+    int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    float fx = x - float(x0), fy = y - float(y0);
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    int xa = wrap(x0, px), xb = wrap(x0 + 1, px), ya = wrap(y0, py), yb = wrap(y0 + 1, py);
+    float a = hash2(xa, ya, seed), b = hash2(xb, ya, seed), c = hash2(xa, yb, seed), d = hash2(xb, yb, seed);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
+// Fractal noise over u, v in 0..1 that tiles the unit square; `periodX` x `periodY` cells at first.
+float fbm(float u, float v, int periodX, int periodY, int octaves, unsigned seed) {
+    float sum = 0, amp = 0.5f, norm = 0;
+    for (int o = 0; o < octaves; ++o) {
+        int px = periodX << o, py = periodY << o;
+        sum += amp * tileNoise(u * float(px), v * float(py), px, py, seed + unsigned(o) * 101u);
+        norm += amp;
+        amp *= 0.5f;
+    }
+    return sum / norm;
+}
+float fbm(float u, float v, int period, int octaves, unsigned seed) {
+    return fbm(u, v, period, period, octaves, seed);
+}
+
+float smoothstep(float e0, float e1, float x) {
+    float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+float mix(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+
+struct Rgb {
+    float r, g, b;
+};
+Rgb mix(Rgb a, Rgb b, float t) {
+    return {mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)};
+}
+Rgb scale(Rgb a, float s) {
+    return {a.r * s, a.g * s, a.b * s};
+}
+
+template <class F>
+Bitmap paint(int n, F&& f) {
+    n = std::clamp(n, 4, 4096);
+    Bitmap img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float u = (float(x) + 0.5f) / float(n), v = (float(y) + 0.5f) / float(n);
+            Rgb c = f(u, v, x, y);
+            img.set(x, y, c.r, c.g, c.b, 1.0f);
+        }
+    return img;
+}
+
+// ---- surface textures ----
+
+Bitmap makePlaster(int n) {
+    return paint(n, [](float u, float v, int, int) {
+        Rgb base{0.60f, 0.57f, 0.51f};
+        float large = fbm(u, v, 3, 5, 11);
+        float stain = smoothstep(0.52f, 0.74f, large);
+        Rgb c = mix(base, Rgb{0.36f, 0.30f, 0.21f}, stain * 0.7f);
+        // rings left by old water stains
+        float ring = smoothstep(0.02f, 0.0f, std::fabs(large - 0.53f)) * 0.25f;
+        c = scale(c, 1.0f - ring);
+        float grain = fbm(u, v, 48, 2, 12) - 0.5f;
+        c = scale(c, 1.0f + grain * 0.16f);
+        float ridge = 1.0f - std::fabs(2.0f * fbm(u, v, 5, 4, 13) - 1.0f);
+        c = scale(c, 1.0f - 0.55f * smoothstep(0.955f, 0.99f, ridge));
+        return c;
+    });
+}
+
+Bitmap makeWood(int n) {
+    return paint(n, [](float u, float v, int, int) {
+        const int planks = 4;
+        float px = u * planks;
+        int plank = int(std::floor(px));
+        float fx = px - float(plank);
+        float tone = hash2(plank, 7, 21);
+        float warp = fbm(u, v, 2, 3, 4, 22);
+        float grain = 0.5f + 0.5f * std::sin(2 * mathf::kPi * (fx * 5.0f + warp * 4.0f + tone * 3.0f));
+        grain = std::pow(grain, 3.0f);
+        Rgb dark{0.16f, 0.09f, 0.05f}, light{0.33f, 0.20f, 0.11f};
+        Rgb c = mix(dark, light, 0.35f + 0.4f * tone);
+        c = mix(c, scale(dark, 0.8f), grain * 0.55f);
+        c = scale(c, 1.0f + (fbm(u, v, 16, 64, 2, 23) - 0.5f) * 0.25f);
+        // seams between the boards and one butt joint per board
+        c = scale(c, mix(0.35f, 1.0f, smoothstep(0.0f, 0.012f, std::min(fx, 1.0f - fx))));
+        float joint = hash2(plank, 3, 24);
+        float dv = std::fabs(v - joint);
+        dv = std::min(dv, 1.0f - dv);
+        c = scale(c, mix(0.4f, 1.0f, smoothstep(0.0f, 0.006f, dv)));
+        return c;
+    });
+}
+
+Bitmap makeConcrete(int n) {
+    return paint(n, [](float u, float v, int x, int y) {
+        float g = 0.42f + (fbm(u, v, 4, 5, 31) - 0.5f) * 0.22f + (fbm(u, v, 64, 2, 32) - 0.5f) * 0.08f;
+        Rgb c{g, g * 0.99f, g * 0.96f};
+        float wet = smoothstep(0.5f, 0.72f, fbm(u, v, 3, 4, 33));
+        c = mix(c, Rgb{g * 0.55f, g * 0.58f, g * 0.62f}, wet * 0.8f);
+        if (hash2(x, y, 34) < 0.015f) c = scale(c, 0.55f);  // pores
+        return c;
+    });
+}
+
+Bitmap makeTiles(int n) {
+    return paint(n, [](float u, float v, int, int) {
+        const int count = 4;
+        float tu = u * count, tv = v * count;
+        int ix = int(std::floor(tu)), iy = int(std::floor(tv));
+        float fx = tu - float(ix), fy = tv - float(iy);
+        float edge = std::min(std::min(fx, 1 - fx), std::min(fy, 1 - fy));
+        float grime = fbm(u, v, 3, 4, 41);
+        if (edge < 0.035f) {
+            Rgb grout{0.22f, 0.21f, 0.17f};
+            return scale(grout, 0.8f + 0.4f * grime);
+        }
+        float tone = hash2(ix, iy, 42);
+        Rgb c = mix(Rgb{0.62f, 0.66f, 0.60f}, Rgb{0.74f, 0.75f, 0.69f}, tone);
+        c = scale(c, 1.0f - 0.18f * smoothstep(0.12f, 0.035f, edge));  // bevel
+        c = scale(c, 1.0f + (fbm(u, v, 32, 2, 43) - 0.5f) * 0.06f);
+        c = mix(c, Rgb{0.30f, 0.28f, 0.20f}, smoothstep(0.55f, 0.8f, grime) * 0.6f);
+        return c;
+    });
+}
+
+Bitmap makeMetal(int n) {
+    return paint(n, [](float u, float v, int, int) {
+        float brushed = fbm(u, v, 2, 96, 3, 51);
+        float g = 0.30f + (brushed - 0.5f) * 0.10f + (fbm(u, v, 6, 3, 52) - 0.5f) * 0.08f;
+        Rgb c{g, g * 1.02f, g * 1.07f};
+        float r = fbm(u, v, 4, 5, 53);
+        float rust = smoothstep(0.52f, 0.66f, r);
+        Rgb rustColour = mix(Rgb{0.30f, 0.13f, 0.05f}, Rgb{0.48f, 0.24f, 0.09f}, fbm(u, v, 32, 2, 54));
+        return mix(c, rustColour, rust);
+    });
+}
+
+Bitmap makePaper(int n) {
+    return paint(n, [](float u, float v, int, int) {
+        Rgb c{0.85f, 0.81f, 0.69f};
+        c = scale(c, 1.0f + (fbm(u, v, 2, 96, 2, 61) - 0.5f) * 0.05f + (fbm(u, v, 64, 2, 62) - 0.5f) * 0.04f);
+        float stain = smoothstep(0.6f, 0.8f, fbm(u, v, 2, 4, 63));
+        c = mix(c, Rgb{0.62f, 0.52f, 0.34f}, stain * 0.45f);
+        float line = std::fabs(std::fmod(v * 16.0f, 1.0f) - 0.5f);
+        c = mix(c, Rgb{0.52f, 0.58f, 0.70f}, smoothstep(0.04f, 0.0f, std::fabs(line - 0.5f)) * 0.35f);
+        return c;
+    });
+}
+
+Bitmap makeDirt(int n) {
+    return paint(n, [](float u, float v, int, int) {
+        float f = fbm(u, v, 6, 5, 71);
+        Rgb c = mix(Rgb{0.14f, 0.10f, 0.07f}, Rgb{0.30f, 0.23f, 0.16f}, f);
+        float stones = fbm(u, v, 24, 2, 72);
+        c = mix(c, Rgb{0.34f, 0.31f, 0.27f}, smoothstep(0.68f, 0.74f, stones) * 0.8f);
+        c = scale(c, 1.0f - 0.35f * smoothstep(0.55f, 0.75f, fbm(u, v, 3, 3, 73)));  // damp patches
+        return c;
+    });
+}
+
+// ---- sprites ----
+
+Bitmap makeWhite(int n) {
+    n = std::clamp(n, 1, 256);
+    Bitmap img(n, n);
+    std::fill(img.rgba.begin(), img.rgba.end(), 255);
+    return img;
+}
+
+template <class Alpha>
+Bitmap makeRound(int n, Alpha&& alpha) {
+    n = std::clamp(n, 4, 1024);
+    Bitmap img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float dx = (float(x) + 0.5f) / float(n) * 2 - 1, dy = (float(y) + 0.5f) / float(n) * 2 - 1;
+            float r = std::sqrt(dx * dx + dy * dy);
+            img.set(x, y, 1, 1, 1, alpha(r, 1.0f / float(n)));
+        }
+    return img;
+}
+
+Bitmap makeCircle(int n) {
+    return makeRound(n, [](float r, float px) { return 1.0f - smoothstep(0.72f, 1.0f - px, r); });
+}
+
+Bitmap makeRing(int n) {
+    return makeRound(n, [](float r, float px) {
+        float outer = 1.0f - smoothstep(0.94f - 2 * px, 1.0f - px, r);
+        float inner = smoothstep(0.78f, 0.82f + 2 * px, r);
+        return outer * inner;
+    });
+}
+
+struct Generator {
+    ImageGenerator make;
+    int defaultSize;
+};
+
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// The generated images, by name. Add a line here (or call registerImageGenerator) for another one.
+std::map<std::string, Generator>& generators() {
+    static std::map<std::string, Generator> g = {
+        {"plaster", {makePlaster, 256}}, {"wood", {makeWood, 256}},   {"concrete", {makeConcrete, 256}},
+        {"tiles", {makeTiles, 256}},     {"metal", {makeMetal, 256}}, {"paper", {makePaper, 256}},
+        {"dirt", {makeDirt, 256}},       {"white", {makeWhite, 8}},   {"circle", {makeCircle, 64}},
+        {"ring", {makeRing, 128}},
+    };
+    return g;
+}
+
+bool safeName(const std::string& name) {
+    if (name.empty() || name.size() > 200) return false;
+    if (name.find("..") != std::string::npos || name.find('\\') != std::string::npos) return false;
+    if (name[0] == '/') return false;
+    return true;
+}
+
+}  // namespace
+
+void registerImageGenerator(const std::string& name, ImageGenerator generator, int defaultSize) {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    generators()[name] = {std::move(generator), defaultSize > 0 ? defaultSize : 256};
+}
+
+bool hasImageGenerator(const std::string& name) {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    return generators().count(name) != 0;
+}
+
+bool generateImage(const std::string& name, Bitmap& out, int size) {
+    Generator g;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        auto it = generators().find(name);
+        if (it == generators().end()) return false;
+        g = it->second;
+    }
+    out = g.make(size > 0 ? size : g.defaultSize);
+    return !out.empty();
+}
+
+std::vector<std::string> imageGeneratorNames() {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    std::vector<std::string> names;
+    for (auto& [n, g] : generators())
+        names.push_back(n);
+    return names;
+}
+
+namespace {
+// <root>/<folder>/<name>.png when there is one, else the generated image.
+bool findImage(const std::string& root, const char* folder, const char* what, const std::string& name,
+               Bitmap& out, std::string& error) {
+    if (!safeName(name)) {
+        error = std::string("no ") + what + " named \"" + name + "\": a " + what +
+                " is named by its file name under " + root + "/" + folder;
+        return false;
+    }
+    std::filesystem::path file = std::filesystem::path(root) / folder / (name + ".png");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return loadImageFile(file.string(), out, error);
+    if (generateImage(name, out)) return true;
+    error = std::string("no ") + what + " named \"" + name + "\": no " + file.string() +
+            " and no generated image of that name";
+    return false;
+}
+}  // namespace
+
+bool loadTexture(const std::string& assetsRoot, const std::string& name, Bitmap& out, std::string& error) {
+    return findImage(assetsRoot, "textures", "texture", name, out, error);
+}
+
+void registerSpriteProvider(Assets& assets) {
+    Assets* a = &assets;
+    assets.setProvider(AssetKind::Sprite,
+                       [a](const std::string& name, std::string& error) -> std::shared_ptr<const Asset> {
+                           Bitmap img;
+                           if (!findImage(a->root(), "sprites", "sprite", name, img, error)) return nullptr;
+                           return std::make_shared<Sprite>(name, img.width, img.height, std::move(img.rgba));
+                       });
+}
+
+}  // namespace gloam
