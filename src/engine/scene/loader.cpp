@@ -87,6 +87,7 @@ struct ObjectSpec {
     std::string id;     // full id ("key1/prompt"), or empty
     std::string local;  // id as written in its file
     std::vector<std::string> aliases;  // a prefab root also answers to its id inside the prefab
+    std::string parentId;              // built under this object instead (a prompt on the HUD)
     std::string name = "GameObject";
     std::string tag = "Untagged";
     bool active = true;
@@ -119,6 +120,11 @@ struct SceneLoader::Impl {
     int anonymous = 0;
     std::map<std::string, GameObject*> ids;
     std::vector<Deferred> deferred;
+    struct Reparent {
+        GameObject* go;
+        std::string parentId, scope, path;
+    };
+    std::vector<Reparent> reparent;
     std::vector<std::pair<Component*, std::string>> built;  // component and its object path
 
     // incremental building
@@ -177,6 +183,10 @@ struct SceneLoader::Impl {
         if (j.contains("active")) {
             if (j["active"].is_boolean()) o.active = j["active"].get<bool>();
             else problem(path, "active: expected true or false, got " + kindName(j["active"]));
+        }
+        if (j.contains("parent")) {
+            if (j["parent"].is_string()) o.parentId = j["parent"].get<std::string>();
+            else problem(path, "parent: expected an object id, got " + kindName(j["parent"]));
         }
         if (j.contains("position")) o.position = j["position"];
         if (j.contains("rotation")) o.rotation = j["rotation"];
@@ -346,7 +356,7 @@ struct SceneLoader::Impl {
         std::string here = join(parentPath, out.name);
         for (auto& [k, v] : j.items()) {
             static const char* known[] = {"id", "name", "tag", "active", "position", "rotation", "scale",
-                                          "rect", "components", "children", "comment"};
+                                          "rect", "components", "children", "comment", "parent"};
             if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) ==
                 std::end(known))
                 problem(here, "unknown object property \"" + k + "\"");
@@ -603,6 +613,7 @@ struct SceneLoader::Impl {
         go.setTag(o.tag);
         go.setActive(o.active);
         go.engineState().id = o.id;
+        if (!o.parentId.empty()) reparent.push_back({&go, o.parentId, o.scope, path});
         if (!o.id.empty()) {
             if (ids.count(o.id)) problem(path, "id \"" + o.id + "\" is used twice");
             else ids[o.id] = &go;
@@ -670,6 +681,20 @@ struct SceneLoader::Impl {
     }
 
     void resolve() {
+        for (auto& r : reparent) {
+            GameObject* p = lookup(r.parentId, r.scope);
+            if (!p) {
+                problem(r.path, "parent: no object with id \"" + r.parentId + "\"");
+                continue;
+            }
+            for (Transform* a = &p->transform(); a; a = a->parent())
+                if (a == &r.go->transform()) {
+                    problem(r.path, "parent: \"" + r.parentId + "\" lies inside this object");
+                    p = nullptr;
+                    break;
+                }
+            if (p) r.go->transform().setParent(&p->transform(), false);
+        }
         for (auto& d : deferred) {
             GameObject* target = lookup(d.id, d.scope);
             if (!target) {

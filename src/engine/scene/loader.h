@@ -9,6 +9,7 @@
 //     "rect": { "anchorMin": [..], "anchorMax": [..], "pivot": [..], "anchoredPosition": [..],
 //               "sizeDelta": [..] },
 //     "components": [ { "type": "DoorLocked", "DoorID": 2, "key": "key1", ... } ],
+//     "parent": "player/prompts",   (optional: built under that object instead, e.g. a prompt on the HUD)
 //     "children": [ object, ... ] }
 // A prefab instance:
 //   { "prefab": "key", "id": "key1", "position": [..],          (any object property)
