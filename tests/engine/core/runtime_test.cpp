@@ -223,13 +223,16 @@ TEST_F(Fixture, DestroyTakesEffectAtTheEndOfTheFrameAndHandlesReadAsGone) {
     EXPECT_THROW((void)never->tagName, MissingReference);
 }
 
+namespace {
+class Bad : public Script {
+    GLOAM_COMPONENT(Bad)
+    Ref<GameObject> target;
+    void update() override { target->setActive(false); }
+    static void reflect(Fields<Bad>&) {}
+};
+}  // namespace
+
 TEST_F(Fixture, AnErrorInAHookIsLoggedWithItsScriptAndObject) {
-    struct Bad : Script {
-        GLOAM_COMPONENT(Bad)
-        Ref<GameObject> target;
-        void update() override { target->setActive(false); }
-        static void reflect(Fields<Bad>&) {}
-    };
     auto& a = make("broken");
     a.addComponent<Bad>();
     w.introduce({&a});
