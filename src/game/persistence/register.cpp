@@ -1,7 +1,10 @@
 #include "game/register.h"
+#include "game/persistence/Save.h"
 
 namespace gloam {
 
-void registerPersistenceScripts(TypeRegistry& r) { (void)r; }
+void registerPersistenceScripts(TypeRegistry& r) {
+    r.add<Save>();
+}
 
 }  // namespace gloam

@@ -1,0 +1,707 @@
+#include "engine/store/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace gloam {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How long a commit outside the frame (flush, delete every key, opening) waits for another copy
+// of the game that holds the write lock. Frame commits never wait: they retry on the next frame.
+constexpr int kPatientWaitMs = 5000;
+// A checkpoint is asked for after this many commits (about half a second of frames that move).
+constexpr int kCheckpointEvery = 32;
+// Error lines about unreadable rows at most, per open.
+constexpr int kRowComplaints = 10;
+
+const char* kindName(int k) {
+    switch (k) {
+        case 0:
+            return "int";
+        case 1:
+            return "float";
+        default:
+            return "text";
+    }
+}
+
+std::string timeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+// Errors that say nothing about the file's health: the file is left alone.
+bool isTransient(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_INTERRUPT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isCorruption(int rc) {
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
+// For listings: one entry stays on one line.
+std::string escaped(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// A statement that is finalized on every path.
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+std::string columnText(sqlite3_stmt* s, int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
+}
+
+}  // namespace
+
+size_t SqliteStore::KeyHash::operator()(std::string_view k) const noexcept {
+    return std::hash<std::string_view>{}(k);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+SqliteStore::SqliteStore(std::string folder, Log& log) : folder_(std::move(folder)), log_(log) {
+    table_.reserve(256);
+    dirty_.reserve(64);
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (!fs::is_directory(folder_, ec)) {
+        log_.error("STORE: cannot make the data folder " + folder_ + ": " +
+                   (ec ? ec.message() : std::string("it is not a folder")) +
+                   "; settings and progress of this run are not kept");
+        return;
+    }
+    path_ = (fs::path(folder_) / kFileName).string();
+
+    enum { Ok, Bad, Unavailable } state = Ok;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        lastRc_ = SQLITE_OK;
+        lastError_.clear();
+        if (openDatabase() && loadTable()) {
+            state = Ok;
+            break;
+        }
+        closeDatabase();
+        table_.clear();
+        if (isTransient(lastRc_)) {
+            state = Unavailable;
+            break;
+        }
+        state = Bad;
+        std::error_code ec2;
+        if (attempt > 0 || !fs::exists(path_, ec2)) break;  // a fresh file cannot be made either
+        if (!moveAside(lastError_)) break;
+    }
+    if (state == Unavailable) {
+        log_.error("STORE: " + path_ + ": " + lastError_ +
+                   "; the file is left as it is, and settings and progress of this run are not kept");
+        return;
+    }
+    if (state == Bad) {
+        log_.error("STORE: " + path_ + ": " + lastError_ +
+                   "; settings and progress of this run are not kept");
+        return;
+    }
+    startCheckpointer();
+}
+
+SqliteStore::~SqliteStore() {
+    if (db_) {
+        commit(kPatientWaitMs);
+        if (pendingChanges() > 0)
+            log_.error("STORE: " + path_ + ": " + std::to_string(pendingChanges()) +
+                       " changes could not be written at quit: " + lastError_);
+    }
+    stopCheckpointer();
+    closeDatabase();
+}
+
+std::string SqliteStore::sqlError() const {
+    if (!db_) return "no database";
+    return std::string(sqlite3_errmsg(db_));
+}
+
+bool SqliteStore::fail(int rc, std::string what) {
+    lastRc_ = rc;
+    lastError_ = std::move(what);
+    return false;
+}
+
+bool SqliteStore::sqlFail() {
+    if (!db_) return fail(SQLITE_CANTOPEN, "it cannot be opened");
+    return fail(sqlite3_extended_errcode(db_), sqlError());
+}
+
+bool SqliteStore::openDatabase() {
+    std::error_code ec;
+    if (fs::exists(path_, ec) && !fs::is_regular_file(path_, ec))
+        return fail(SQLITE_CANTOPEN, "it is not a regular file");
+    int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) return db_ ? sqlFail() : fail(rc, sqlite3_errstr(rc));
+    sqlite3_extended_result_codes(db_, 1);
+    // The file is data from the disk: never let it run code of its own or rewrite its schema.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_busy_timeout(db_, kPatientWaitMs);
+
+    auto exec = [&](const char* sql) {
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    if (!exec("PRAGMA cell_size_check=ON")) return sqlFail();
+    {
+        Stmt s;
+        if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &s.s, nullptr) != SQLITE_OK)
+            return sqlFail();
+        if (sqlite3_step(s.s) != SQLITE_ROW) return sqlFail();
+        if (columnText(s.s, 0) != "wal")
+            log_.error("STORE: " + path_ + ": the WAL journal is not available here (journal mode " +
+                       columnText(s.s, 0) + ")");
+    }
+    // No sync on commit (a killed process loses nothing the OS has); the checkpointer syncs.
+    if (!exec("PRAGMA synchronous=NORMAL") || !exec("PRAGMA wal_autocheckpoint=0") ||
+        !exec("PRAGMA journal_size_limit=1048576"))
+        return sqlFail();
+    return true;
+}
+
+bool SqliteStore::loadTable() {
+    // Integrity first: a damaged file is never written to.
+    {
+        Stmt s;
+        if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check(5)", -1, &s.s, nullptr) != SQLITE_OK)
+            return sqlFail();
+        std::string first;
+        int rc;
+        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW)
+            if (first.empty()) first = columnText(s.s, 0);
+        if (rc != SQLITE_DONE) return sqlFail();
+        if (first != "ok")
+            return fail(SQLITE_CORRUPT, "it fails its integrity check (" + escaped(first) + ")");
+    }
+    // The schema: our one table, or nothing yet.
+    bool haveTable = false;
+    {
+        Stmt s;
+        if (sqlite3_prepare_v2(db_, "SELECT type, name, tbl_name FROM sqlite_schema", -1, &s.s, nullptr) !=
+            SQLITE_OK)
+            return sqlFail();
+        int rc;
+        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+            std::string type = columnText(s.s, 0), name = columnText(s.s, 1), table = columnText(s.s, 2);
+            if (table != "prefs" && name != "prefs") continue;
+            if (type == "table" && name == "prefs") {
+                haveTable = true;
+            } else if (type != "index") {
+                return fail(SQLITE_NOTADB, "it is not a preference store (it has a " + escaped(type) + " \"" +
+                                               escaped(name) + "\")");
+            }
+        }
+        if (rc != SQLITE_DONE) return sqlFail();
+    }
+    if (haveTable) {
+        Stmt s;
+        if (sqlite3_prepare_v2(db_, "SELECT name, pk FROM pragma_table_info('prefs')", -1, &s.s, nullptr) !=
+            SQLITE_OK)
+            return sqlFail();
+        std::vector<std::string> cols;
+        bool keyIsPk = false;
+        int rc;
+        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+            cols.push_back(columnText(s.s, 0));
+            if (cols.back() == "key" && sqlite3_column_int(s.s, 1) == 1) keyIsPk = true;
+        }
+        if (rc != SQLITE_DONE) return sqlFail();
+        if (cols != std::vector<std::string>{"key", "kind", "value"} || !keyIsPk)
+            return fail(SQLITE_NOTADB,
+                        "it is not a preference store (its table \"prefs\" has other columns)");
+    } else if (sqlite3_exec(
+                   db_,
+                   "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
+                   "value) WITHOUT ROWID",
+                   nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return sqlFail();
+    }
+
+    // Every row into memory. A row that is not a valid entry is skipped (and left in the file).
+    {
+        Stmt s;
+        if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &s.s, nullptr) != SQLITE_OK)
+            return sqlFail();
+        int rc, skipped = 0;
+        auto skip = [&](const std::string& key, const std::string& why) {
+            if (++skipped <= kRowComplaints)
+                log_.error("STORE: " + path_ + ": entry \"" + escaped(key) + "\" " + why + "; it is ignored");
+        };
+        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+            if (sqlite3_column_type(s.s, 0) != SQLITE_TEXT) {
+                skip(columnText(s.s, 0), "has a key that is not a text");
+                continue;
+            }
+            std::string key = columnText(s.s, 0);
+            std::string kind = columnText(s.s, 1);
+            int vt = sqlite3_column_type(s.s, 2);
+            Value v;
+            if (kind == "int") {
+                sqlite3_int64 n = sqlite3_column_int64(s.s, 2);
+                if (vt != SQLITE_INTEGER || n < INT32_MIN || n > INT32_MAX) {
+                    skip(key, "is not a 32-bit integer");
+                    continue;
+                }
+                v.kind = Kind::Int;
+                v.i = static_cast<std::int32_t>(n);
+            } else if (kind == "float") {
+                v.kind = Kind::Float;
+                sqlite3_int64 n = sqlite3_column_int64(s.s, 2);
+                if (vt == SQLITE_FLOAT) {
+                    v.f = static_cast<float>(sqlite3_column_double(s.s, 2));
+                } else if (vt == SQLITE_INTEGER && n >= 0 && n <= UINT32_MAX) {  // a NaN, kept as its bits
+                    v.f = std::bit_cast<float>(static_cast<std::uint32_t>(n));
+                } else {
+                    skip(key, "is not a float");
+                    continue;
+                }
+            } else if (kind == "text") {
+                if (vt != SQLITE_TEXT) {
+                    skip(key, "is not a text");
+                    continue;
+                }
+                v.kind = Kind::Text;
+                v.s = columnText(s.s, 2);
+            } else {
+                skip(key, "has an unknown type \"" + escaped(kind) + "\"");
+                continue;
+            }
+            table_.insert_or_assign(std::move(key), std::move(v));
+        }
+        if (rc != SQLITE_DONE) return sqlFail();
+        if (skipped > kRowComplaints)
+            log_.error("STORE: " + path_ + ": " + std::to_string(skipped) + " entries in all are ignored");
+    }
+
+    auto prep = [&](const char* sql, sqlite3_stmt** out) {
+        return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
+    };
+    if (!prep("INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", &upsert_) ||
+        !prep("BEGIN IMMEDIATE", &begin_) || !prep("COMMIT", &commit_) || !prep("ROLLBACK", &rollback_) ||
+        !prep("DELETE FROM prefs", &clear_))
+        return sqlFail();
+    // From here on a frame never waits for the lock.
+    sqlite3_busy_timeout(db_, 0);
+    return true;
+}
+
+void SqliteStore::closeDatabase() {
+    for (auto** s : {&upsert_, &begin_, &commit_, &rollback_, &clear_}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool SqliteStore::moveAside(const std::string& why) {
+    std::string base = path_ + ".bad-" + timeStamp();
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
+        target = base + "-" + std::to_string(n);
+    fs::rename(path_, target, ec);
+    if (ec) {
+        log_.error("STORE: " + path_ + ": " + why + "; it cannot be moved aside: " + ec.message());
+        return false;
+    }
+    std::error_code wec;
+    if (fs::exists(path_ + "-wal", wec)) fs::rename(path_ + "-wal", target + "-wal", wec);
+    fs::remove(path_ + "-shm", wec);
+    log_.error("STORE: " + path_ + ": " + why + "; moved aside to " + target +
+               "; the game goes on with an empty store");
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The in-memory table
+
+void SqliteStore::markDirty(Table::value_type& e) {
+    if (e.second.dirty) return;
+    e.second.dirty = true;
+    dirty_.push_back(&e);
+}
+
+void SqliteStore::setInt(const std::string& key, std::int32_t v) {
+    auto it = table_.find(key);
+    if (it == table_.end()) {
+        it = table_.try_emplace(key).first;
+    } else if (it->second.kind == Kind::Int && it->second.i == v) {
+        return;
+    }
+    Value& e = it->second;
+    e.kind = Kind::Int;
+    e.i = v;
+    e.s.clear();
+    markDirty(*it);
+}
+
+void SqliteStore::setFloat(const std::string& key, float v) {
+    auto it = table_.find(key);
+    if (it == table_.end()) {
+        it = table_.try_emplace(key).first;
+    } else if (it->second.kind == Kind::Float &&
+               std::bit_cast<std::uint32_t>(it->second.f) == std::bit_cast<std::uint32_t>(v)) {
+        return;
+    }
+    Value& e = it->second;
+    e.kind = Kind::Float;
+    e.f = v;
+    e.s.clear();
+    markDirty(*it);
+}
+
+void SqliteStore::setString(const std::string& key, const std::string& v) {
+    auto it = table_.find(key);
+    if (it == table_.end()) {
+        it = table_.try_emplace(key).first;
+    } else if (it->second.kind == Kind::Text && it->second.s == v) {
+        return;
+    }
+    Value& e = it->second;
+    e.kind = Kind::Text;
+    e.s = v;
+    markDirty(*it);
+}
+
+std::int32_t SqliteStore::getInt(const std::string& key, std::int32_t fallback) const {
+    auto it = table_.find(key);
+    return it != table_.end() && it->second.kind == Kind::Int ? it->second.i : fallback;
+}
+
+float SqliteStore::getFloat(const std::string& key, float fallback) const {
+    auto it = table_.find(key);
+    return it != table_.end() && it->second.kind == Kind::Float ? it->second.f : fallback;
+}
+
+std::string SqliteStore::getString(const std::string& key, const std::string& fallback) const {
+    auto it = table_.find(key);
+    return it != table_.end() && it->second.kind == Kind::Text ? it->second.s : fallback;
+}
+
+bool SqliteStore::hasKey(const std::string& key) const {
+    return table_.find(key) != table_.end();
+}
+
+void SqliteStore::deleteAll() {
+    dirty_.clear();
+    table_.clear();
+    clearPending_ = true;
+    if (!db_) {
+        clearPending_ = false;
+        return;
+    }
+    CommitResult r = commit(kPatientWaitMs);
+    if (r == CommitResult::Done) return;
+    log_.error("STORE: " + path_ + ": every key was deleted in memory, but not yet on disk: " + lastError_ +
+               "; trying again at the end of the frame");
+    if (r == CommitResult::Failed && isCorruption(lastRc_)) recoverFromCorruption();
+}
+
+std::vector<SqliteStore::Entry> SqliteStore::entries() const {
+    std::vector<const Table::value_type*> sorted;
+    sorted.reserve(table_.size());
+    for (auto& e : table_)
+        sorted.push_back(&e);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    std::vector<Entry> out;
+    out.reserve(sorted.size());
+    for (auto* e : sorted) {
+        Entry x;
+        x.key = escaped(e->first);
+        x.type = kindName(static_cast<int>(e->second.kind));
+        switch (e->second.kind) {
+            case Kind::Int:
+                x.value = std::to_string(e->second.i);
+                break;
+            case Kind::Float: {
+                char buf[32];
+                auto r = std::to_chars(buf, buf + sizeof buf, e->second.f);
+                x.value.assign(buf, r.ptr);
+                break;
+            }
+            case Kind::Text:
+                x.value = escaped(e->second.s);
+                break;
+        }
+        out.push_back(std::move(x));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reaching the disk
+
+SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
+    if (dirty_.empty() && !clearPending_) return CommitResult::Done;
+    if (!db_) {
+        for (auto* e : dirty_)
+            e->second.dirty = false;
+        dirty_.clear();
+        clearPending_ = false;
+        return CommitResult::Done;
+    }
+    if (busyWaitMs > 0) sqlite3_busy_timeout(db_, busyWaitMs);
+    struct RestoreTimeout {
+        sqlite3* db;
+        bool on;
+        ~RestoreTimeout() {
+            if (on) sqlite3_busy_timeout(db, 0);
+        }
+    } restore{db_, busyWaitMs > 0};
+
+    auto failed = [&](int rc, bool inTransaction) {
+        sqlFail();
+        if (inTransaction) {
+            sqlite3_step(rollback_);
+            sqlite3_reset(rollback_);
+        }
+        return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? CommitResult::Busy
+                                                                          : CommitResult::Failed;
+    };
+    int rc = sqlite3_step(begin_);
+    if (rc != SQLITE_DONE) {
+        CommitResult r = failed(rc, false);
+        sqlite3_reset(begin_);
+        return r;
+    }
+    sqlite3_reset(begin_);
+    if (clearPending_) {
+        rc = sqlite3_step(clear_);
+        if (rc != SQLITE_DONE) {
+            CommitResult r = failed(rc, true);
+            sqlite3_reset(clear_);
+            return r;
+        }
+        sqlite3_reset(clear_);
+    }
+    for (auto* e : dirty_) {
+        const std::string& key = e->first;
+        const Value& v = e->second;
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(upsert_, 2, kindName(static_cast<int>(v.kind)), -1, SQLITE_STATIC);
+        switch (v.kind) {
+            case Kind::Int:
+                sqlite3_bind_int(upsert_, 3, v.i);
+                break;
+            case Kind::Float:
+                // SQLite turns a NaN into NULL: a NaN is kept as its bits.
+                if (v.f != v.f)
+                    sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(v.f));
+                else
+                    sqlite3_bind_double(upsert_, 3, static_cast<double>(v.f));
+                break;
+            case Kind::Text:
+                sqlite3_bind_text(upsert_, 3, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
+                break;
+        }
+        rc = sqlite3_step(upsert_);
+        if (rc != SQLITE_DONE) {
+            CommitResult r = failed(rc, true);
+            sqlite3_reset(upsert_);
+            sqlite3_clear_bindings(upsert_);
+            return r;
+        }
+        sqlite3_reset(upsert_);
+    }
+    sqlite3_clear_bindings(upsert_);
+    rc = sqlite3_step(commit_);
+    if (rc != SQLITE_DONE) {
+        CommitResult r = failed(rc, true);
+        sqlite3_reset(commit_);
+        return r;
+    }
+    sqlite3_reset(commit_);
+
+    for (auto* e : dirty_)
+        e->second.dirty = false;
+    dirty_.clear();
+    clearPending_ = false;
+    if (++commitsSinceCheckpoint_ >= kCheckpointEvery && checkpointer_.joinable()) {
+        commitsSinceCheckpoint_ = 0;
+        {
+            std::lock_guard lock(ckMutex_);
+            ckRequested_ = true;
+        }
+        ckWake_.notify_one();
+    }
+    return CommitResult::Done;
+}
+
+void SqliteStore::commitFrame() {
+    if (dirty_.empty() && !clearPending_) return;
+    handle(commit(0));
+}
+
+void SqliteStore::handle(CommitResult r) {
+    switch (r) {
+        case CommitResult::Done:
+            if (busyReported_ || failuresInARow_ > 0) log_.info("STORE: " + path_ + ": writing again");
+            busyReported_ = false;
+            failuresInARow_ = 0;
+            break;
+        case CommitResult::Busy:
+            // Another copy of the game holds the lock: the changes wait for a later frame.
+            if (!busyReported_)
+                log_.info("STORE: " + path_ +
+                          ": busy (another copy of the game?); changes wait for a later frame");
+            busyReported_ = true;
+            break;
+        case CommitResult::Failed:
+            if (isCorruption(lastRc_)) {
+                recoverFromCorruption();
+                break;
+            }
+            // Disk full, read-only, I/O errors: keep the changes; say so once, then now and then.
+            if (failuresInARow_++ % 600 == 0)
+                log_.error("STORE: " + path_ + ": cannot write " + std::to_string(pendingChanges()) +
+                           " changes: " + lastError_ + "; they are kept for a later frame");
+            break;
+    }
+}
+
+void SqliteStore::recoverFromCorruption() {
+    // The file went bad under us: it goes aside and a fresh one receives everything in memory.
+    std::string why = "it went bad while writing (" + lastError_ + ")";
+    Table keep;
+    keep.swap(table_);
+    dirty_.clear();
+    stopCheckpointer();
+    closeDatabase();
+    if (!moveAside(why) || !openDatabase() || !loadTable()) {
+        log_.error("STORE: " + path_ + ": a fresh database cannot be made: " + lastError_ +
+                   "; settings and progress of this run are no longer kept");
+        closeDatabase();
+        table_.swap(keep);
+        for (auto& e : table_)
+            e.second.dirty = false;
+        clearPending_ = false;
+        return;
+    }
+    // What this run holds goes into the fresh file (a key another copy of the game wrote there in the
+    // meantime stays unless this run holds it too).
+    for (auto& [key, value] : keep) {
+        auto& e = *table_.insert_or_assign(key, std::move(value)).first;
+        e.second.dirty = false;
+        markDirty(e);
+    }
+    clearPending_ = false;
+    startCheckpointer();
+    if (commit(kPatientWaitMs) != CommitResult::Done)
+        log_.error("STORE: " + path_ + ": cannot write the store again: " + lastError_);
+}
+
+void SqliteStore::flush() {
+    if (!db_) return;
+    CommitResult r = commit(kPatientWaitMs);
+    if (r == CommitResult::Busy) {
+        log_.error("STORE: " + path_ + ": still busy after " + std::to_string(kPatientWaitMs / 1000) +
+                   " s; " + std::to_string(pendingChanges()) + " changes are not written yet");
+        return;
+    }
+    handle(r);
+    if (r != CommitResult::Done || !db_) return;
+    // Onto the device: the WAL is synced and copied into the database file.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checkpoints, off the frame
+
+void SqliteStore::startCheckpointer() {
+    if (checkpointer_.joinable() || !db_) return;
+    ckStop_ = false;
+    ckRequested_ = false;
+    checkpointer_ = std::thread([this] { checkpointLoop(); });
+}
+
+void SqliteStore::stopCheckpointer() {
+    if (!checkpointer_.joinable()) return;
+    {
+        std::lock_guard lock(ckMutex_);
+        ckStop_ = true;
+    }
+    ckWake_.notify_one();
+    checkpointer_.join();
+}
+
+void SqliteStore::checkpointLoop() {
+    sqlite3* ck = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &ck, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close_v2(ck);
+        return;  // commits go on; the WAL is folded in when the store closes
+    }
+    sqlite3_db_config(ck, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_exec(ck, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    std::unique_lock lock(ckMutex_);
+    while (true) {
+        ckWake_.wait(lock, [&] { return ckRequested_ || ckStop_; });
+        if (ckStop_) break;
+        ckRequested_ = false;
+        lock.unlock();
+        // Passive: copies what it can without ever blocking the writer.
+        sqlite3_wal_checkpoint_v2(ck, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+    lock.unlock();
+    sqlite3_close_v2(ck);
+}
+
+}  // namespace gloam

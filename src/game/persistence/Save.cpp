@@ -1,0 +1,469 @@
+#include "game/persistence/Save.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/log.h"
+#include "platform/prefs.h"
+
+namespace gloam {
+
+namespace {
+
+constexpr char kLetters[4] = {'x', 'y', 'z', 'w'};
+
+void appendInt(std::string& s, long long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, r.ptr);
+}
+
+float component(Vector2 v, int i) {
+    return i == 0 ? v.x : v.y;
+}
+float component(Vector3 v, int i) {
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
+float component(Quaternion q, int i) {
+    return i == 0 ? q.x : (i == 1 ? q.y : (i == 2 ? q.z : q.w));
+}
+
+bool isWhite(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Save::reflect(Fields<Save>& f) {
+    f.field("extensionType", &Save::extensionType);
+    f.field("sceneID", &Save::sceneID);
+}
+
+// ---- keys ----
+
+const std::string& Save::composed(std::string_view key) {
+    key_.assign(key);
+    appendInt(key_, sceneID);
+    return key_;
+}
+
+const std::string& Save::element(std::string_view key, int i, char letter) {
+    key_.assign(key);
+    appendInt(key_, i);
+    if (letter) key_ += letter;
+    appendInt(key_, sceneID);
+    return key_;
+}
+
+const std::string& Save::lengthKey(const char* lengthText) {
+    length_.assign(lengthText);
+    appendInt(length_, sceneID);
+    return length_;
+}
+
+int Save::storedLength(const char* lengthText) {
+    int n = prefs().getInt(lengthKey(lengthText));
+    if (n <= 0) return 0;
+    if (n > kMaxArrayLength) {
+        log().error("Save: " + length_ + " records " + std::to_string(n) + " elements; reading the first " +
+                    std::to_string(kMaxArrayLength));
+        return kMaxArrayLength;
+    }
+    return n;
+}
+
+// ---- the double's text ----
+
+std::string Save::formatDouble(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (value == 0) return std::signbit(value) ? "-0" : "0";
+
+    // 15 significant digits, rounded once: d.dddddddddddddde[+-]x
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
+    bool negative = sci.front() == '-';
+    if (negative) sci.remove_prefix(1);
+    size_t e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c != '.') digits += c;
+    int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string out = negative ? "-" : "";
+    if (exponent >= -4 && exponent <= 14) {
+        if (exponent >= 0) {
+            size_t whole = static_cast<size_t>(exponent) + 1;
+            if (digits.size() <= whole) {
+                out += digits;
+                out.append(whole - digits.size(), '0');
+            } else {
+                out += digits.substr(0, whole);
+                out += '.';
+                out += digits.substr(whole);
+            }
+        } else {
+            out += "0.";
+            out.append(static_cast<size_t>(-exponent - 1), '0');
+            out += digits;
+        }
+        return out;
+    }
+    out += digits[0];
+    if (digits.size() > 1) {
+        out += '.';
+        out += digits.substr(1);
+    }
+    out += 'E';
+    out += exponent < 0 ? '-' : '+';
+    int mag = std::abs(exponent);
+    if (mag < 10) out += '0';
+    appendInt(out, mag);
+    return out;
+}
+
+bool Save::parseDouble(std::string_view text, double& out) {
+    while (!text.empty() && isWhite(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isWhite(text.back()))
+        text.remove_suffix(1);
+    std::string_view body = text;
+    bool negative = false;
+    if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+        negative = body.front() == '-';
+        body.remove_prefix(1);
+    }
+    if (equalsNoCase(body, "NaN")) {
+        out = std::nan("");
+        return true;
+    }
+    if (equalsNoCase(body, "Infinity") || body == "\xE2\x88\x9E") {  // also the sign U+221E
+        out = negative ? -HUGE_VAL : HUGE_VAL;
+        return true;
+    }
+
+    // digits[,digits...][.digits][e[+-]digits], cleaned of group separators for the conversion.
+    std::string clean = negative ? "-" : "";
+    size_t i = 0;
+    int wholeDigits = 0, fracDigits = 0, leadingZeros = 0;
+    bool significant = false;
+    for (; i < body.size(); ++i) {
+        char c = body[i];
+        if (c >= '0' && c <= '9') {
+            clean += c;
+            ++wholeDigits;
+            if (c != '0') significant = true;
+            if (!significant) ++leadingZeros;
+        } else if (c == ',' && wholeDigits > 0) {
+            continue;  // a group separator
+        } else {
+            break;
+        }
+    }
+    int fracLeadingZeros = 0;
+    if (i < body.size() && body[i] == '.') {
+        clean += '.';
+        for (++i; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i) {
+            clean += body[i];
+            ++fracDigits;
+            if (body[i] != '0') significant = true;
+            if (!significant) ++fracLeadingZeros;
+        }
+    }
+    if (wholeDigits + fracDigits == 0) return false;
+    long long exponent = 0;
+    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+        size_t j = i + 1;
+        bool expNegative = false;
+        if (j < body.size() && (body[j] == '+' || body[j] == '-')) expNegative = body[j++] == '-';
+        if (j >= body.size() || body[j] < '0' || body[j] > '9') return false;
+        clean += 'e';
+        if (expNegative) clean += '-';
+        for (; j < body.size() && body[j] >= '0' && body[j] <= '9'; ++j) {
+            clean += body[j];
+            if (exponent < 100000) exponent = exponent * 10 + (body[j] - '0');
+        }
+        if (expNegative) exponent = -exponent;
+        i = j;
+    }
+    if (i != body.size()) return false;
+
+    double v = 0;
+    auto r = std::from_chars(clean.data(), clean.data() + clean.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large reads as infinity, too small as zero.
+        long long magnitude = wholeDigits - leadingZeros > 0 ? (wholeDigits - leadingZeros) + exponent
+                                                             : exponent - fracLeadingZeros;
+        v = magnitude > 0 ? HUGE_VAL : 0.0;
+        if (negative) v = -v;
+    } else if (r.ec != std::errc() || r.ptr != clean.data() + clean.size()) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+// ---- single values ----
+
+void Save::SaveBool(const std::string& key, bool value) {
+    if (!writes()) return;
+    prefs().setInt(composed(key), value ? 1 : 0);
+}
+
+void Save::SaveInt(const std::string& key, int value) {
+    if (!writes()) return;
+    prefs().setInt(composed(key), value);
+}
+
+void Save::SaveFloat(const std::string& key, float value) {
+    if (!writes()) return;
+    prefs().setFloat(composed(key), value);
+}
+
+void Save::SaveString(const std::string& key, const std::string& text) {
+    if (!writes()) return;
+    prefs().setString(composed(key), text);
+}
+
+void Save::SaveDouble(const std::string& key, double value) {
+    if (!writes()) return;
+    prefs().setString(composed(key), formatDouble(value));
+}
+
+template <int N, class V>
+void Save::saveFloats(const std::string& key, const V& v) {
+    Prefs& p = prefs();
+    composed(key);
+    for (int c = 0; c < N; ++c) {
+        key_ += kLetters[c];
+        p.setFloat(key_, component(v, c));
+        key_.pop_back();
+    }
+}
+
+template <int N>
+void Save::loadFloats(const std::string& key, float* out) {
+    Prefs& p = prefs();
+    composed(key);
+    for (int c = 0; c < N; ++c) {
+        key_ += kLetters[c];
+        out[c] = p.getFloat(key_);
+        key_.pop_back();
+    }
+}
+
+void Save::SaveVector2(const std::string& key, Vector2 vector) {
+    if (writes()) saveFloats<2>(key, vector);
+}
+
+void Save::SaveVector3(const std::string& key, Vector3 vector) {
+    if (writes()) saveFloats<3>(key, vector);
+}
+
+void Save::SaveQuaternion(const std::string& key, Quaternion quaternion) {
+    if (writes()) saveFloats<4>(key, quaternion);
+}
+
+bool Save::LoadBool(const std::string& key) {
+    return prefs().getInt(composed(key)) != 0;
+}
+
+int Save::LoadInt(const std::string& key) {
+    return prefs().getInt(composed(key));
+}
+
+float Save::LoadFloat(const std::string& key) {
+    return prefs().getFloat(composed(key));
+}
+
+std::string Save::LoadString(const std::string& key) {
+    return prefs().getString(composed(key));
+}
+
+double Save::LoadDouble(const std::string& key) {
+    double v = 0;
+    return parseDouble(prefs().getString(composed(key)), v) ? v : 0.0;
+}
+
+Vector2 Save::LoadVector2(const std::string& key) {
+    float f[2];
+    loadFloats<2>(key, f);
+    return {f[0], f[1]};
+}
+
+Vector3 Save::LoadVector3(const std::string& key) {
+    float f[3];
+    loadFloats<3>(key, f);
+    return {f[0], f[1], f[2]};
+}
+
+Quaternion Save::LoadQuaternion(const std::string& key) {
+    float f[4];
+    loadFloats<4>(key, f);
+    return {f[0], f[1], f[2], f[3]};
+}
+
+// ---- arrays ----
+// Save: for each element in rising order its entries, then the length entry. Load: the length
+// entry, then the elements in rising order.
+
+void Save::SaveFloatArray(const std::string& key, const std::vector<float>& array, int length) {
+    Prefs& p = prefs();
+    for (size_t i = 0; i < array.size(); ++i) {
+        p.setFloat(element(key, static_cast<int>(i)), array[i]);
+        p.setInt(lengthKey("LengthFloat"), length);
+    }
+}
+
+void Save::SaveIntArray(const std::string& key, const std::vector<int>& array, int length) {
+    Prefs& p = prefs();
+    for (size_t i = 0; i < array.size(); ++i) {
+        p.setInt(element(key, static_cast<int>(i)), array[i]);
+        p.setInt(lengthKey("LengthInt"), length);
+    }
+}
+
+void Save::SaveBoolArray(const std::string& key, const std::vector<bool>& array, int length) {
+    Prefs& p = prefs();
+    for (size_t i = 0; i < array.size(); ++i) {
+        p.setInt(element(key, static_cast<int>(i)), array[i] ? 1 : 0);
+        p.setInt(lengthKey("LengthBool"), length);
+    }
+}
+
+void Save::SaveStringArray(const std::string& key, const std::vector<std::string>& array, int length) {
+    Prefs& p = prefs();
+    for (size_t i = 0; i < array.size(); ++i) {
+        p.setString(element(key, static_cast<int>(i)), array[i]);
+        p.setInt(lengthKey("LengthString"), length);
+    }
+}
+
+void Save::SaveDoubleArray(const std::string& key, const std::vector<double>& array, int length) {
+    Prefs& p = prefs();
+    for (size_t i = 0; i < array.size(); ++i) {
+        p.setString(element(key, static_cast<int>(i)), formatDouble(array[i]));
+        p.setInt(lengthKey("LengthDouble"), length);
+    }
+}
+
+template <int N, class V>
+void Save::saveVectorArray(const std::string& key, const std::vector<V>& array, int length,
+                           const char* lengthText) {
+    Prefs& p = prefs();
+    for (size_t i = 0; i < array.size(); ++i) {
+        for (int c = 0; c < N; ++c)
+            p.setFloat(element(key, static_cast<int>(i), kLetters[c]), component(array[i], c));
+        p.setInt(lengthKey(lengthText), length);
+    }
+}
+
+void Save::SaveVector2Array(const std::string& key, const std::vector<Vector2>& array, int length) {
+    saveVectorArray<2>(key, array, length, "LengthVector2");
+}
+
+void Save::SaveVector3Array(const std::string& key, const std::vector<Vector3>& array, int length) {
+    saveVectorArray<3>(key, array, length, "LengthVector3");
+}
+
+void Save::SaveQuaternionArray(const std::string& key, const std::vector<Quaternion>& array, int length) {
+    saveVectorArray<4>(key, array, length, "LengthQuaternion");
+}
+
+std::vector<float> Save::LoadFloatArray(const std::string& key) {
+    std::vector<float> out(static_cast<size_t>(storedLength("LengthFloat")));
+    Prefs& p = prefs();
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = p.getFloat(element(key, static_cast<int>(i)));
+    return out;
+}
+
+std::vector<int> Save::LoadIntArray(const std::string& key) {
+    std::vector<int> out(static_cast<size_t>(storedLength("LengthInt")));
+    Prefs& p = prefs();
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = p.getInt(element(key, static_cast<int>(i)));
+    return out;
+}
+
+std::vector<bool> Save::LoadBoolArray(const std::string& key) {
+    std::vector<bool> out(static_cast<size_t>(storedLength("LengthBool")));
+    Prefs& p = prefs();
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = p.getInt(element(key, static_cast<int>(i))) != 0;
+    return out;
+}
+
+std::vector<std::string> Save::LoadStringArray(const std::string& key) {
+    std::vector<std::string> out(static_cast<size_t>(storedLength("LengthString")));
+    Prefs& p = prefs();
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = p.getString(element(key, static_cast<int>(i)));
+    return out;
+}
+
+std::vector<double> Save::LoadDoubleArray(const std::string& key) {
+    std::vector<double> out(static_cast<size_t>(storedLength("LengthDouble")));
+    Prefs& p = prefs();
+    for (size_t i = 0; i < out.size(); ++i) {
+        double v = 0;
+        out[i] = parseDouble(p.getString(element(key, static_cast<int>(i))), v) ? v : 0.0;
+    }
+    return out;
+}
+
+std::vector<Vector2> Save::LoadVector2Array(const std::string& key) {
+    std::vector<Vector2> out(static_cast<size_t>(storedLength("LengthVector2")));
+    Prefs& p = prefs();
+    for (size_t i = 0; i < out.size(); ++i) {
+        int n = static_cast<int>(i);
+        float x = p.getFloat(element(key, n, 'x'));
+        float y = p.getFloat(element(key, n, 'y'));
+        out[i] = {x, y};
+    }
+    return out;
+}
+
+std::vector<Vector3> Save::LoadVector3Array(const std::string& key) {
+    std::vector<Vector3> out(static_cast<size_t>(storedLength("LengthVector3")));
+    Prefs& p = prefs();
+    for (size_t i = 0; i < out.size(); ++i) {
+        int n = static_cast<int>(i);
+        float x = p.getFloat(element(key, n, 'x'));
+        float y = p.getFloat(element(key, n, 'y'));
+        float z = p.getFloat(element(key, n, 'z'));
+        out[i] = {x, y, z};
+    }
+    return out;
+}
+
+std::vector<Quaternion> Save::LoadQuaternionArray(const std::string& key) {
+    std::vector<Quaternion> out(static_cast<size_t>(storedLength("LengthQuaternion")));
+    Prefs& p = prefs();
+    for (size_t i = 0; i < out.size(); ++i) {
+        int n = static_cast<int>(i);
+        float x = p.getFloat(element(key, n, 'x'));
+        float y = p.getFloat(element(key, n, 'y'));
+        float z = p.getFloat(element(key, n, 'z'));
+        float w = p.getFloat(element(key, n, 'w'));
+        out[i] = {x, y, z, w};
+    }
+    return out;
+}
+
+}  // namespace gloam

@@ -1,0 +1,106 @@
+// The level's save store: every value the game remembers goes through the Save of its scene, which
+// scopes each key to the scene by appending the decimal text of `sceneID` (no separator), and for
+// vectors and rotations one component letter ("x", "y", "z", "w") per float entry.
+//
+//   flag     integer 1 or 0 (any nonzero integer reads as true)
+//   double   text: invariant format, at most 15 significant digits ("2.5", "1E-05", "NaN")
+//   vectors  one float entry per component, x first
+//
+// Arrays keep element i under key + i + sceneID (vectors: key + i + letter + sceneID) and one length
+// entry per element type and scene ("LengthFloat" + sceneID, ...), written after every element.
+//
+// Single-value saves write only while `extensionType` is PreferenceStore; array saves and every
+// load ignore it. An absent entry reads as false, 0, 0.0 or the empty text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace gloam {
+
+class Save : public Script {
+    GLOAM_COMPONENT(Save)
+  public:
+    enum class ExtensionType : std::int32_t { PreferenceStore = 0 };
+
+    ExtensionType extensionType = ExtensionType::PreferenceStore;
+    int sceneID = 0;
+
+    static void reflect(Fields<Save>& f);
+
+    void SaveBool(const std::string& key, bool value);
+    void SaveInt(const std::string& key, int value);
+    void SaveFloat(const std::string& key, float value);
+    void SaveString(const std::string& key, const std::string& text);
+    void SaveDouble(const std::string& key, double value);
+    void SaveVector2(const std::string& key, Vector2 vector);
+    void SaveVector3(const std::string& key, Vector3 vector);
+    void SaveQuaternion(const std::string& key, Quaternion quaternion);
+
+    bool LoadBool(const std::string& key);
+    int LoadInt(const std::string& key);
+    float LoadFloat(const std::string& key);
+    std::string LoadString(const std::string& key);
+    // 0 when the entry is absent or its text is not a number.
+    double LoadDouble(const std::string& key);
+    Vector2 LoadVector2(const std::string& key);
+    Vector3 LoadVector3(const std::string& key);
+    // A rotation never saved reads as four zeros, not as the identity.
+    Quaternion LoadQuaternion(const std::string& key);
+
+    // Every element of `array` is written, whatever `length` says; the length entry records
+    // `length`. An empty array writes nothing.
+    void SaveFloatArray(const std::string& key, const std::vector<float>& array, int length);
+    void SaveIntArray(const std::string& key, const std::vector<int>& array, int length);
+    void SaveBoolArray(const std::string& key, const std::vector<bool>& array, int length);
+    void SaveStringArray(const std::string& key, const std::vector<std::string>& array, int length);
+    void SaveDoubleArray(const std::string& key, const std::vector<double>& array, int length);
+    void SaveVector2Array(const std::string& key, const std::vector<Vector2>& array, int length);
+    void SaveVector3Array(const std::string& key, const std::vector<Vector3>& array, int length);
+    void SaveQuaternionArray(const std::string& key, const std::vector<Quaternion>& array, int length);
+
+    // As many elements as the length entry records (none when it is absent, zero or negative).
+    std::vector<float> LoadFloatArray(const std::string& key);
+    std::vector<int> LoadIntArray(const std::string& key);
+    std::vector<bool> LoadBoolArray(const std::string& key);
+    std::vector<std::string> LoadStringArray(const std::string& key);
+    std::vector<double> LoadDoubleArray(const std::string& key);
+    std::vector<Vector2> LoadVector2Array(const std::string& key);
+    std::vector<Vector3> LoadVector3Array(const std::string& key);
+    std::vector<Quaternion> LoadQuaternionArray(const std::string& key);
+
+    // The text a double is stored as, and the tolerant reading of such a text (leading and trailing
+    // white space, a sign, a decimal point, an exponent, "," group separators in the whole part).
+    static std::string formatDouble(double value);
+    static bool parseDouble(std::string_view text, double& out);
+
+    // A stored length above this is read as this many elements (a damaged store must not ask for
+    // gigabytes).
+    static constexpr int kMaxArrayLength = 1 << 20;
+
+  private:
+    bool writes() const { return extensionType == ExtensionType::PreferenceStore; }
+    // key + sceneID, in a buffer kept between calls so that a per-frame save does not allocate.
+    const std::string& composed(std::string_view key);
+    // key + i (+ letter) + sceneID.
+    const std::string& element(std::string_view key, int i, char letter = 0);
+    const std::string& lengthKey(const char* lengthText);
+    int storedLength(const char* lengthText);
+
+    template <int N, class V>
+    void saveFloats(const std::string& key, const V& v);
+    template <int N>
+    void loadFloats(const std::string& key, float* out);
+    template <int N, class V>
+    void saveVectorArray(const std::string& key, const std::vector<V>& array, int length,
+                         const char* lengthText);
+
+    std::string key_, length_;
+};
+
+}  // namespace gloam
