@@ -115,7 +115,7 @@ public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *go_; }
-    Transform& transform() const { return go_->transform(); }
+    Transform& transform() const { return *tr_; }
     const std::string& name() const { return go_->name(); }
     bool compareTag(std::string_view t) const { return go_->compareTag(t); }
     template <class T>
@@ -144,6 +144,7 @@ public:
 private:
     friend class GameObject;
     GameObject* go_ = nullptr;
+    Transform* tr_ = nullptr;
     EngineState cs_;
 };
 
@@ -222,13 +223,14 @@ public:
 
 private:
     void touch();
+    // What position() reads first sits together.
+    Transform* parent_ = nullptr;
+    std::unique_ptr<RectData> rect_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-    std::unique_ptr<RectData> rect_;
     std::uint64_t version_ = 1;
+    std::vector<Transform*> children_;
 };
 
 // A script: one small class of the game. Public fields are scene-configured or read by other
@@ -237,9 +239,10 @@ class Script : public Behaviour {
 public:
     virtual void awake() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
-    virtual void fixedUpdate() {}
+    // The defaults mark themselves, so that the engine stops calling a step a script does not have.
+    virtual void update() { ss_.noUpdate = true; }
+    virtual void lateUpdate() { ss_.noLateUpdate = true; }
+    virtual void fixedUpdate() { ss_.noFixedUpdate = true; }
     virtual void onTriggerEnter(Collider& other) { (void)other; }
     virtual void onTriggerExit(Collider& other) { (void)other; }
     virtual void onControllerColliderHit(const ControllerColliderHit& hit) { (void)hit; }
@@ -273,6 +276,7 @@ public:
         bool awoken = false;
         bool started = false;
         std::uint64_t order = 0;  // stable order of per-frame steps
+        bool noUpdate = false, noLateUpdate = false, noFixedUpdate = false;
     };
     ScriptState& scriptState() { return ss_; }
 

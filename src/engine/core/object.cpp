@@ -25,6 +25,7 @@ void GameObject::setTag(std::string t) { tag_ = std::move(t); }
 
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->go_ = this;
+    c->tr_ = transform_;
     Component* raw = c.get();
     components_.push_back(std::move(c));
     // A component added to an object of the scene joins at once.
@@ -32,8 +33,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 }
 
 void GameObject::setActive(bool active) {
-    if (isDestroyed()) return;
-    if (activeSelf_ == active) return;
+    if (activeSelf_ == active || isDestroyed()) return;
     activeSelf_ = active;
     if (!es_.inScene) return;
     Transform* p = transform_->parent();

@@ -122,6 +122,8 @@ void World::registerObject(GameObject& go) {
         if (auto* s = dynamic_cast<Script*>(c.get())) {
             s->scriptState().order = nextScriptOrder_++;
             scripts_.push_back(s);
+            fixedScripts_.push_back(s);
+            lateScripts_.push_back(s);
         }
     for (auto* child : go.transform().children()) registerObject(child->gameObject());
 }
@@ -248,6 +250,8 @@ void World::componentAdded(Component& c) {
     if (auto* s = dynamic_cast<Script*>(&c)) {
         s->scriptState().order = nextScriptOrder_++;
         scripts_.push_back(s);
+        fixedScripts_.push_back(s);
+        lateScripts_.push_back(s);
         if (go.activeInHierarchy() && go.engineState().awoken) {
             s->scriptState().awoken = true;
             runHook(*s, "awake", [&] { s->awake(); });
@@ -288,7 +292,8 @@ void World::removeDestroyed() {
         GameObject& go = c->gameObject();
         if (auto* s = dynamic_cast<Script*>(c)) {
             stopAllSequences(*s);
-            scripts_.erase(std::remove(scripts_.begin(), scripts_.end(), s), scripts_.end());
+            for (auto* list : {&scripts_, &fixedScripts_, &lateScripts_})
+                list->erase(std::remove(list->begin(), list->end(), s), list->end());
         }
         c->lifetime()->destroyed = true;
         componentEffectiveChange(*c);
@@ -330,9 +335,10 @@ void World::removeDestroyed() {
     }
     auto isDoomed = [](GameObject* g) { return g->isDestroyed(); };
     objectList_.erase(std::remove_if(objectList_.begin(), objectList_.end(), isDoomed), objectList_.end());
-    scripts_.erase(std::remove_if(scripts_.begin(), scripts_.end(), [](Script* s) { return s->isDestroyed() ||
-                                                                                            s->gameObject().isDestroyed(); }),
-                   scripts_.end());
+    for (auto* list : {&scripts_, &fixedScripts_, &lateScripts_})
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [](Script* s) { return s->isDestroyed() || s->gameObject().isDestroyed(); }),
+                    list->end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [](Script* s) { return s->gameObject().isDestroyed(); }),
                         pendingStart_.end());
@@ -362,6 +368,8 @@ void World::unloadAll() {
     for (auto& c : graveyard_) c->lifetime()->destroyed = true;
     objectList_.clear();
     scripts_.clear();
+    fixedScripts_.clear();
+    lateScripts_.clear();
     pendingStart_.clear();
     pendingDestroy_.clear();
     pendingDestroyComponents_.clear();
@@ -595,12 +603,20 @@ void World::physicsSteps() {
         clock_.setInFixedStep(true);
         clock_.advanceFixedTime();
         runPendingStarts();
-        const size_t n = scripts_.size();
-        for (size_t i = 0; i < n && i < scripts_.size(); ++i) {
-            Script* s = scripts_[i];
-            if (!s->scriptState().started || s->isDestroyed() || !s->isActiveAndEnabled()) continue;
+        const size_t n = fixedScripts_.size();
+        bool stale = false;
+        for (size_t i = 0; i < n && i < fixedScripts_.size(); ++i) {
+            Script* s = fixedScripts_[i];
+            auto& st = s->scriptState();
+            if (!st.started || !s->componentState().effectiveOn) continue;
             runHook(*s, "fixedUpdate", [&] { s->fixedUpdate(); });
+            stale = stale || st.noFixedUpdate;
         }
+        // scripts without a physics step leave the list once they have shown it
+        if (stale)
+            fixedScripts_.erase(std::remove_if(fixedScripts_.begin(), fixedScripts_.end(),
+                                               [](Script* s) { return s->scriptState().noFixedUpdate; }),
+                                fixedScripts_.end());
         if (physics_) physics_->step(step);
         ++gPhysicsStepCounter;
         resumeSequences(true);
@@ -618,23 +634,33 @@ void World::tick(float realDt) {
         const size_t n = scripts_.size();
         for (size_t i = 0; i < n && i < scripts_.size(); ++i) {
             Script* s = scripts_[i];
-            if (s->isDestroyed() || !s->isActiveAndEnabled()) continue;
-            if (!s->scriptState().started) {
-                if (!s->scriptState().awoken) continue;
+            auto& st = s->scriptState();
+            // Destroyed scripts leave the list at the end of the frame in which they were destroyed,
+            // and the effective flag follows every activation and enabling.
+            if ((st.noUpdate && st.started) || !s->componentState().effectiveOn) continue;
+            if (!st.started) {
+                if (!st.awoken) continue;
                 startScript(*s);
-                if (s->isDestroyed() || !s->isActiveAndEnabled()) continue;
+                if (st.noUpdate || !s->componentState().effectiveOn) continue;
             }
             runHook(*s, "update", [&] { s->update(); });
         }
     }
     resumeSequences(false);
     {
-        const size_t n = scripts_.size();
-        for (size_t i = 0; i < n && i < scripts_.size(); ++i) {
-            Script* s = scripts_[i];
-            if (!s->scriptState().started || s->isDestroyed() || !s->isActiveAndEnabled()) continue;
+        const size_t n = lateScripts_.size();
+        bool stale = false;
+        for (size_t i = 0; i < n && i < lateScripts_.size(); ++i) {
+            Script* s = lateScripts_[i];
+            auto& st = s->scriptState();
+            if (!st.started || !s->componentState().effectiveOn) continue;
             runHook(*s, "lateUpdate", [&] { s->lateUpdate(); });
+            stale = stale || st.noLateUpdate;
         }
+        if (stale)
+            lateScripts_.erase(std::remove_if(lateScripts_.begin(), lateScripts_.end(),
+                                              [](Script* s) { return s->scriptState().noLateUpdate; }),
+                               lateScripts_.end());
     }
     const float dt = clock_.deltaTime();
     for (size_t i = 0; i < animations_.size(); ++i) {

@@ -236,6 +236,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> owned_;  // memory of every object until unload
     std::vector<GameObject*> objectList_;             // scene order
     std::vector<Script*> scripts_;                    // stable order of per-frame steps
+    std::vector<Script*> fixedScripts_, lateScripts_;  // the same, less those without that step
     std::vector<Script*> pendingStart_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<Component*> pendingDestroyComponents_;
