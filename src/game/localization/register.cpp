@@ -1,7 +1,12 @@
+#include "game/localization/Translator.h"
+#include "game/localization/UpdateLanguage.h"
 #include "game/register.h"
 
 namespace gloam {
 
-void registerLocalizationScripts(TypeRegistry& r) { (void)r; }
+void registerLocalizationScripts(TypeRegistry& r) {
+    r.add<Translator>();
+    r.add<UpdateLanguage>();
+}
 
 }  // namespace gloam

@@ -1,0 +1,65 @@
+#include "game/localization/Translator.h"
+
+namespace gloam {
+
+int languageNumberOf(SystemLanguage l) {
+    switch (l) {
+        case SystemLanguage::English: return 1;
+        case SystemLanguage::Portuguese: return 2;
+        case SystemLanguage::Spanish: return 3;
+        case SystemLanguage::Russian: return 4;
+        case SystemLanguage::Japanese: return 5;
+        case SystemLanguage::Polish: return 6;
+        case SystemLanguage::Korean: return 7;
+        case SystemLanguage::Chinese: return 8;
+        case SystemLanguage::French: return 9;
+        case SystemLanguage::Italian: return 10;
+        default: return 0;
+    }
+}
+
+const std::string* Translator::textOf(int language) const {
+    switch (language) {
+        case 1: return &ENGLISH_Text;
+        case 2: return &PORTUGUES_Text;
+        case 3: return &ESPANOL_Text;
+        case 4: return &RUSSO_Text;
+        case 5: return &JAPONES_Text;
+        case 6: return &POLONES_Text;
+        case 7: return &COREANO_Text;
+        case 8: return &CHINES_Text;
+        case 9: return &FRENCH_Text;
+        case 10: return &ITALIANO_Text;
+        default: return nullptr;
+    }
+}
+
+void Translator::Translate() {
+    Language = SV->LoadInt("PlayerSettings_Language");
+    textToTranslate = Ref<Text>(getComponent<Text>());
+    if (Language == 0) {
+        int device = languageNumberOf(system().systemLanguage());
+        if (device == 0) return;
+        Language = device;
+    }
+    const std::string* t = textOf(Language);
+    if (!t) return;
+    textToTranslate->text = *t;
+}
+
+void Translator::reflect(Fields<Translator>& f) {
+    f.field("PORTUGUES_Text", &Translator::PORTUGUES_Text);
+    f.field("ENGLISH_Text", &Translator::ENGLISH_Text);
+    f.field("ESPANOL_Text", &Translator::ESPANOL_Text);
+    f.field("RUSSO_Text", &Translator::RUSSO_Text);
+    f.field("JAPONES_Text", &Translator::JAPONES_Text);
+    f.field("POLONES_Text", &Translator::POLONES_Text);
+    f.field("COREANO_Text", &Translator::COREANO_Text);
+    f.field("CHINES_Text", &Translator::CHINES_Text);
+    f.field("FRENCH_Text", &Translator::FRENCH_Text);
+    f.field("ITALIANO_Text", &Translator::ITALIANO_Text);
+    f.field("Language", &Translator::Language).runtime();
+    f.field("SV", &Translator::SV);
+}
+
+}  // namespace gloam

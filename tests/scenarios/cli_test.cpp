@@ -1,0 +1,93 @@
+// The program's command line: exit codes, problem lines, the stored keys listing, and input that
+// is recorded and played back to the same world.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/harness.h"
+
+using gloam::test::TempDir;
+
+namespace {
+
+struct RunResult {
+    int code = -1;
+    std::string out, err;
+};
+
+RunResult gloamRun(const std::string& args) {
+    TempDir tmp;
+    std::string errFile = tmp.path() + "/stderr";
+    std::string cmd = std::string(GLOAM_BINARY) + " " + args + " 2>" + errFile;
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream e(errFile);
+    std::stringstream ss;
+    ss << e.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+}  // namespace
+
+TEST(CommandLine, ExitCodesNameTheProblem) {
+    TempDir data;
+    std::string d = " --data-dir " + data.path();
+    RunResult ok = gloamRun("--headless --scene Sandbox --frames 5" + d);
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    RunResult unknown = gloamRun("--headless --scene ../scenes/Sandbox --frames 5" + d);
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.err.find("is not in the build list"), std::string::npos);
+    RunResult usage = gloamRun("--headless --frames many");
+    EXPECT_EQ(usage.code, 2);
+    EXPECT_NE(usage.err.find("--frames"), std::string::npos);
+}
+
+TEST(CommandLine, AMalformedInputScriptFailsWithItsLine) {
+    TempDir data;
+    write(data.path() + "/bad.txt", "wait 2\n# fine\ntap\n");
+    RunResult r = gloamRun("--headless --scene Sandbox --frames 5 --data-dir " + data.path() + " --input " + data.path() +
+                     "/bad.txt");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("bad.txt:3:"), std::string::npos) << r.err;
+    write(data.path() + "/missing.txt", "wait 1\ntap NoSuchButton\n");
+    r = gloamRun("--headless --scene Sandbox --frames 5 --data-dir " + data.path() + " --input " + data.path() +
+                 "/missing.txt");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("missing.txt:2: no active UI object named \"NoSuchButton\""), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, CheckScenesPassesForTheShippedScenes) {
+    RunResult r = gloamRun("--check-scenes");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Sandbox: ok"), std::string::npos);
+}
+
+TEST(CommandLine, DumpPrefsListsKeysSortedWithTheirTypes) {
+    TempDir data;
+    {
+        gloam::test::Harness h(data.path());
+        auto& p = h.world().prefs();
+        p.setInt("b_int", 7);
+        p.setFloat("a_float", 2.5f);
+        p.setString("c_text", "hello");
+        h.world().storeModule()->commitFrame();
+    }
+    RunResult r = gloamRun("--dump-prefs --data-dir " + data.path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "a_float\tfloat\t2.5\nb_int\tint\t7\nc_text\ttext\thello\n");
+}
