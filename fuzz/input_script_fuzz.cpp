@@ -1,0 +1,35 @@
+// Any bytes as an input script: parsed or refused with a line number, and played without a crash.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/app/app.h"
+#include "engine/app/input_script.h"
+#include "engine/scene/scene_manager.h"
+
+using namespace gloam;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<InputCommand> cmds;
+    std::string err;
+    if (!parseInputScript(text, "fuzz.txt", cmds, err)) return 0;
+    static std::unique_ptr<World> world = [] {
+        WorldSetup s;
+        s.headless = true;
+        s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
+        s.dataDir = (std::filesystem::temp_directory_path() / "gloam-fuzz-input").string();
+        return makeWorld(s);
+    }();
+    auto* sm = static_cast<SceneManager*>(world->sceneModule());
+    if (!sm->buildList().empty()) sm->openNow(sm->buildList().back());
+    InputDriver driver(*world);
+    driver.setScript(std::move(cmds), "fuzz.txt");
+    for (int f = 0; f < 120; ++f) {
+        world->input().beginFrame();
+        if (!driver.beforeFrame()) break;
+        world->frame(1.0f / 60.0f);
+    }
+    world->memoryLog().clear();
+    return 0;
+}
