@@ -21,6 +21,10 @@ namespace {
 constexpr int kPatientWaitMs = 5000;
 // A checkpoint is asked for after this many commits (about half a second of frames that move).
 constexpr int kCheckpointEvery = 32;
+// The writer restarts the WAL from its beginning only when a checkpoint has copied all of it. When
+// commits come faster than checkpoints (a tight loop, storage that syncs slower than a frame), the
+// WAL would grow without end: past this many pages the commit checkpoints first, on its own.
+constexpr int kWalPagesLimit = 1000;
 // Error lines about unreadable rows at most, per open.
 constexpr int kRowComplaints = 10;
 
@@ -199,6 +203,13 @@ bool SqliteStore::openDatabase() {
         return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     };
     if (!exec("PRAGMA cell_size_check=ON")) return sqlFail();
+    return true;
+}
+
+bool SqliteStore::useJournal() {
+    auto exec = [&](const char* sql) {
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
     {
         Stmt s;
         if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &s.s, nullptr) != SQLITE_OK)
@@ -216,7 +227,7 @@ bool SqliteStore::openDatabase() {
 }
 
 bool SqliteStore::loadTable() {
-    // Integrity first: a damaged file is never written to.
+    // Integrity and schema first: a damaged file, or one that is not ours, is never written to.
     {
         Stmt s;
         if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check(5)", -1, &s.s, nullptr) != SQLITE_OK)
@@ -265,13 +276,13 @@ bool SqliteStore::loadTable() {
         if (cols != std::vector<std::string>{"key", "kind", "value"} || !keyIsPk)
             return fail(SQLITE_NOTADB,
                         "it is not a preference store (its table \"prefs\" has other columns)");
-    } else if (sqlite3_exec(
-                   db_,
-                   "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
-                   "value) WITHOUT ROWID",
-                   nullptr, nullptr, nullptr) != SQLITE_OK) {
-        return sqlFail();
     }
+    if (!useJournal()) return false;
+    if (!haveTable && sqlite3_exec(db_,
+                                   "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
+                                   "value) WITHOUT ROWID",
+                                   nullptr, nullptr, nullptr) != SQLITE_OK)
+        return sqlFail();
 
     // Every row into memory. A row that is not a valid entry is skipped (and left in the file).
     {
@@ -336,6 +347,15 @@ bool SqliteStore::loadTable() {
         !prep("BEGIN IMMEDIATE", &begin_) || !prep("COMMIT", &commit_) || !prep("ROLLBACK", &rollback_) ||
         !prep("DELETE FROM prefs", &clear_))
         return sqlFail();
+    // After each commit SQLite tells the size of the WAL (this also keeps SQLite's own automatic
+    // checkpoints off).
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int pages) {
+            static_cast<SqliteStore*>(self)->walPages_ = pages;
+            return SQLITE_OK;
+        },
+        this);
     // From here on a frame never waits for the lock.
     sqlite3_busy_timeout(db_, 0);
     return true;
@@ -496,6 +516,12 @@ SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
         dirty_.clear();
         clearPending_ = false;
         return CommitResult::Done;
+    }
+    if (walPages_ >= kWalPagesLimit) {
+        int inWal = 0, copied = 0;
+        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &inWal, &copied) == SQLITE_OK)
+            ++ownCheckpoints_;
+        walPages_ = 0;  // known again after this commit
     }
     if (busyWaitMs > 0) sqlite3_busy_timeout(db_, busyWaitMs);
     struct RestoreTimeout {

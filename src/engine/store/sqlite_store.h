@@ -70,6 +70,10 @@ class SqliteStore final : public StoreModule {
     // Entries changed since the last commit that reached the disk.
     size_t pendingChanges() const { return dirty_.size() + (clearPending_ ? 1 : 0); }
 
+    // Checkpoints the frame's commit had to make itself (the WAL outgrew what the checkpointer keeps
+    // up with); zero in a run at frame rate.
+    int ownCheckpoints() const { return ownCheckpoints_; }
+
     // The database file name inside the data folder.
     static constexpr const char* kFileName = "prefs.db";
 
@@ -93,6 +97,7 @@ class SqliteStore final : public StoreModule {
 
     bool openDatabase();  // false: lastRc_ and lastError_ say why
     bool loadTable();     // integrity, schema, then every row into table_
+    bool useJournal();    // WAL, no sync on commit, no automatic checkpoints
     void closeDatabase();
     bool moveAside(const std::string& why);
     enum class CommitResult { Done, Busy, Failed };
@@ -131,6 +136,8 @@ class SqliteStore final : public StoreModule {
     bool ckRequested_ = false;
     bool ckStop_ = false;
     int commitsSinceCheckpoint_ = 0;
+    int walPages_ = 0;
+    int ownCheckpoints_ = 0;
 };
 
 }  // namespace gloam

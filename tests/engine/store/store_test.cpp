@@ -1,0 +1,216 @@
+// The preference store: values and their types, what reaches the disk and when, and reading it all
+// back after a restart.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "engine/store/sqlite_store.h"
+#include "store_support.h"
+
+using namespace gloam;
+namespace fs = std::filesystem;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+  protected:
+    test::StoreDir dir;
+    MemoryLog log;
+    std::unique_ptr<SqliteStore> open() { return std::make_unique<SqliteStore>(dir.path(), log); }
+};
+
+TEST_F(StoreTest, AbsentKeysAndKeysOfAnotherTypeReadAsTheDefault) {
+    auto s = open();
+    EXPECT_EQ(s->getInt("none"), 0);
+    EXPECT_EQ(s->getFloat("none"), 0.0f);
+    EXPECT_EQ(s->getString("none"), "");
+    EXPECT_EQ(s->getInt("none", 7), 7);
+    EXPECT_FALSE(s->hasKey("none"));
+
+    s->setInt("i", 5);
+    s->setFloat("f", 1.5f);
+    s->setString("t", "words");
+    EXPECT_EQ(s->getFloat("i"), 0.0f);
+    EXPECT_EQ(s->getString("i"), "");
+    EXPECT_EQ(s->getInt("f"), 0);
+    EXPECT_EQ(s->getInt("t", -1), -1);
+    EXPECT_TRUE(s->hasKey("i") && s->hasKey("f") && s->hasKey("t"));
+
+    // A key takes the type of its last write.
+    s->setString("i", "now a text");
+    EXPECT_EQ(s->getInt("i"), 0);
+    EXPECT_EQ(s->getString("i"), "now a text");
+    // Keys are case-sensitive.
+    EXPECT_FALSE(s->hasKey("I"));
+    EXPECT_TRUE(log.errorLines().empty());
+}
+
+TEST_F(StoreTest, OnlyChangedValuesWaitForTheFrameCommit) {
+    auto s = open();
+    s->setFloat("x", 1.0f);
+    s->setFloat("x", 2.0f);  // the same entry, changed twice in one frame
+    s->setInt("n", 3);
+    EXPECT_EQ(s->pendingChanges(), 2u);
+    s->commitFrame();
+    EXPECT_EQ(s->pendingChanges(), 0u);
+
+    s->setFloat("x", 2.0f);
+    s->setInt("n", 3);
+    EXPECT_EQ(s->pendingChanges(), 0u) << "an unchanged write is not a change";
+    s->setFloat("x", -0.0f);
+    s->setFloat("y", 0.0f);
+    EXPECT_EQ(s->pendingChanges(), 2u) << "-0 differs from 2, and a new key is a change";
+    s->setInt("x", 0);
+    EXPECT_EQ(s->pendingChanges(), 2u);
+    EXPECT_EQ(s->getInt("x"), 0);
+    EXPECT_EQ(s->getFloat("x"), 0.0f) << "x is an integer now";
+}
+
+TEST_F(StoreTest, ValuesComeBackExactlyAfterARestart) {
+    const float floats[] = {0.0f,
+                            -0.0f,
+                            1.0f / 3.0f,
+                            -123456.789f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::lowest(),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::bit_cast<float>(0x7fc00001u),   // a NaN with a payload
+                            std::bit_cast<float>(0xffa00000u)};  // a negative signalling NaN
+    const std::int32_t ints[] = {0, 1, -1, INT32_MAX, INT32_MIN};
+    const std::string texts[] = {"",
+                                 "plain",
+                                 "it's a \"quote\"; DROP TABLE prefs; --",
+                                 "tab\there\nnew line",
+                                 std::string("nul\0inside", 10),
+                                 "\xC3\xA7\xC3\xA3o \xE4\xB8\xAD\xE6\x96\x87"};
+    {
+        auto s = open();
+        for (size_t i = 0; i < std::size(floats); ++i)
+            s->setFloat("f" + std::to_string(i), floats[i]);
+        for (size_t i = 0; i < std::size(ints); ++i)
+            s->setInt("i" + std::to_string(i), ints[i]);
+        for (size_t i = 0; i < std::size(texts); ++i)
+            s->setString("t" + std::to_string(i), texts[i]);
+        s->setInt(std::string("key\0with nul", 12), 9);
+        s->setInt("'; DELETE FROM prefs; --", 4);
+        s->commitFrame();
+    }
+    auto s = open();
+    for (size_t i = 0; i < std::size(floats); ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s->getFloat("f" + std::to_string(i))),
+                  std::bit_cast<std::uint32_t>(floats[i]))
+            << "float " << i;
+    for (size_t i = 0; i < std::size(ints); ++i)
+        EXPECT_EQ(s->getInt("i" + std::to_string(i)), ints[i]);
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(s->getString("t" + std::to_string(i)), texts[i]);
+    EXPECT_EQ(s->getInt(std::string("key\0with nul", 12)), 9);
+    EXPECT_FALSE(s->hasKey("key"));
+    EXPECT_EQ(s->getInt("'; DELETE FROM prefs; --"), 4);
+    EXPECT_TRUE(log.errorLines().empty()) << log.errorLines().front();
+}
+
+TEST_F(StoreTest, TheCommitOfAFrameIsOnDiskBeforeTheStoreCloses) {
+    auto s = open();
+    s->setFloat("PlayerSettings_XYZ1x", 4.5f);
+    s->commitFrame();
+    // Another reader of the file (another copy of the game, a tool) sees it while this one runs.
+    auto rows = test::readRows(s->path());
+    ASSERT_EQ(rows.count("PlayerSettings_XYZ1x"), 1u);
+    EXPECT_EQ(rows["PlayerSettings_XYZ1x"], "float 4.5");
+
+    s->setFloat("uncommitted", 1.0f);
+    EXPECT_EQ(test::readRows(s->path()).count("uncommitted"), 0u);
+    s->flush();
+    EXPECT_EQ(test::readRows(s->path()).count("uncommitted"), 1u);
+}
+
+TEST_F(StoreTest, DeleteEveryKeyEmptiesMemoryAndDiskAtOnce) {
+    {
+        auto s = open();
+        s->setInt("PlayerSettings_Key_32", 1);
+        s->setFloat("PlayerSettings_Render0", 150.0f);
+        s->commitFrame();
+        s->setString("pending", "not yet committed");
+        s->deleteAll();
+        EXPECT_FALSE(s->hasKey("PlayerSettings_Key_32"));
+        EXPECT_FALSE(s->hasKey("pending"));
+        EXPECT_EQ(s->pendingChanges(), 0u);
+        EXPECT_TRUE(test::readRows(s->path()).empty()) << "the file is emptied without waiting for a frame";
+
+        s->setInt("after", 1);  // a write after the reset lands as usual
+        s->commitFrame();
+    }
+    auto s = open();
+    EXPECT_EQ(s->entries().size(), 1u);
+    EXPECT_EQ(s->getInt("after"), 1);
+}
+
+TEST_F(StoreTest, EntriesListEveryKeySortedWithItsTypeAndValue) {
+    auto s = open();
+    s->setString("b", "two\twords");
+    s->setInt("a", -3);
+    s->setFloat("c", 0.1f);
+    s->setFloat("d", std::numeric_limits<float>::infinity());
+    auto e = s->entries();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(e[0].key + "|" + e[0].type + "|" + e[0].value, "a|int|-3");
+    EXPECT_EQ(e[1].key + "|" + e[1].type + "|" + e[1].value, "b|text|two\\twords");
+    EXPECT_EQ(e[2].key + "|" + e[2].type + "|" + e[2].value, "c|float|0.1");
+    EXPECT_EQ(e[3].key + "|" + e[3].type + "|" + e[3].value, "d|float|inf");
+}
+
+TEST_F(StoreTest, TheWalStaysSmallOverALongRun) {
+    // Ten minutes of frames that each move the player, committed back to back, faster than any
+    // checkpoint keeps up with: the journal must still not grow without bound (about 4 MB at most).
+    auto s = open();
+    for (int f = 0; f < 36000; ++f) {
+        s->setFloat("PlayerSettings_XYZ1x", static_cast<float>(f));
+        s->setFloat("PlayerSettings_XYZ1y", static_cast<float>(f) * 0.5f);
+        s->setFloat("PlayerSettings_XYZ1z", static_cast<float>(-f));
+        s->commitFrame();
+    }
+    std::error_code ec;
+    auto wal = fs::file_size(s->path() + "-wal", ec);
+    EXPECT_FALSE(ec);
+    EXPECT_LT(wal, 6u * 1024 * 1024) << "WAL of " << wal << " bytes";
+    EXPECT_TRUE(log.errorLines().empty());
+    s.reset();
+    EXPECT_FALSE(fs::exists(dir.path() + "/prefs.db-wal")) << "folded into the database at quit";
+    EXPECT_EQ(open()->getFloat("PlayerSettings_XYZ1z"), -35999.0f);
+}
+
+TEST_F(StoreTest, AFolderThatCannotBeMadeKeepsTheRunInMemory) {
+    std::string file = dir.path() + "/not_a_folder";
+    { std::ofstream(file) << "x"; }
+    SqliteStore s(file + "/gloam", log);
+    ASSERT_EQ(log.errorLines().size(), 1u);
+    EXPECT_NE(log.errorLines()[0].find(file + "/gloam"), std::string::npos) << log.errorLines()[0];
+    EXPECT_FALSE(s.persistent());
+    s.setInt("k", 2);
+    s.commitFrame();
+    s.flush();
+    EXPECT_EQ(s.getInt("k"), 2);
+    EXPECT_EQ(s.pendingChanges(), 0u);
+}
+
+TEST_F(StoreTest, TheFolderIsMadeWhenMissing) {
+    std::string deep = dir.path() + "/a/b/gloam";
+    {
+        SqliteStore s(deep, log);
+        s.setInt("k", 1);
+    }
+    EXPECT_TRUE(fs::exists(deep + "/prefs.db"));
+    SqliteStore s(deep, log);
+    EXPECT_EQ(s.getInt("k"), 1);
+    EXPECT_TRUE(log.errorLines().empty());
+}
+
+}  // namespace
