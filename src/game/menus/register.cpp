@@ -1,7 +1,26 @@
 #include "game/register.h"
+#include "game/menus/Hints.h"
+#include "game/menus/Info_Controller.h"
+#include "game/menus/Load.h"
+#include "game/menus/Loading.h"
+#include "game/menus/MainMenuController.h"
+#include "game/menus/OpenExternalLink.h"
+#include "game/menus/Warn.h"
+#include "game/menus/deleteAllFiles.h"
+#include "game/menus/playTime.h"
 
 namespace gloam {
 
-void registerMenuScripts(TypeRegistry& r) { (void)r; }
+void registerMenuScripts(TypeRegistry& r) {
+    r.add<MainMenuController>();
+    r.add<Loading>();
+    r.add<Load>();
+    r.add<Warn>();
+    r.add<OpenExternalLink>();
+    r.add<Info_Controller>();
+    r.add<Hints>();
+    r.add<deleteAllFiles>();
+    r.add<playTime>();
+}
 
 }  // namespace gloam
