@@ -161,11 +161,12 @@ Bitmap paint(int n, F&& f) {
 Bitmap makePlaster(int n) {
     return paint(n, [](float u, float v, int, int) {
         Rgb base{0.60f, 0.57f, 0.51f};
-        float large = fbm(u, v, 3, 5, 11);
-        float stain = smoothstep(0.52f, 0.74f, large);
-        Rgb c = mix(base, Rgb{0.36f, 0.30f, 0.21f}, stain * 0.7f);
+        float large = fbm(u, v, 2, 5, 11);
+        float stain = smoothstep(0.56f, 0.78f, large);
+        Rgb c = mix(base, Rgb{0.40f, 0.33f, 0.23f}, stain * 0.6f);
+        c = scale(c, 1.0f + (fbm(u, v, 6, 3, 14) - 0.5f) * 0.12f);
         // rings left by old water stains
-        float ring = smoothstep(0.02f, 0.0f, std::fabs(large - 0.53f)) * 0.25f;
+        float ring = smoothstep(0.015f, 0.0f, std::fabs(large - 0.57f)) * 0.2f;
         c = scale(c, 1.0f - ring);
         float grain = fbm(u, v, 48, 2, 12) - 0.5f;
         c = scale(c, 1.0f + grain * 0.16f);

@@ -7,6 +7,9 @@
 //   ui.draw(world, w, h);               // then renderer.noteUiTime(ms)
 //   renderer.readPixels(...)            // optional: a screenshot of what is in the back buffer
 //   swap
+//
+// render() leaves the GL state plain for the UI: the default framebuffer bound with a viewport of
+// the whole drawable, depth test, blending and face culling off, no program or vertex array bound.
 #pragma once
 
 #include <memory>
@@ -21,6 +24,7 @@ struct FrameStats {
     double sceneMs = 0;    // CPU time of the 3-D view (culling, sorting, GL calls) in render()
     double effectsMs = 0;  // CPU time of the image effects and the final blit in render()
     double uiMs = 0;       // as noted by noteUiTime()
+    double prepareMs = 0;  // our own CPU work in render(): gathering, culling, sorting, lights (no GL calls)
     int drawCalls = 0;     // this frame so far (3-D, effects and UI)
     long long triangles = 0;
     int cameras = 0;        // cameras drawn
@@ -54,6 +58,9 @@ class Renderer {
     // Quality levels from assets/quality.json (loaded by init from `assetsDir`); the World's
     // system service chooses the level, the renderer follows it each frame.
     void setAssetsDir(const std::string& dir);
+    // The faint film grain over every frame (0 .. 0.2; 0.012 by default, 0 for none). The grain
+    // moves with the World's frame count.
+    void setFilmGrain(float amount);
 
     struct Impl;
 

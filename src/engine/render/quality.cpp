@@ -1,0 +1,80 @@
+#include "engine/render/quality.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace gloam {
+
+std::vector<QualityLevel> defaultQualityLevels() {
+    struct Row {
+        const char* name;
+        float scale;
+        int shadow, lights, effects, water;
+    };
+    const Row rows[] = {{"Fastest", 0.5f, 0, 2, 0, 0},  {"Low", 0.6f, 256, 3, 0, 0},
+                        {"Medium", 0.7f, 512, 4, 1, 1}, {"Good", 0.8f, 512, 5, 1, 1},
+                        {"High", 0.9f, 1024, 6, 2, 2},  {"Very High", 1.0f, 1024, 8, 2, 2},
+                        {"Ultra", 1.0f, 2048, 8, 2, 2}};
+    std::vector<QualityLevel> out;
+    for (auto& r : rows)
+        out.push_back({r.name, r.scale, r.shadow, r.lights, r.effects, r.water});
+    return out;
+}
+
+std::vector<QualityLevel> loadQualityLevels(const std::string& path, std::string& error) {
+    std::ifstream f(path);
+    if (!f) {
+        error = path + ": cannot open file";
+        return defaultQualityLevels();
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
+    if (doc.is_discarded()) {
+        error = path + ": not valid JSON";
+        return defaultQualityLevels();
+    }
+    if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array() || doc["levels"].empty()) {
+        error = path + ": expected an object with a non-empty \"levels\" array";
+        return defaultQualityLevels();
+    }
+    std::vector<QualityLevel> out;
+    const auto& levels = doc["levels"];
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const auto& e = levels[i];
+        std::string where = path + ": levels[" + std::to_string(i) + "]";
+        if (!e.is_object()) {
+            error = where + ": expected an object";
+            return defaultQualityLevels();
+        }
+        QualityLevel q;
+        auto num = [&](const char* key, double lo, double hi, double& v) {
+            if (!e.contains(key)) return true;
+            if (!e[key].is_number()) {
+                error = where + "." + key + ": expected a number";
+                return false;
+            }
+            v = std::clamp(e[key].get<double>(), lo, hi);
+            return true;
+        };
+        double scale = q.renderScale, shadow = q.shadowSize, lights = q.lightCount, fx = q.effectQuality,
+               water = q.waterQuality;
+        if (e.contains("name") && e["name"].is_string()) q.name = e["name"].get<std::string>();
+        if (!num("renderScale", 0.25, 1.0, scale) || !num("shadowSize", 0, 4096, shadow) ||
+            !num("lightCount", 1, 8, lights) || !num("effectQuality", 0, 2, fx) ||
+            !num("waterQuality", 0, 2, water))
+            return defaultQualityLevels();
+        q.renderScale = float(scale);
+        q.shadowSize = int(shadow);
+        q.lightCount = int(lights);
+        q.effectQuality = int(fx);
+        q.waterQuality = int(water);
+        out.push_back(q);
+    }
+    return out;
+}
+
+}  // namespace gloam

@@ -1,0 +1,536 @@
+#include "engine/render/shaders.h"
+
+namespace gloam::shaders {
+
+// ---- the lit scene ----
+
+const char* const kSceneVertex = R"(
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform vec2 uTiling;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+void main() {
+    vec4 w = uModel * vec4(aPosition, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * uTiling;
+    vShadow = uShadowMatrix * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Lights: up to 8 per frame. Positions and directions are in world coordinates.
+//   uLightPos:   xyz position, w 1 / range (0 for a directional light)
+//   uLightColor: rgb colour times intensity, w type (0 point, 1 spot, 2 directional)
+//   uLightDir:   xyz direction the light shines along, w cosine of the cone's half angle
+//   uLightSpot:  x 1 / (cos inner - cos outer), y 1 when this light casts the shadow map
+#define GLOAM_LIGHTS_GLSL                                                           \
+    "const int MAX_LIGHTS = 8;\n"                                                   \
+    "uniform int uLightCount;\n"                                                    \
+    "uniform vec4 uLightPos[MAX_LIGHTS];\n"                                         \
+    "uniform vec4 uLightColor[MAX_LIGHTS];\n"                                       \
+    "uniform vec4 uLightDir[MAX_LIGHTS];\n"                                         \
+    "uniform vec4 uLightSpot[MAX_LIGHTS];\n"                                        \
+    "float lightAttenuation(int i, vec3 world, out vec3 L) {\n"                     \
+    "    float type = uLightColor[i].w;\n"                                          \
+    "    if (type > 1.5) { L = -uLightDir[i].xyz; return 1.0; }\n"                  \
+    "    vec3 d = uLightPos[i].xyz - world;\n"                                      \
+    "    float dist = max(length(d), 1e-4);\n"                                      \
+    "    L = d / dist;\n"                                                           \
+    "    float x = dist * uLightPos[i].w;\n"                                        \
+    "    float x2 = x * x;\n"                                                       \
+    "    float win = clamp(1.0 - x2 * x2, 0.0, 1.0);\n"                             \
+    "    float att = win * win / (1.0 + 25.0 * x2);\n"                              \
+    "    if (type > 0.5) {\n"                                                       \
+    "        float cd = dot(-L, uLightDir[i].xyz);\n"                               \
+    "        float s = clamp((cd - uLightDir[i].w) * uLightSpot[i].x, 0.0, 1.0);\n" \
+    "        att *= s * s * (3.0 - 2.0 * s);\n"                                     \
+    "    }\n"                                                                       \
+    "    return att;\n"                                                             \
+    "}\n"
+
+const char* const kSceneFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform sampler2D uAlbedo;
+uniform float uSmoothness;
+uniform int uUnlit;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform vec3 uCameraPos;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
+)" GLOAM_LIGHTS_GLSL R"(
+float shadowFactor() {
+    vec3 p = vShadow.xyz / vShadow.w;
+    if (vShadow.w <= 0.0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float s = 0.0;
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.75, -0.75) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.75, 0.75) * uShadowTexel, p.z));
+    return s * 0.25;
+}
+void main() {
+    vec4 base = uColor * texture(uAlbedo, vUv);
+    vec3 rgb;
+    if (uUnlit == 1) {
+        rgb = base.rgb + uEmission;
+    } else {
+        vec3 N = normalize(vNormal);
+        if (!gl_FrontFacing) N = -N;
+        vec3 V = normalize(uCameraPos - vWorld);
+        vec3 diffuse = uAmbient;
+        vec3 spec = vec3(0.0);
+        float shininess = mix(8.0, 256.0, uSmoothness);
+        for (int i = 0; i < uLightCount; ++i) {
+            vec3 L;
+            float att = lightAttenuation(i, vWorld, L);
+            if (uLightSpot[i].y > 0.5 && att > 0.0) att *= shadowFactor();
+            float ndl = max(dot(N, L), 0.0);
+            vec3 c = uLightColor[i].rgb * att;
+            diffuse += c * ndl;
+            vec3 H = normalize(L + V);
+            spec += c * pow(max(dot(N, H), 0.0), shininess) * ndl;
+        }
+        rgb = base.rgb * diffuse + spec * uSmoothness * 0.6 + uEmission;
+    }
+    float fog = exp(-uFogDensity * length(uCameraPos - vWorld));
+    fragColor = vec4(mix(uFogColor, rgb, fog), base.a);
+}
+)";
+
+const char* const kShadowVertex = R"(
+in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0)); }
+)";
+
+const char* const kShadowFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// ---- water: high (2) rolling waves, ripples, sharp glints and a fresnel sheen; medium (1) two
+// broad waves and soft highlights; low (0) a flat, dull surface ----
+
+const char* const kWaterVertex = R"(
+in vec3 aPosition;
+in vec3 aNormal;
+in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform float uTime;
+uniform int uQuality;
+out vec3 vWorld;
+out vec2 vUv;
+void main() {
+    vec4 w = uModel * vec4(aPosition, 1.0);
+    if (uQuality >= 2) w.y += 0.025 * sin(w.x * 1.7 + uTime * 1.3) * cos(w.z * 1.3 + uTime * 0.9);
+    vWorld = w.xyz;
+    vUv = aUv;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kWaterFragment = R"(
+in vec3 vWorld;
+in vec2 vUv;
+out vec4 fragColor;
+uniform vec4 uWaterColor;
+uniform int uQuality;
+uniform float uTime;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform vec3 uCameraPos;
+)" GLOAM_LIGHTS_GLSL R"(
+vec2 wave(vec2 p, vec2 dir, float freq, float speed, float amp) {
+    float ph = dot(p, dir) * freq + uTime * speed;
+    return dir * (cos(ph) * freq * amp);
+}
+void main() {
+    vec2 p = vWorld.xz;
+    vec2 slope = vec2(0.0);
+    if (uQuality >= 1) {
+        slope += wave(p, normalize(vec2(1.0, 0.3)), 1.1, 1.2, 0.06);
+        slope += wave(p, normalize(vec2(-0.4, 1.0)), 1.7, 1.6, 0.04);
+    }
+    if (uQuality >= 2) {
+        slope += wave(p, normalize(vec2(0.7, -0.8)), 4.3, 2.7, 0.018);
+        slope += wave(p, normalize(vec2(-0.9, -0.2)), 7.9, 3.9, 0.010);
+        slope += wave(p, normalize(vec2(0.2, 1.0)), 13.0, 5.1, 0.006);
+    }
+    vec3 N = normalize(vec3(-slope.x, 1.0, -slope.y));
+    vec3 V = normalize(uCameraPos - vWorld);
+    vec3 diffuse = uAmbient;
+    vec3 spec = vec3(0.0);
+    float shininess = uQuality >= 2 ? 600.0 : 60.0;
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 L;
+        float att = lightAttenuation(i, vWorld, L);
+        vec3 c = uLightColor[i].rgb * att;
+        diffuse += c * max(dot(N, L), 0.0) * 0.6;
+        if (uQuality >= 1) {
+            vec3 H = normalize(L + V);
+            spec += c * pow(max(dot(N, H), 0.0), shininess) * (uQuality >= 2 ? 4.0 : 0.8);
+        }
+    }
+    vec3 col = uWaterColor.rgb * diffuse;
+    float alpha = uQuality == 0 ? 1.0 : uWaterColor.a;
+    if (uQuality >= 1) {
+        float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(N, V), 0.0), 5.0);
+        vec3 sky = uFogColor * 1.5 + uAmbient * 2.0;
+        col = mix(col, sky, fresnel * (uQuality >= 2 ? 0.9 : 0.5));
+        alpha = mix(alpha, 1.0, fresnel);
+    }
+    col += spec;
+    float fog = exp(-uFogDensity * length(uCameraPos - vWorld));
+    fragColor = vec4(mix(uFogColor, col, fog), alpha);
+}
+)";
+
+// ---- full-screen passes ----
+
+const char* const kCopyFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uTex;
+void main() { fragColor = texture(uTex, vUv); }
+)";
+
+// Depth- and height-based fog over the finished scene: distance fog plus a layer that thickens
+// toward the floor, integrated along each view ray.
+const char* const kGlobalFogFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+uniform sampler2D uDepth;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uDensity;
+uniform float uHeight;
+uniform float uFalloff;
+uniform float uAmount;
+void main() {
+    vec4 c = texture(uScene, vUv);
+    float d = texture(uDepth, vUv).r;
+    vec4 w = uInvViewProj * vec4(vUv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
+    vec3 ray = w.xyz / w.w - uCameraPos;
+    float dist = length(ray);
+    float h0 = uCameraPos.y - uHeight;
+    float dy = ray.y;
+    float layer;
+    if (abs(dy) > 1e-3) layer = (exp(-uFalloff * h0) - exp(-uFalloff * (h0 + dy))) / (uFalloff * dy);
+    else layer = exp(-uFalloff * h0);
+    layer = clamp(layer, 0.0, 8.0);
+    float amount = 1.0 - exp(-dist * uDensity * (0.35 + layer));
+    fragColor = vec4(mix(c.rgb, uFogColor, clamp(amount * uAmount, 0.0, 1.0)), c.a);
+}
+)";
+
+// Blur along each pixel's movement on the screen since the last frame, from the camera's motion.
+const char* const kMotionBlurFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+uniform sampler2D uDepth;
+uniform mat4 uInvViewProj;
+uniform mat4 uPrevViewProj;
+uniform float uAmount;
+uniform int uSamples;
+void main() {
+    float d = texture(uDepth, vUv).r;
+    vec4 w = uInvViewProj * vec4(vUv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
+    w /= w.w;
+    vec4 prev = uPrevViewProj * vec4(w.xyz, 1.0);
+    vec2 prevUv = prev.w > 0.0 ? prev.xy / prev.w * 0.5 + 0.5 : vUv;
+    vec2 vel = (vUv - prevUv) * uAmount * 0.5;
+    float len = length(vel);
+    if (len > 0.06) vel *= 0.06 / len;
+    vec4 c = texture(uScene, vUv);
+    if (len < 1e-5) { fragColor = c; return; }
+    vec3 sum = c.rgb;
+    float n = 1.0;
+    for (int i = 1; i < uSamples; ++i) {
+        float t = float(i) / float(uSamples - 1) - 0.5;
+        sum += texture(uScene, vUv + vel * t).rgb;
+        n += 1.0;
+    }
+    fragColor = vec4(sum / n, c.a);
+}
+)";
+
+// What glows: the light above a soft threshold.
+const char* const kBrightFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform vec2 uTexel;
+uniform float uThreshold;
+uniform float uKnee;
+void main() {
+    vec3 c = texture(uTex, vUv + vec2(-0.5, -0.5) * uTexel).rgb + texture(uTex, vUv + vec2(0.5, -0.5) * uTexel).rgb +
+             texture(uTex, vUv + vec2(-0.5, 0.5) * uTexel).rgb + texture(uTex, vUv + vec2(0.5, 0.5) * uTexel).rgb;
+    c *= 0.25;
+    float br = max(c.r, max(c.g, c.b));
+    float soft = clamp(br - uThreshold + uKnee, 0.0, 2.0 * uKnee);
+    soft = soft * soft / (4.0 * uKnee + 1e-4);
+    float contrib = max(soft, br - uThreshold) / max(br, 1e-4);
+    fragColor = vec4(min(c * contrib, vec3(64.0)), 1.0);
+}
+)";
+
+const char* const kDownsampleFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform vec2 uTexel;
+void main() {
+    vec3 c = texture(uTex, vUv).rgb * 4.0;
+    c += texture(uTex, vUv + vec2(-1.0, -1.0) * uTexel).rgb;
+    c += texture(uTex, vUv + vec2(1.0, -1.0) * uTexel).rgb;
+    c += texture(uTex, vUv + vec2(-1.0, 1.0) * uTexel).rgb;
+    c += texture(uTex, vUv + vec2(1.0, 1.0) * uTexel).rgb;
+    fragColor = vec4(c / 8.0, 1.0);
+}
+)";
+
+// A tent filter over the smaller level, added onto the larger one by the blend state.
+const char* const kUpsampleFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform vec2 uTexel;
+uniform float uWeight;
+void main() {
+    vec3 c = texture(uTex, vUv).rgb * 4.0;
+    c += (texture(uTex, vUv + vec2(-1.0, 0.0) * uTexel).rgb + texture(uTex, vUv + vec2(1.0, 0.0) * uTexel).rgb +
+          texture(uTex, vUv + vec2(0.0, -1.0) * uTexel).rgb + texture(uTex, vUv + vec2(0.0, 1.0) * uTexel).rgb) * 2.0;
+    c += texture(uTex, vUv + vec2(-1.0, -1.0) * uTexel).rgb + texture(uTex, vUv + vec2(1.0, -1.0) * uTexel).rgb +
+         texture(uTex, vUv + vec2(-1.0, 1.0) * uTexel).rgb + texture(uTex, vUv + vec2(1.0, 1.0) * uTexel).rgb;
+    fragColor = vec4(c / 16.0 * uWeight, 1.0);
+}
+)";
+
+// Lens flares: ghosts of the bright parts mirrored through the centre, and a halo.
+const char* const kFlareFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform int uGhosts;
+void main() {
+    vec2 uv = vec2(1.0) - vUv;
+    vec2 toCentre = (vec2(0.5) - uv) * 0.37;
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < uGhosts; ++i) {
+        vec2 o = fract(uv + toCentre * float(i));
+        float w = pow(max(1.0 - length(vec2(0.5) - o) / 0.7071, 0.0), 6.0);
+        vec3 tint = i % 2 == 0 ? vec3(1.0, 0.75, 0.5) : vec3(0.55, 0.7, 1.0);
+        sum += texture(uTex, o).rgb * w * tint;
+    }
+    vec2 haloDir = length(toCentre) > 1e-5 ? normalize(toCentre) : vec2(0.0);
+    vec2 h = uv + haloDir * 0.42;
+    float hw = pow(max(1.0 - length(vec2(0.5) - fract(h)) / 0.7071, 0.0), 5.0);
+    sum += texture(uTex, h).rgb * hw * vec3(0.8, 0.6, 1.0) * 0.6;
+    fragColor = vec4(sum, 1.0);
+}
+)";
+
+// Sun shafts: what lets the light through (far background and bright pixels) near the light's
+// place on the screen, then blurred toward that place.
+const char* const kShaftMaskFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+uniform sampler2D uDepth;
+uniform vec2 uSun;
+uniform float uAspect;
+uniform float uRadius;
+void main() {
+    vec3 c = texture(uScene, vUv).rgb;
+    float d = texture(uDepth, vUv).r;
+    float lum = dot(c, vec3(0.299, 0.587, 0.114));
+    float open = d >= 0.99999 ? 1.0 : 0.0;
+    float pass = max(open * 0.4, max(lum - 0.08, 0.0) * 2.0);
+    vec2 dv = (vUv - uSun) * vec2(uAspect, 1.0);
+    float fall = clamp(1.0 - length(dv) / uRadius, 0.0, 1.0);
+    fragColor = vec4(min(c + vec3(open * 0.2), vec3(1.0)) * pass * fall * fall, 1.0);
+}
+)";
+
+const char* const kShaftBlurFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform vec2 uSun;
+uniform float uStep;
+uniform int uSamples;
+void main() {
+    vec2 delta = (uSun - vUv) * uStep;
+    vec2 uv = vUv;
+    vec3 sum = vec3(0.0);
+    float w = 1.0;
+    float total = 0.0;
+    for (int i = 0; i < uSamples; ++i) {
+        sum += texture(uTex, uv).rgb * w;
+        total += w;
+        w *= 0.93;
+        uv += delta;
+    }
+    fragColor = vec4(sum / total, 1.0);
+}
+)";
+
+// The end of the chain, in one pass: glow, flares and shafts added, night-vision gain, tone
+// mapping to the screen's range, then the looks that work per pixel: fisheye, colour fringes,
+// colour correction by curves, lookup texture and ramp, the night-vision screen, the vignette and
+// a faint film grain.
+const char* const kResolveFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+uniform sampler2D uBloom;
+uniform sampler2D uFlare;
+uniform sampler2D uShafts;
+uniform sampler2D uCurves;
+uniform sampler2D uLut;
+uniform sampler2D uRamp;
+uniform float uBloomAmount;
+uniform float uFlareAmount;
+uniform float uShaftAmount;
+uniform vec3 uShaftColor;
+uniform float uFisheye;
+uniform float uChroma;
+uniform float uVignette;
+uniform float uCurvesAmount;
+uniform float uLutAmount;
+uniform float uRampAmount;
+uniform float uNight;
+uniform float uGrain;
+uniform float uSeed;
+uniform vec2 uResolution;
+uniform float uOpaque;
+
+float hash(vec2 p) {
+    p = fract(p * vec2(123.34, 456.21));
+    p += dot(p, p + 45.32);
+    return fract(p.x * p.y);
+}
+vec3 sampleHdr(vec2 uv) {
+    vec3 c = texture(uScene, uv).rgb;
+    if (uBloomAmount > 0.0) c += texture(uBloom, uv).rgb * uBloomAmount;
+    if (uFlareAmount > 0.0) c += texture(uFlare, uv).rgb * uFlareAmount;
+    if (uShaftAmount > 0.0) c += texture(uShafts, uv).rgb * uShaftColor * uShaftAmount;
+    return c;
+}
+vec3 tonemap(vec3 x) {
+    x = max(x, vec3(0.0));
+    vec3 t = (x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14);
+    return pow(clamp(t, 0.0, 1.0), vec3(1.0 / 2.2));
+}
+vec3 lut(vec3 c) {
+    float b = clamp(c.b, 0.0, 1.0) * 15.0;
+    float s0 = floor(b);
+    float s1 = min(s0 + 1.0, 15.0);
+    float f = b - s0;
+    float x = clamp(c.r, 0.0, 1.0) * 15.0 + 0.5;
+    float y = (clamp(c.g, 0.0, 1.0) * 15.0 + 0.5) / 16.0;
+    vec3 a = texture(uLut, vec2((s0 * 16.0 + x) / 256.0, y)).rgb;
+    vec3 d = texture(uLut, vec2((s1 * 16.0 + x) / 256.0, y)).rgb;
+    return mix(a, d, f);
+}
+void main() {
+    vec2 uv = vUv;
+    vec2 c = uv - 0.5;
+    if (uFisheye > 0.0) {
+        // the centre swells, the corners stay where they are
+        float r2 = dot(c, c) / 0.5;
+        float k = clamp(uFisheye, 0.0, 2.0) * 0.3;
+        c *= (1.0 - k) + k * r2;
+        uv = c + 0.5;
+    }
+    float alpha = texture(uScene, uv).a;
+    float gain = 1.0 + uNight * 5.0;
+    vec3 hdr;
+    if (uChroma > 0.0) {
+        vec2 off = c * dot(c, c) * uChroma * 0.06;
+        hdr = vec3(sampleHdr(uv - off).r, sampleHdr(uv).g, sampleHdr(uv + off).b);
+    } else {
+        hdr = sampleHdr(uv);
+    }
+    vec3 col = tonemap(hdr * gain);
+    if (uCurvesAmount > 0.0) {
+        vec3 cc = vec3(texture(uCurves, vec2(col.r, 0.5)).r, texture(uCurves, vec2(col.g, 0.5)).g,
+                       texture(uCurves, vec2(col.b, 0.5)).b);
+        col = mix(col, cc, clamp(uCurvesAmount, 0.0, 1.0));
+    }
+    if (uLutAmount > 0.0) col = mix(col, lut(col), clamp(uLutAmount, 0.0, 1.0));
+    if (uRampAmount > 0.0) {
+        float l = dot(col, vec3(0.299, 0.587, 0.114));
+        col = mix(col, texture(uRamp, vec2(l, 0.5)).rgb, clamp(uRampAmount, 0.0, 1.0));
+    }
+    vec2 px = vUv * uResolution;
+    if (uNight > 0.0) {
+        float l = dot(col, vec3(0.299, 0.587, 0.114));
+        float noise = hash(px + vec2(uSeed * 17.0, uSeed * 31.0)) - 0.5;
+        float scan = 0.9 + 0.1 * sin(px.y * 3.14159 * 0.5);
+        vec3 green = vec3(0.28, 1.0, 0.36) * (l * 1.1 + 0.03 + noise * 0.16) * scan;
+        float ring = smoothstep(0.75, 0.35, length((vUv - 0.5) * vec2(uResolution.x / uResolution.y, 1.0)) * 0.9);
+        col = mix(col, green * mix(0.35, 1.0, ring), clamp(uNight, 0.0, 1.0));
+    }
+    if (uVignette > 0.0) {
+        float r = length((vUv - 0.5) * vec2(1.0, uResolution.y / uResolution.x) * 1.414);
+        float v = smoothstep(0.95, 0.25, r);
+        col *= mix(1.0, v, clamp(uVignette, 0.0, 1.0));
+    }
+    col += (hash(px + vec2(uSeed, uSeed * 1.7)) - 0.5) * uGrain;
+    fragColor = vec4(clamp(col, 0.0, 1.0), mix(alpha, 1.0, uOpaque));
+}
+)";
+
+// Fast approximate anti-aliasing: blends along the edge that the local luma contrast shows.
+const char* const kFxaaFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform vec2 uTexel;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec4 m = texture(uTex, vUv);
+    float lM = luma(m.rgb);
+    float lNW = luma(texture(uTex, vUv + vec2(-1.0, -1.0) * uTexel).rgb);
+    float lNE = luma(texture(uTex, vUv + vec2(1.0, -1.0) * uTexel).rgb);
+    float lSW = luma(texture(uTex, vUv + vec2(-1.0, 1.0) * uTexel).rgb);
+    float lSE = luma(texture(uTex, vUv + vec2(1.0, 1.0) * uTexel).rgb);
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    if (lMax - lMin < max(0.0312, lMax * 0.125)) { fragColor = m; return; }
+    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
+    float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * rcpMin, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uTex, vUv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uTex, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uTex, vUv - dir * 0.5).rgb + texture(uTex, vUv + dir * 0.5).rgb);
+    float lB = luma(b);
+    fragColor = vec4((lB < lMin || lB > lMax) ? a : b, m.a);
+}
+)";
+
+}  // namespace gloam::shaders

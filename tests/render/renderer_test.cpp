@@ -1,0 +1,304 @@
+// The 3-D renderer on a hand-built room, under the software rasteriser.
+#include <algorithm>
+#include <functional>
+
+#include "engine/render/shaders.h"
+#include "render_fixture.h"
+
+namespace gloam::rtest {
+namespace {
+
+class RendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GLOAM_REQUIRE_GL();
+        std::string err;
+        ASSERT_TRUE(renderer.init(err)) << err;
+        renderer.setFilmGrain(0);  // frames compared across world frames must not differ by grain
+        room = buildRoom(t);
+        t.introduce();
+    }
+    Image frame() { return renderImage(renderer, t.world); }
+    TestWorld t;
+    Room room;
+    Renderer renderer;
+};
+
+TEST_F(RendererTest, RoomRendersLitAreaBrighterThanUnlit) {
+    Image img = frame();
+    savePng(img, "render_room.png");
+    EXPECT_GT(img.stdDevLum(), 0.02f) << "the room is one flat colour";
+    // The bulb and the table are on the right; the left wall is lit only by the hand light's rim.
+    float right = img.meanLum(0.55f, 0.2f, 0.95f, 0.8f);
+    float left = img.meanLum(0.0f, 0.2f, 0.2f, 0.8f);
+    EXPECT_GT(right, left * 1.3f);
+    // Dark first: a horror room is not lit evenly bright.
+    EXPECT_LT(img.meanLum(), 0.5f);
+
+    // With every light off only the emissive bulb and window and the ambient remain.
+    room.bulb->setEnabled(false);
+    room.moon->setEnabled(false);
+    room.handLight->setEnabled(false);
+    Image dark = frame();
+    EXPECT_LT(dark.meanLum(), img.meanLum() * 0.7f);
+}
+
+TEST_F(RendererTest, LightIntensityWrittenEachFrameShows) {
+    room.handLight->setEnabled(false);
+    room.bulb->intensity = 0.2f;
+    Image dim = frame();
+    room.bulb->intensity = 4.0f;
+    Image bright = frame();
+    EXPECT_GT(bright.meanLum(0.5f, 0, 1, 1), dim.meanLum(0.5f, 0, 1, 1) + 0.02f);
+}
+
+TEST_F(RendererTest, ReadPixelsGivesTopRowFirst) {
+    // A white slab filling the top of the view, nothing else lit.
+    room.bulb->setEnabled(false);
+    room.moon->setEnabled(false);
+    room.handLight->setEnabled(false);
+    auto& slab = t.box("Slab", {0, 2.6f, -2}, {6, 0.6f, 0.1f}, "", {1, 1, 1, 1});
+    slab.material.unlit = true;
+    slab.material.emission = {1, 1, 1, 1};
+    t.introduce();
+    Image img = frame();
+    EXPECT_GT(img.meanLum(0, 0, 1, 0.15f), 0.8f);
+    EXPECT_LT(img.meanLum(0, 0.85f, 1, 1), 0.3f);
+}
+
+TEST_F(RendererTest, SwitchedOffRendererDrawsNothing) {
+    Image with = frame();
+    int callsWith = renderer.stats().drawCalls;
+    room.table->setEnabled(false);
+    Image without = frame();
+    int callsWithout = renderer.stats().drawCalls;
+    EXPECT_GT(difference(with, without), 0.002f);
+    EXPECT_LT(callsWithout, callsWith);
+    // Deactivating the object does the same as switching the renderer off.
+    room.table->setEnabled(true);
+    room.table->gameObject().setActive(false);
+    EXPECT_LT(difference(frame(), without), 0.0005f);
+}
+
+TEST_F(RendererTest, FrustumCullsWhatIsBehindTheCamera) {
+    frame();
+    FrameStats before = renderer.stats();
+    t.box("Behind", {0, 1.5f, -4.8f}, {0.3f, 0.3f, 0.3f}, "metal");
+    t.box("FarAway", {0, 1.5f, 2000}, {1, 1, 1}, "metal");  // beyond the far plane
+    t.introduce();
+    frame();
+    FrameStats after = renderer.stats();
+    EXPECT_EQ(after.visibleMeshes, before.visibleMeshes);
+    EXPECT_EQ(after.culledMeshes, before.culledMeshes + 2);
+}
+
+TEST_F(RendererTest, FarClipAndFieldOfViewChangeThePicture) {
+    Image base = frame();
+    room.camera->farClipPlane = 4;  // the far half of the room is cut off
+    Image clipped = frame();
+    EXPECT_GT(difference(base, clipped), 0.005f);
+    room.camera->farClipPlane = 1000;
+    room.camera->fieldOfView = 30;
+    EXPECT_GT(difference(base, frame()), 0.01f);
+}
+
+TEST_F(RendererTest, CamerasDrawInDepthOrderIntoTheirViewports) {
+    // A second camera, drawn after the first, in the right half of the window, looking at a wall.
+    auto& go = t.object("Second", {0, 1.5f, 3.5f});
+    auto& second = go.addComponent<Camera>();
+    second.depth = 1;
+    second.viewport = {0.5f, 0, 0.5f, 1};
+    second.backgroundColor = {1, 0, 0, 1};
+    second.farClipPlane = 0.5f;  // sees nothing but its red background
+    t.introduce();
+    Image img = frame();
+    EXPECT_EQ(renderer.stats().cameras, 2);
+    auto redAt = [&](float fx) {
+        int x = int(fx * float(img.w)), y = img.h / 2;
+        const unsigned char* p = &img.rgba[(size_t(y) * size_t(img.w) + size_t(x)) * 4];
+        return p[0] > 150 && p[1] < 60 && p[2] < 60;
+    };
+    EXPECT_TRUE(redAt(0.75f));
+    EXPECT_FALSE(redAt(0.25f));
+    // Drawn first instead, the main camera covers it (both fill their viewports; the second
+    // camera's viewport stays its own).
+    second.depth = -1;
+    room.camera->viewport = {0, 0, 1, 1};
+    Image under = frame();
+    int x = int(0.75f * float(under.w)), y = under.h / 2;
+    EXPECT_LT(under.rgba[(size_t(y) * size_t(under.w) + size_t(x)) * 4], 150);
+}
+
+TEST_F(RendererTest, NoCameraClearsToBlack) {
+    room.camera->setEnabled(false);
+    Image img = frame();
+    EXPECT_EQ(renderer.stats().cameras, 0);
+    EXPECT_LT(img.meanLum(), 0.001f);
+}
+
+// Each image effect, switched on, changes the frame against the same frame with it off.
+struct EffectCase {
+    const char* name;
+    std::function<ImageEffect&(GameObject&)> add;
+    bool needsMotion = false;
+};
+
+class EffectTest : public RendererTest, public ::testing::WithParamInterface<EffectCase> {};
+
+TEST_P(EffectTest, TurningItOnChangesTheFrame) {
+    GameObject& camGo = room.camera->gameObject();
+    ImageEffect& fx = GetParam().add(camGo);
+    Transform& ct = camGo.transform();
+    Quaternion ra = Quaternion::identity();
+    Quaternion rb = Quaternion::euler(0, 6, 0);
+    auto shot = [&](bool on) {
+        fx.setEnabled(on);
+        if (GetParam().needsMotion) {  // the camera turns between the two frames
+            ct.setLocalRotation(ra);
+            renderer.render(t.world, 320, 180);
+            t.world.frame(1.0f / 60);
+            ct.setLocalRotation(rb);
+        }
+        return frame();
+    };
+    Image off = shot(false);
+    Image on = shot(true);
+    savePng(on, std::string("render_effect_") + GetParam().name + ".png");
+    EXPECT_GT(changedShare(off, on), 0.01f) << GetParam().name;
+    // Off again gives the first frame back.
+    EXPECT_LT(changedShare(off, shot(false)), 0.001f) << GetParam().name;
+}
+
+template <class T>
+ImageEffect& addEffect(GameObject& go) {
+    return go.addComponent<T>();
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, EffectTest,
+                         ::testing::Values(EffectCase{"fxaa", addEffect<Antialiasing>},
+                                           EffectCase{"bloom", addEffect<Bloom>},
+                                           EffectCase{"bloom_flares", addEffect<BloomAndFlares>},
+                                           EffectCase{"curves", addEffect<ColorCorrectionCurves>},
+                                           EffectCase{"lookup", addEffect<ColorCorrectionLookup>},
+                                           EffectCase{"ramp", addEffect<ColorCorrectionRamp>},
+                                           EffectCase{"global_fog", addEffect<GlobalFog>},
+                                           EffectCase{"motion_blur", addEffect<CameraMotionBlur>, true},
+                                           EffectCase{"sun_shafts", addEffect<SunShafts>},
+                                           EffectCase{"fisheye", addEffect<Fisheye>},
+                                           EffectCase{"vignette", addEffect<VignetteAndChromaticAberration>},
+                                           EffectCase{"night_vision", addEffect<NightVision>}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RendererTest, MotionBlurLeavesAStillFrameAlone) {
+    auto& blur = room.camera->gameObject().addComponent<CameraMotionBlur>();
+    blur.setEnabled(false);
+    frame();
+    Image off = frame();
+    blur.setEnabled(true);
+    frame();
+    EXPECT_LT(difference(off, frame()), 0.0005f);
+}
+
+TEST_F(RendererTest, EveryEffectAtOnceStaysWithinTheDrawCallBudget) {
+    GameObject& go = room.camera->gameObject();
+    go.addComponent<Antialiasing>();
+    go.addComponent<Bloom>();
+    go.addComponent<BloomAndFlares>();
+    go.addComponent<ColorCorrectionCurves>();
+    go.addComponent<ColorCorrectionLookup>();
+    go.addComponent<ColorCorrectionRamp>();
+    go.addComponent<GlobalFog>();
+    go.addComponent<CameraMotionBlur>();
+    go.addComponent<SunShafts>();
+    go.addComponent<Fisheye>();
+    go.addComponent<VignetteAndChromaticAberration>();
+    go.addComponent<NightVision>();
+    frame();
+    Image img = frame();
+    savePng(img, "render_room_all_effects.png");
+    EXPECT_GT(img.stdDevLum(), 0.01f);
+    EXPECT_LE(renderer.stats().drawCalls, 150);
+}
+
+TEST_F(RendererTest, WaterLevelsDiffer) {
+    room.handLight->intensity = 3;
+    auto& go = t.object("Pool", {0, 0.05f, 1});
+    auto& water = go.addComponent<Water>();
+    water.size = {5, 7};
+    t.introduce();
+    t.world.frame(0.5f);  // waves move with the game's time
+    Image levels[3];
+    for (int q = 0; q < 3; ++q) {
+        water.setQuality(q);
+        levels[q] = frame();
+        savePng(levels[q], "render_water_" + std::to_string(q) + ".png");
+    }
+    EXPECT_GT(difference(levels[0], levels[1]), 0.002f);
+    EXPECT_GT(difference(levels[1], levels[2]), 0.002f);
+    EXPECT_GT(difference(levels[0], levels[2]), 0.002f);
+    water.setQuality(7);
+    EXPECT_EQ(water.quality, Water::High);
+}
+
+TEST_F(RendererTest, MissingTextureIsReportedOnceAndTheObjectStillDraws) {
+    auto& crate = t.box("OddCrate", {0, 0.5f, 2}, {1, 1, 1}, "no_such_texture", {0.8f, 0.2f, 0.2f, 1});
+    (void)crate;
+    t.introduce();
+    frame();
+    frame();
+    int hits = 0;
+    for (auto& line : t.world.memoryLog().errorLines())
+        if (line.find("OddCrate") != std::string::npos && line.find("no_such_texture") != std::string::npos)
+            ++hits;
+    EXPECT_EQ(hits, 1);
+}
+
+TEST(RendererStandalone, EveryShaderAlsoCompilesAsGlslEs300) {
+    GLOAM_REQUIRE_GL();
+    if (!epoxy_has_gl_extension("GL_ARB_ES3_compatibility"))
+        GTEST_SKIP() << "this driver cannot compile ES shaders";
+    struct P {
+        const char *vs, *fs, *name;
+    };
+    const P programs[] = {
+        {shaders::kSceneVertex, shaders::kSceneFragment, "scene"},
+        {shaders::kShadowVertex, shaders::kShadowFragment, "shadow"},
+        {shaders::kWaterVertex, shaders::kWaterFragment, "water"},
+        {gl::kFullscreenVertex, shaders::kCopyFragment, "copy"},
+        {gl::kFullscreenVertex, shaders::kGlobalFogFragment, "fog"},
+        {gl::kFullscreenVertex, shaders::kMotionBlurFragment, "motion"},
+        {gl::kFullscreenVertex, shaders::kBrightFragment, "bright"},
+        {gl::kFullscreenVertex, shaders::kDownsampleFragment, "down"},
+        {gl::kFullscreenVertex, shaders::kUpsampleFragment, "up"},
+        {gl::kFullscreenVertex, shaders::kFlareFragment, "flare"},
+        {gl::kFullscreenVertex, shaders::kShaftMaskFragment, "shaft mask"},
+        {gl::kFullscreenVertex, shaders::kShaftBlurFragment, "shaft blur"},
+        {gl::kFullscreenVertex, shaders::kResolveFragment, "resolve"},
+        {gl::kFullscreenVertex, shaders::kFxaaFragment, "fxaa"},
+    };
+    gl::Dialect saved = gl::dialect();
+    gl::setDialect(gl::Dialect::Es30);
+    for (auto& p : programs) {
+        std::string err;
+        GLuint id = gl::linkProgram(p.vs, p.fs, p.name, err);
+        EXPECT_NE(id, 0u) << err;
+        if (id) glDeleteProgram(id);
+    }
+    gl::setDialect(saved);
+    EXPECT_NE(gl::shaderPrelude(GL_FRAGMENT_SHADER, gl::Dialect::Es30).find("#version 300 es"),
+              std::string::npos);
+    EXPECT_NE(gl::shaderPrelude(GL_VERTEX_SHADER, gl::Dialect::Desktop33).find("#version 330 core"),
+              std::string::npos);
+}
+
+TEST(RendererStandalone, ABrokenShaderNamesItselfAndTheStage) {
+    GLOAM_REQUIRE_GL();
+    gl::Program p;
+    std::string err;
+    EXPECT_FALSE(p.build(gl::kFullscreenVertex, "out vec4 fragColor; void main() { fragColor = nope; }",
+                         "broken", err));
+    EXPECT_NE(err.find("broken: fragment shader"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace gloam::rtest
