@@ -276,4 +276,12 @@ private:
     Vector2 centre_{};
 };
 
+// Shows the frame rate in the Text of its object ("60 FPS"): the UI renderer writes the text twice
+// a second while it draws; runs without a window leave the text as the scene wrote it.
+class FPSCounter : public Behaviour {
+    GLOAM_COMPONENT(FPSCounter)
+    std::string suffix = " FPS";
+    static void reflect(Fields<FPSCounter>& f) { f.field("suffix", &FPSCounter::suffix); }
+};
+
 }  // namespace gloam

@@ -245,6 +245,7 @@ void UiSystem::registerTypes(TypeRegistry& t) {
     t.add<Dropdown>();
     t.add<InputField>();
     t.add<Joystick>();
+    t.add<FPSCounter>();
 }
 
 }  // namespace gloam
