@@ -84,6 +84,31 @@ class Biquad {
     double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0, z1_ = 0, z2_ = 0;
 };
 
+// A sine oscillator by a rotating phasor: one complex multiply a sample instead of a sine.
+class Sine {
+  public:
+    explicit Sine(double freq, double phase = 0)
+        : re_(std::cos(phase)),
+          im_(std::sin(phase)),
+          c_(std::cos(2 * kPi * freq / kRate)),
+          s_(std::sin(2 * kPi * freq / kRate)) {}
+    double operator()() {
+        const double v = im_, nre = re_ * c_ - im_ * s_;
+        im_ = re_ * s_ + im_ * c_;
+        re_ = nre;
+        if (++n_ % 4096 == 0) {  // keep it on the unit circle
+            const double m = 1.0 / std::sqrt(re_ * re_ + im_ * im_);
+            re_ *= m;
+            im_ *= m;
+        }
+        return v;
+    }
+
+  private:
+    double re_, im_, c_, s_;
+    long n_ = 0;
+};
+
 // Attack then exponential decay.
 float attackDecay(float t, float attack, float decay) {
     if (t < 0) return 0;
@@ -431,11 +456,12 @@ std::vector<float> scareStinger(Rng& rng) {
         std::vector<float> strings(b.size(), 0.0f);
         for (float f0 : notes) {
             const float vibRate = rng.range(5.5f, 7.0f), vibPhase = rng.range(0.0f, 6.28f);
+            Sine vibrato(vibRate, vibPhase);
             double phase = rng.uniform();
             for (size_t i = 0; i < b.size(); ++i) {
                 const float t = static_cast<float>(i) / kRate;
                 const float f = f0 * (1 + 0.02f * std::fmin(t / 2.0f, 1.0f)) *
-                                (1 + 0.006f * std::sin(6.2831853f * vibRate * t + vibPhase));
+                                (1 + 0.006f * static_cast<float>(vibrato()));
                 const double dp = f / kRate;
                 phase += dp;
                 if (phase >= 1) phase -= 1;
@@ -448,19 +474,22 @@ std::vector<float> scareStinger(Rng& rng) {
                     const double x = (phase - 1) / dp;
                     s -= x * x + x + x + 1;
                 }
-                const float env = t < 0.012f ? t / 0.012f : (t < 0.4f ? 1.0f : std::exp(-(t - 0.4f) / 0.7f));
-                strings[i] += 0.16f * env * static_cast<float>(s);
+                strings[i] += 0.16f * static_cast<float>(s);
             }
         }
         Biquad lp1 = Biquad::lowpass(5000, 0.7f), lp2 = Biquad::lowpass(7000, 0.7f);
-        for (size_t i = 0; i < b.size(); ++i)
-            b[i] += lp2(lp1(strings[i]));
+        for (size_t i = 0; i < b.size(); ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            const float env = t < 0.012f ? t / 0.012f : (t < 0.4f ? 1.0f : std::exp(-(t - 0.4f) / 0.7f));
+            b[i] += lp2(lp1(env * strings[i]));
+        }
     }
     {  // a screech above it all
         double phase = 0;
+        Sine wobble(9);
         for (size_t i = 0; i < b.size(); ++i) {
             const float t = static_cast<float>(i) / kRate;
-            const float f = 1900 + 600 * std::fmin(t / 1.2f, 1.0f) + 30 * std::sin(6.2831853f * 9 * t);
+            const float f = 1900 + 600 * std::fmin(t / 1.2f, 1.0f) + 30 * static_cast<float>(wobble());
             phase += 2 * kPi * f / kRate;
             b[i] += 0.12f * attackDecay(t, 0.05f, 0.6f) * static_cast<float>(std::sin(phase));
         }
@@ -478,9 +507,9 @@ std::vector<float> ambienceLoop(Rng& rng) {
         Biquad lp1 = Biquad::lowpass(320, 0.7f), lp2 = Biquad::lowpass(320, 0.7f);
         for (int i = 0; i < 4000; ++i)
             lp2(lp1(rng.bipolar()));  // settle the filters
+        Sine swellLfo(0.25, 1.3);
         for (size_t i = 0; i < bed.size(); ++i) {
-            const double t = static_cast<double>(i) / kRate;
-            const double swell = 0.6 + 0.4 * std::sin(2 * kPi * 0.25 * t + 1.3);
+            const double swell = 0.6 + 0.4 * swellLfo();
             bed[i] = static_cast<float>(swell) * lp2(lp1(rng.bipolar()));
         }
         for (size_t i = 0; i < fold; ++i) {
@@ -494,12 +523,15 @@ std::vector<float> ambienceLoop(Rng& rng) {
         double f, amp;
     };
     const Partial drone[] = {{55.0, 0.5}, {55.5, 0.35}, {82.5, 0.2}, {110.25, 0.12}, {164.75, 0.05}};
+    std::vector<Sine> oscillators;
+    for (auto& p : drone)
+        oscillators.emplace_back(p.f);
+    Sine breathe(0.125);
     for (size_t i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / kRate;
         double d = 0;
-        for (auto& p : drone)
-            d += p.amp * std::sin(2 * kPi * p.f * t);
-        d *= 1 + 0.25 * std::sin(2 * kPi * 0.125 * t);
+        for (size_t k = 0; k < oscillators.size(); ++k)
+            d += drone[k].amp * oscillators[k]();
+        d *= 1 + 0.25 * breathe();
         out[i] = static_cast<float>(0.6 * d) + 2.5f * bed[i];
     }
     float top = 0;
