@@ -171,7 +171,8 @@ Bitmap makePlaster(int n) {
         float grain = fbm(u, v, 48, 2, 12) - 0.5f;
         c = scale(c, 1.0f + grain * 0.16f);
         float ridge = 1.0f - std::fabs(2.0f * fbm(u, v, 5, 4, 13) - 1.0f);
-        c = scale(c, 1.0f - 0.55f * smoothstep(0.955f, 0.99f, ridge));
+        float cracked = smoothstep(0.55f, 0.7f, fbm(u, v, 2, 3, 15));  // cracks only in patches
+        c = scale(c, 1.0f - 0.5f * cracked * smoothstep(0.965f, 0.995f, ridge));
         return c;
     });
 }
