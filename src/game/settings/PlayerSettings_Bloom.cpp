@@ -1,0 +1,31 @@
+#include "game/settings/PlayerSettings_Bloom.h"
+
+namespace gloam {
+
+void PlayerSettings_Bloom::start() {
+    Active = SV->LoadBool("PlayerSettings_Bloom");
+    MarkObject->setActive(Active);
+    c1->setEnabled(Active);
+    c2->setEnabled(Active);
+}
+
+void PlayerSettings_Bloom::Set() {
+    bool on = !Active;
+    MarkObject->setActive(on);
+    c1->setEnabled(on);
+    c2->setEnabled(on);
+    Active = on;
+    log().info(Active ? "PLAYER SETTINGS: BLOOM ON" : "PLAYER SETTINGS: BLOOM OFF");
+    SV->SaveBool("PlayerSettings_Bloom", Active);
+}
+
+void PlayerSettings_Bloom::reflect(Fields<PlayerSettings_Bloom>& f) {
+    f.field("c1", &PlayerSettings_Bloom::c1);
+    f.field("c2", &PlayerSettings_Bloom::c2);
+    f.field("MarkObject", &PlayerSettings_Bloom::MarkObject);
+    f.field("SV", &PlayerSettings_Bloom::SV);
+    f.field("Active", &PlayerSettings_Bloom::Active).runtime();
+    f.op("Set", &PlayerSettings_Bloom::Set);
+}
+
+}  // namespace gloam

@@ -1,0 +1,25 @@
+// The water option: the water surface at its high quality when on, low when off. It writes no log
+// line.
+#pragma once
+
+#include "game/persistence/Save.h"
+#include "platform/gloam.h"
+
+namespace gloam {
+
+class PlayerSettings_Water : public Script {
+    GLOAM_COMPONENT(PlayerSettings_Water)
+  public:
+    Ref<Water> waterQuality;
+    Ref<Save> SV;
+    Ref<GameObject> markOb;
+
+    void start() override;
+    void Set();
+    static void reflect(Fields<PlayerSettings_Water>& f);
+
+  private:
+    bool waterLevel = false;
+};
+
+}  // namespace gloam
