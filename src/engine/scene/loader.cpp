@@ -56,6 +56,12 @@ std::unique_ptr<json> parseJson(const std::string& text, const std::string& what
         if (p != std::string::npos) msg = msg.substr(p);
         error = what + ":" + std::to_string(line) + ":" + std::to_string(col) + ": malformed JSON: " + msg;
         return nullptr;
+    } catch (const json::exception& e) {
+        // a number too large for any type, and the like, found by fuzzing
+        std::string msg = e.what();
+        if (auto p = msg.find("] "); p != std::string::npos) msg = msg.substr(p + 2);
+        error = what + ": malformed JSON: " + msg;
+        return nullptr;
     }
 }
 
@@ -354,7 +360,8 @@ struct SceneLoader::Impl {
                                                       ? j["name"].get<std::string>()
                                                       : "GameObject"));
         std::string here = join(parentPath, out.name);
-        for (auto& [k, v] : j.items()) {
+        for (auto& item : j.items()) {
+            const std::string& k = item.key();
             static const char* known[] = {"id", "name", "tag", "active", "position", "rotation", "scale",
                                           "rect", "components", "children", "comment", "parent"};
             if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) ==

@@ -195,6 +195,14 @@ TEST_F(LoaderTest, MalformedJsonNamesFileLineAndColumn) {
     EXPECT_EQ(err.rfind("scenes/X.json:3:14: malformed JSON", 0), 0u) << err;
 }
 
+TEST_F(LoaderTest, NumbersTooLargeForAnyTypeAreMalformedNotACrash) {
+    // found by fuzzing the loader
+    std::string err;
+    auto doc = parseJson(R"({"objects": [{"name": "A", "position": [1E7777777, 0, 0]}]})", "big.json", err);
+    EXPECT_FALSE(doc);
+    EXPECT_NE(err.find("big.json: malformed JSON: number overflow"), std::string::npos) << err;
+}
+
 TEST_F(LoaderTest, DeepNestingIsRefusedNotACrash) {
     std::string deep = R"({"objects": [)";
     for (int i = 0; i < 200; ++i) deep += R"({"name": "n", "children": [)";
