@@ -5,6 +5,7 @@
 #include "game/menus/Loading.h"
 #include "game/menus/MainMenuController.h"
 #include "game/menus/OpenExternalLink.h"
+#include "game/menus/PauseMenuController.h"
 #include "game/menus/Warn.h"
 #include "game/menus/deleteAllFiles.h"
 #include "game/menus/playTime.h"
@@ -21,6 +22,7 @@ void registerMenuScripts(TypeRegistry& r) {
     r.add<Hints>();
     r.add<deleteAllFiles>();
     r.add<playTime>();
+    r.add<PauseMenuController>();
 }
 
 }  // namespace gloam
