@@ -126,7 +126,9 @@ SqliteStore::SqliteStore(std::string folder, Log& log) : folder_(std::move(folde
     path_ = (fs::path(folder_) / kFileName).string();
 
     enum { Ok, Bad, Unavailable } state = Ok;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    bool retried = false, movedAside = false;
+    int busyTries = 0;
+    while (true) {
         lastRc_ = SQLITE_OK;
         lastError_.clear();
         if (openDatabase() && loadTable()) {
@@ -136,13 +138,28 @@ SqliteStore::SqliteStore(std::string folder, Log& log) : folder_(std::move(folde
         closeDatabase();
         table_.clear();
         if (isTransient(lastRc_)) {
+            // Another copy of the game may hold the file for a moment (while it makes the file or
+            // folds its journal in): wait for it, a few seconds at most.
+            int code = lastRc_ & 0xff;
+            if ((code == SQLITE_BUSY || code == SQLITE_LOCKED) && busyTries++ < 50) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20 + 2 * busyTries));
+                continue;
+            }
             state = Unavailable;
             break;
         }
+        // An error that does not say the file is damaged may be a race with another copy of the
+        // game that is making the file right now: one more look before the file goes aside.
+        if (!isCorruption(lastRc_) && !retried) {
+            retried = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
         state = Bad;
         std::error_code ec2;
-        if (attempt > 0 || !fs::exists(path_, ec2)) break;  // a fresh file cannot be made either
+        if (movedAside || !fs::exists(path_, ec2)) break;  // a fresh file cannot be made either
         if (!moveAside(lastError_)) break;
+        movedAside = true;
     }
     if (state == Unavailable) {
         log_.error("STORE: " + path_ + ": " + lastError_ +
@@ -187,7 +204,7 @@ bool SqliteStore::sqlFail() {
 bool SqliteStore::openDatabase() {
     std::error_code ec;
     if (fs::exists(path_, ec) && !fs::is_regular_file(path_, ec))
-        return fail(SQLITE_CANTOPEN, "it is not a regular file");
+        return fail(SQLITE_NOTADB, "it is not a regular file");
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return db_ ? sqlFail() : fail(rc, sqlite3_errstr(rc));
@@ -278,10 +295,11 @@ bool SqliteStore::loadTable() {
                         "it is not a preference store (its table \"prefs\" has other columns)");
     }
     if (!useJournal()) return false;
-    if (!haveTable && sqlite3_exec(db_,
-                                   "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
-                                   "value) WITHOUT ROWID",
-                                   nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!haveTable &&
+        sqlite3_exec(db_,
+                     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
+                     "value) WITHOUT ROWID",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
         return sqlFail();
 
     // Every row into memory. A row that is not a valid entry is skipped (and left in the file).

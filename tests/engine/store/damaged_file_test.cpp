@@ -72,8 +72,9 @@ TEST_P(DamagedFileTest, IsMovedAsideAndTheRunGoesOnWithAnEmptyStore) {
     }
     auto aside = movedAside(dir.path());
     ASSERT_EQ(aside.size(), 1u);
-    if (!wasDirectory)
+    if (!wasDirectory) {
         EXPECT_TRUE(test::readFile(aside[0].string()) == before) << "the damaged file is kept as it was";
+    }
     EXPECT_EQ(test::integrity(db), "ok");
 
     log.clear();
