@@ -1,0 +1,200 @@
+// The Bullet side of the physics: what each collider and rigid body is in the Bullet world, how
+// they follow their transforms, the trigger overlaps and the character capsule's moves.
+// Only engine/physics includes this header.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/bullet_physics.h"
+#include "platform/render.h"
+
+namespace gloam {
+
+inline btVector3 toBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion toBt(Quaternion q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vector3 fromBt(const btVector3& v) {
+    return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+inline Quaternion fromBt(const btQuaternion& q) {
+    return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()),
+            static_cast<float>(q.w())};
+}
+inline bool finite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool finite(Quaternion q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+enum class ShapeKind { Box, Sphere, Capsule, Mesh, Character };
+
+// Everything the Bullet shape of a collider is made from; a change rebuilds the shape.
+struct ShapeKey {
+    ShapeKind kind = ShapeKind::Box;
+    Vector3 dims{};  // box: half extents; sphere: radius in x; capsule: radius in x, full height in y
+    int direction = 1;
+    const Mesh* mesh = nullptr;
+    Vector3 scale{1, 1, 1};  // meshes: the lossy scale
+    bool convex = false;     // meshes: a convex hull (triggers and dynamic bodies)
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct MeshShapeData;
+struct BodyRec;
+
+struct ColliderRec {
+    Collider* c = nullptr;
+    std::uint64_t id = 0;  // order of first enabling: the stable order of events
+    ShapeKind kind = ShapeKind::Box;
+    bool inWorld = false;  // active and enabled
+    bool trigger = false;
+    bool movingTrigger = false;  // a trigger carried by a rigid body
+    ShapeKey key;
+    bool hasShape = false;
+    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<MeshShapeData> mesh;
+    std::unique_ptr<btCollisionShape> meshScaled;  // the shape placed in the world for a shared mesh
+    std::unique_ptr<btCollisionObject> object;     // a collider of its own (not part of a body)
+    BodyRec* body = nullptr;
+    int childIndex = -1;
+    std::uint64_t version = 0;  // transform version last followed
+    Vector3 scale{1, 1, 1};
+    btTransform pose = btTransform::getIdentity();  // where the shape stands in the world
+    bool poseValid = false;
+    std::string lastError;  // a problem is logged once, until it changes
+
+    btCollisionShape* worldShape() const { return meshScaled ? meshScaled.get() : shape.get(); }
+    CharacterController* controller() const {
+        return kind == ShapeKind::Character ? static_cast<CharacterController*>(c) : nullptr;
+    }
+};
+
+struct BodyRec {
+    BulletRigidbody* rb = nullptr;
+    std::uint64_t id = 0;
+    bool enabled = false;
+    bool inWorld = false;
+    bool dirty = true;  // the compound must be rebuilt
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    std::vector<ColliderRec*> children;  // every collider the body carries
+    std::vector<ColliderRec*> parts;     // by child index of the compound
+    std::uint64_t version = 0;
+    // The component's fields as last applied.
+    float mass = -1;
+    bool kinematic = false, useGravity = true;
+    float drag = -1, angularDrag = -1;
+    std::string lastError;
+
+    bool isDynamic() const { return !kinematic; }
+};
+
+// Collision groups of the dynamics world; queries filter on their own.
+enum : int { kGroupStatic = 1, kGroupDynamic = 2, kGroupCharacter = 4, kGroupTrigger = 8 };
+// What a Bullet object's user index says it is.
+enum : int { kTagCollider = 1, kTagBody = 2 };
+
+class PhysicsWorld {
+  public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld();
+
+    void enableCollider(Collider& c);
+    void disableCollider(Collider& c);
+    void destroyCollider(Collider& c);
+    void enableBody(BulletRigidbody& rb);
+    void disableBody(BulletRigidbody& rb);
+    void destroyBody(BulletRigidbody& rb);
+
+    // Brings Bullet up to date with the components and their transforms.
+    void sync();
+    void step(float dt);
+    CollisionFlags moveCharacter(BulletCharacterController& cc, Vector3 motion);
+
+    bool sphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance, RaycastHit& hit,
+                    const Collider* ignore, bool hitTriggers);
+    bool raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                 const Collider* ignore, bool hitTriggers);
+
+    void addForce(BulletRigidbody& rb, Vector3 force, const Vector3* point, ForceMode mode);
+    Vector3 velocityOf(const BulletRigidbody& rb) const;
+    void setVelocity(BulletRigidbody& rb, Vector3 v);
+
+    size_t overlapCount() const { return pairs_.size(); }
+
+    // For queries: whether a Bullet object takes part, and the collider it stands for.
+    bool acceptsQuery(const btCollisionObject* obj, const btCollisionObject* self, const Collider* ignore,
+                      bool hitTriggers) const;
+    Collider* colliderOf(const btCollisionObject* obj, int childIndex) const;
+    ColliderRec* recOf(const btCollisionObject* obj) const;
+
+    btDiscreteDynamicsWorld& bullet() { return *dynamics_; }
+
+  private:
+    struct Pair {
+        std::uint64_t volumeId, otherId;
+        Collider* volume;
+        Collider* other;
+        bool operator<(const Pair& o) const {
+            return volumeId != o.volumeId ? volumeId < o.volumeId : otherId < o.otherId;
+        }
+        bool operator==(const Pair& o) const { return volumeId == o.volumeId && otherId == o.otherId; }
+    };
+
+    ColliderRec* find(const Collider& c) const;
+    BodyRec* findBody(const Rigidbody* rb) const;
+    void rebuildStructure();
+    void syncCollider(ColliderRec& r);
+    void syncBody(BodyRec& b);
+    void rebuildCompound(BodyRec& b);
+    bool buildShape(ColliderRec& r, const ShapeKey& key);
+    ShapeKey keyOf(const ColliderRec& r) const;
+    void placeStandalone(ColliderRec& r);
+    void removeStandalone(ColliderRec& r);
+    void detachFromBody(ColliderRec& r);
+    void removeBodyFromWorld(BodyRec& b);
+    void addBodyToWorld(BodyRec& b);
+    void writeBack();
+    void updateTriggers();
+    void reportOnce(std::string& last, const std::string& line);
+    std::string where(const Component& c) const;
+
+    // character moves (character_move.cpp)
+    struct Sweep;
+    struct MoveHits;
+    Sweep sweepCapsule(ColliderRec& r, const btConvexShape& shape, btVector3 from, btVector3 to, float gap);
+    btVector3 surfaceNormal(const Sweep& s, btVector3 center);
+    void recoverFromPenetration(ColliderRec& r, btVector3& pos, float gap);
+    void placeCharacter(ColliderRec& r, btVector3 pos);
+
+    World& world_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+
+    std::vector<std::unique_ptr<ColliderRec>> colliders_;  // in id order
+    std::unordered_map<const Collider*, ColliderRec*> byCollider_;
+    std::vector<std::unique_ptr<BodyRec>> bodies_;
+    std::unordered_map<const Rigidbody*, BodyRec*> byBody_;
+    std::unordered_map<const Mesh*, std::weak_ptr<MeshShapeData>> meshCache_;
+    std::vector<Pair> pairs_;  // sorted
+    std::uint64_t nextId_ = 1;
+    bool structureDirty_ = false;
+};
+
+}  // namespace gloam
