@@ -204,7 +204,7 @@ bool OpenAlAudio::deviceFinished(const Voice& v) {
     impl_->makeCurrent();
     ALint state = AL_STOPPED;
     alGetSourcei(v.handle, AL_SOURCE_STATE, &state);
-    return state == AL_STOPPED;
+    return state != AL_PLAYING && state != AL_PAUSED;  // stopped, or never started (a lost device)
 }
 
 void OpenAlAudio::deviceStop(Voice& v) {
