@@ -1,0 +1,85 @@
+// One physics step with the player's capsule walking through a small room of static boxes: the
+// move the controller makes in its physics step, then the simulation and the trigger overlaps.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/physics/bullet_physics.h"
+
+using namespace gloam;
+
+namespace {
+
+struct Room {
+    World world;
+    BulletPhysics* physics = nullptr;
+    BulletCharacterController* capsule = nullptr;
+
+    Room() {
+        auto p = std::make_unique<BulletPhysics>(world);
+        physics = p.get();
+        world.setPhysics(std::move(p));
+        std::vector<GameObject*> roots;
+        auto box = [&](const char* name, Vector3 pos, Vector3 size, bool trigger = false) {
+            GameObject& go = world.createObject(name);
+            go.transform().setPosition(pos);
+            auto& c = go.addComponent<BulletBoxCollider>();
+            c.size = size;
+            c.isTrigger = trigger;
+            roots.push_back(&go);
+        };
+        // a room 12 x 12 with walls, a low step, crates and pillars, and two trigger volumes
+        box("Floor", {0, -0.5f, 0}, {12, 1, 12});
+        box("Ceiling", {0, 3.25f, 0}, {12, 0.5f, 12});
+        box("WallN", {0, 1.5f, 6}, {12, 3, 0.2f});
+        box("WallS", {0, 1.5f, -6}, {12, 3, 0.2f});
+        box("WallE", {6, 1.5f, 0}, {0.2f, 3, 12});
+        box("WallW", {-6, 1.5f, 0}, {0.2f, 3, 12});
+        box("Step", {0, 0.1f, 3}, {4, 0.2f, 2});
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                if ((i + j) % 2 == 0)
+                    box("Crate", {-4.5f + 3.0f * i, 0.4f, -4.5f + 3.0f * j}, {0.8f, 0.8f, 0.8f});
+        box("Pillar", {2, 1.5f, -2}, {0.4f, 3, 0.4f});
+        box("Pillar", {-2, 1.5f, 2}, {0.4f, 3, 0.4f});
+        box("Duct", {-3, 1, -1}, {2, 2, 2}, true);
+        box("Sound", {3, 1, 1}, {2, 2, 2}, true);
+
+        GameObject& player = world.createObject("Player");
+        player.transform().setPosition({0, 0.92f, 0});
+        capsule = &player.addComponent<BulletCharacterController>();
+        capsule->height = 1.8f;
+        capsule->radius = 0.41f;
+        roots.push_back(&player);
+        world.introduce(roots);
+        world.frame(Clock::kFixedStep);  // the frame time the capsule's velocity is measured over
+    }
+};
+
+void BM_PhysicsStepWithWalkingCapsule(benchmark::State& state) {
+    Room room;
+    float angle = 0, vy = 0;
+    double speed = 0;
+    long long moves = 0;
+    const float dt = Clock::kFixedStep;
+    for (auto _ : state) {
+        // walk at run speed, turning slowly, into walls, crates, the step and the volumes
+        angle += 0.013f;
+        const Vector3 dir{std::sin(angle), 0, std::cos(angle * 0.7f)};
+        vy = room.capsule->isGrounded() ? -10.0f : vy - 9.81f * dt;
+        room.capsule->move(Vector3{dir.x * 5, vy, dir.z * 5} * dt);
+        room.physics->step(dt);
+        speed += room.capsule->velocity().magnitude();
+        ++moves;
+    }
+    // how fast the capsule really went (5 when nothing stops it), to show it was not stuck
+    state.counters["speed"] = moves ? speed / static_cast<double>(moves) : 0;
+}
+BENCHMARK(BM_PhysicsStepWithWalkingCapsule)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
