@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -206,10 +207,19 @@ bool Save::parseDouble(std::string_view text, double& out) {
     double v = 0;
     auto r = std::from_chars(clean.data(), clean.data() + clean.size(), v);
     if (r.ec == std::errc::result_out_of_range) {
-        // Too large reads as infinity, too small as zero.
+        // Too large reads as infinity, too small as zero. The largest doubles are stored rounded
+        // up to 15 digits, just past the largest double ("1.79769313486232E+308"): those read as
+        // the largest double again, not as infinity.
         long long magnitude = wholeDigits - leadingZeros > 0 ? (wholeDigits - leadingZeros) + exponent
                                                              : exponent - fracLeadingZeros;
-        v = magnitude > 0 ? HUGE_VAL : 0.0;
+        if (magnitude > 0) {
+            long double wide = 0;
+            auto w = std::from_chars(clean.data(), clean.data() + clean.size(), wide);
+            bool nearMax = w.ec == std::errc() && std::fabs(wide) <= 1.79769313486232e308L;
+            v = nearMax ? std::numeric_limits<double>::max() : HUGE_VAL;
+        } else {
+            v = 0.0;
+        }
         if (negative) v = -v;
     } else if (r.ec != std::errc() || r.ptr != clean.data() + clean.size()) {
         return false;
