@@ -142,9 +142,10 @@ class Buf {
     void noise(Rng& rng, float t0, float dur, Biquad filter, const std::function<float(float)>& env,
                float amp) {
         const size_t end = std::min(s_.size(), at(t0 + dur));
+        const float fade = std::fmin(0.005f, dur / 4);  // no burst ends in a click
         for (size_t i = at(t0); i < end; ++i) {
             const float t = static_cast<float>(i) / kRate - t0;
-            s_[i] += amp * env(t) * filter(rng.bipolar());
+            s_[i] += amp * env(t) * std::fmin(1.0f, (dur - t) / fade) * filter(rng.bipolar());
         }
     }
     // A short noise tick: the contact of a strike.
