@@ -515,6 +515,91 @@ TEST_F(PhysicsTest, SettingATransformMovesItsCollider) {
     EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, EveryShapeStandsWhereItsFieldsSay) {
+    struct Case {
+        const char* name;
+        float x;    // where the ray comes down
+        float top;  // the height it meets, or NAN for a miss
+    };
+    // Each shape stands at (10 i, 0, 0); a ray comes down onto it from y = 10.
+    GameObject& b = world.createObject("Box");
+    auto& bc = b.addComponent<BulletBoxCollider>();
+    bc.size = {2, 1, 2};
+    bc.center = {0, 0.5f, 0};
+    b.transform().setLocalScale({1, 2, 1});  // 2 high, its centre 1 up: the top at 2
+    GameObject& sp = world.createObject("Sphere");
+    sp.addComponent<BulletSphereCollider>().radius = 0.5f;
+    sp.transform().setLocalScale({2, 2, 2});  // radius 1
+    GameObject& up = world.createObject("Upright");
+    auto& uc = up.addComponent<BulletCapsuleCollider>();
+    uc.radius = 0.5f;
+    uc.height = 3;
+    GameObject& lying = world.createObject("Lying");
+    auto& lc = lying.addComponent<BulletCapsuleCollider>();
+    lc.radius = 0.5f;
+    lc.height = 3;
+    lc.direction = 0;  // along x: from -1.5 to 1.5
+    GameObject& m = world.createObject("MeshBox");
+    m.addComponent<BulletMeshCollider>().mesh = makeBuiltinMesh("box");
+    m.transform().setLocalScale({1, 3, 1});
+    GameObject& rot = world.createObject("Turned");
+    rot.addComponent<BulletBoxCollider>().size = {4, 1, 1};
+    rot.transform().setRotation(Quaternion::angleAxis(90, Vector3::forward()));  // stands 4 high
+    std::vector<GameObject*> all{&b, &sp, &up, &lying, &m, &rot};
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i]->transform().setPosition({10.0f * i, 0, 0});
+    world.introduce(all);
+    const Case cases[] = {{"Box", 0.9f, 2},     {"Box", 1.1f, NAN},     {"Sphere", 0, 1},
+                          {"Upright", 0, 1.5f}, {"Upright", 0.6f, NAN}, {"Lying", 1.4f, 0.3f},
+                          {"Lying", 1.6f, NAN}, {"MeshBox", 0, 1.5f},   {"Turned", 0.4f, 2},
+                          {"Turned", 0.6f, NAN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.x));
+        const Vector3 origin = world.find(c.name)->transform().position() + Vector3{c.x, 10, 0};
+        RaycastHit hit;
+        const bool got = physics->raycast(origin, Vector3::down(), 20, hit);
+        if (std::isnan(c.top)) {
+            EXPECT_FALSE(got && hit.collider->gameObject().name() == c.name);
+            continue;
+        }
+        ASSERT_TRUE(got);
+        EXPECT_EQ(hit.collider->gameObject().name(), c.name);
+        EXPECT_NEAR(hit.point.y, c.top, 0.02f);
+    }
+}
+
+TEST_F(PhysicsTest, ABodyCarriesTheCollidersOfItsChildren) {
+    floor();
+    GameObject& cart = box("Cart", {0, 2, 0}, {1, 0.2f, 1});
+    auto& body = cart.addComponent<BulletRigidbody>();
+    GameObject& flag = world.createObject("Flag", &cart.transform());
+    flag.transform().setLocalPosition({0, 1, 0});
+    flag.addComponent<BulletBoxCollider>().size = {0.2f, 1, 0.2f};
+    GameObject& vol = box("Zone", {0, 0.5f, 0}, {3, 1, 3}, true);
+    auto& rec = vol.addComponent<Recorder>();
+    start();
+    steps(60);
+    // it fell as one piece and rests on its base
+    EXPECT_NEAR(at("Cart").y, 0.1f, 0.03f);
+    EXPECT_NEAR(at("Flag").y - at("Cart").y, 1, 0.01f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics->raycast({0, 5, 0}, Vector3::down(), 10, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Flag");
+    EXPECT_EQ(rec.events, (Events{"enter:Cart", "enter:Flag"})) << "each part that is in the zone, by name";
+
+    // made kinematic it stays where it is put; without its Rigidbody it stands as static colliders
+    body.isKinematic = true;
+    cart.transform().setPosition({5, 3, 0});
+    steps(10);
+    EXPECT_EQ(at("Cart"), (Vector3{5, 3, 0}));
+    EXPECT_EQ(rec.events, (Events{"enter:Cart", "enter:Flag", "exit:Cart", "exit:Flag"}));
+    world.destroy(body);
+    steps(10);
+    EXPECT_EQ(at("Cart"), (Vector3{5, 3, 0}));
+    ASSERT_TRUE(physics->raycast({5, 10, 0}, Vector3::down(), 10, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Flag");
+}
+
 TEST_F(PhysicsTest, AMeshColliderTakesTheRenderersMesh) {
     GameObject& ground = world.createObject("Ground");
     auto& mr = ground.addComponent<MeshRenderer>();
