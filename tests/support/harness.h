@@ -8,6 +8,8 @@
 
 #include "engine/app/app.h"
 #include "engine/app/input_script.h"
+#include "engine/app/system_services.h"
+#include "engine/audio/recording_audio.h"
 #include "engine/scene/scene_manager.h"
 
 namespace gloam::test {
@@ -40,6 +42,10 @@ public:
     // Plays an input script to its end (at most maxFrames); returns the driver's error, "" when fine.
     std::string play(const std::string& script, int maxFrames = 100000, float dt = 1.0f / 60.0f);
     InputDriver& input() { return *driver_; }
+    // The headless sound backend: every play with its clip, position, time and whether it was heard.
+    RecordingAudio& audio() { return *static_cast<RecordingAudio*>(world_->audioModule()); }
+    // The system services: set the device clock and language for a test.
+    DesktopSystem& system() { return static_cast<DesktopSystem&>(world_->system()); }
 
     GameObject* find(const std::string& name) { return world_->find(name); }
     // Any object of the scene by name, active or not.
