@@ -128,7 +128,7 @@ class Image : public Graphic {
     static void reflect(Fields<Image>& f) {
         reflectGraphic(f);
         f.field("sprite", &Image::sprite);
-        f.field("type", &Image::type);
+        f.field("imageType", &Image::type);  // "type" names the component in a scene file
         f.field("fillMethod", &Image::fillMethod);
         f.field("fillOrigin", &Image::fillOrigin);
         f.field("fillAmount", &Image::fillAmount);

@@ -26,18 +26,20 @@ std::u32string decodeUtf8(std::string_view s) {
             continue;
         }
         char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
+        int k = 1;
+        for (; k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cc & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
+            if ((cc & 0xC0) != 0x80) break;
             cp = (cp << 6) | (cc & 0x3F);
         }
-        // overlong forms, surrogates and values past U+10FFFF are malformed too
+        if (k < len) {  // a sequence cut short: one replacement for what there was of it
+            out.push_back(0xFFFD);
+            i += size_t(k);
+            continue;
+        }
+        // overlong forms, surrogates and values past U+10FFFF: each byte is replaced
         static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out.push_back(0xFFFD);
             ++i;
             continue;
@@ -245,6 +247,9 @@ bool Font::init(std::string& error, const FontOptions& options) {
         impl_->config = FcInitLoadConfigAndFonts();
     } else {
         impl_->config = FcConfigCreate();
+        // the user's usual font cache, so that fontconfig neither complains nor rescans each time
+        static const char* kCache = "<fontconfig><cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
+        FcConfigParseAndLoadFromMemory(impl_->config, reinterpret_cast<const FcChar8*>(kCache), FcFalse);
         for (auto& d : options.onlyDirs)
             FcConfigAppFontAddDir(impl_->config, reinterpret_cast<const FcChar8*>(d.c_str()));
     }
