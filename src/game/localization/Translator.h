@@ -12,7 +12,7 @@ int languageNumberOf(SystemLanguage l);
 
 class Translator : public Script {
     GLOAM_COMPONENT(Translator)
-public:
+  public:
     std::string PORTUGUES_Text;
     std::string ENGLISH_Text;
     std::string ESPANOL_Text;
@@ -34,9 +34,10 @@ public:
 
     static void reflect(Fields<Translator>& f);
 
-private:
+  private:
     void Translate();
     Ref<Text> textToTranslate;
+    bool reportedNoText_ = false;
 };
 
 }  // namespace gloam

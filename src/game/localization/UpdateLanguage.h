@@ -8,7 +8,7 @@ namespace gloam {
 
 class UpdateLanguage : public Script {
     GLOAM_COMPONENT(UpdateLanguage)
-public:
+  public:
     Ref<Save> SV;
     Ref<Dropdown> drop;
 
@@ -19,7 +19,7 @@ public:
 
     static void reflect(Fields<UpdateLanguage>& f);
 
-private:
+  private:
     int Linguagem = 0;
 };
 

@@ -1,6 +1,6 @@
+#include "game/register.h"
 #include "game/localization/Translator.h"
 #include "game/localization/UpdateLanguage.h"
-#include "game/register.h"
 
 namespace gloam {
 

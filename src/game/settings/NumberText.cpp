@@ -22,7 +22,7 @@ std::string numberText(float v) {
     if (digits.size() > 1) digits.erase(1, 1);  // drop the point: "d" followed by the fraction digits
 
     std::string out = negative ? "-" : "";
-    if (exponent >= -5 && exponent < 15) {
+    if (exponent >= -4 && exponent < 15) {
         if (exponent < 0) {
             out += "0." + std::string(size_t(-exponent - 1), '0') + digits;
         } else if (size_t(exponent) + 1 >= digits.size()) {
