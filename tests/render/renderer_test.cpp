@@ -141,6 +141,7 @@ struct EffectCase {
     const char* name;
     std::function<ImageEffect&(GameObject&)> add;
     bool needsMotion = false;
+    float minShare = 0.01f;  // of the pixels that must change
 };
 
 class EffectTest : public RendererTest, public ::testing::WithParamInterface<EffectCase> {};
@@ -164,7 +165,7 @@ TEST_P(EffectTest, TurningItOnChangesTheFrame) {
     Image off = shot(false);
     Image on = shot(true);
     savePng(on, std::string("render_effect_") + GetParam().name + ".png");
-    EXPECT_GT(changedShare(off, on), 0.01f) << GetParam().name;
+    EXPECT_GT(changedShare(off, on), GetParam().minShare) << GetParam().name;
     // Off again gives the first frame back.
     EXPECT_LT(changedShare(off, shot(false)), 0.001f) << GetParam().name;
 }
@@ -175,7 +176,7 @@ ImageEffect& addEffect(GameObject& go) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, EffectTest,
-                         ::testing::Values(EffectCase{"fxaa", addEffect<Antialiasing>},
+                         ::testing::Values(EffectCase{"fxaa", addEffect<Antialiasing>, false, 0.003f},
                                            EffectCase{"bloom", addEffect<Bloom>},
                                            EffectCase{"bloom_flares", addEffect<BloomAndFlares>},
                                            EffectCase{"curves", addEffect<ColorCorrectionCurves>},

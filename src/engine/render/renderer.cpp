@@ -192,6 +192,7 @@ struct Renderer::Impl {
     int lastW = 0, lastH = 0;
     bool rendered = false;
     float filmGrain = 0.012f;
+    int forcedQuality = -1;
     FrameStats stats;
 
     // per-frame scratch
@@ -212,7 +213,11 @@ struct Renderer::Impl {
     TargetSet& targetsFor(int w, int h);
     void makeLookupTextures();
     void gatherLights(World& w, const Vector3& camPos, const r3d::Frustum& fr, int maxLights);
-    void setLightUniforms(gl::Program& p);
+    // Uploads the lights that reach the box lo..hi (all of the frame's when lo > hi); skips the
+    // upload when they are the ones last uploaded to that program.
+    void setLightUniforms(gl::Program& p, Vector3 lo, Vector3 hi);
+    std::vector<int> lightPick, lastPick;
+    const gl::Program* lastLightProgram = nullptr;
     void renderShadow(const FrameLight& l, int size, Mat4& shadowMatrix);
     void renderCamera(World& w, Camera& cam, int winW, int winH, const QualityLevel& q, double& prepMs,
                       double& effectsMs);
@@ -386,10 +391,14 @@ const QualityLevel& Renderer::Impl::quality(World& w) {
         if (!err.empty()) logOnce("RENDER: " + err + "; using the built-in quality levels");
     }
     int index = int(levels.size()) - 1;
-    try {
-        index = w.system().qualityLevel();
-    } catch (const std::exception&) {
-        // a world without system services (a test's) renders at the best level
+    if (forcedQuality >= 0) {
+        index = forcedQuality;
+    } else {
+        try {
+            index = w.system().qualityLevel();
+        } catch (const std::exception&) {
+            // a world without system services (a test's) renders at the best level
+        }
     }
     index = std::clamp(index, 0, int(levels.size()) - 1);
     stats.qualityLevel = index;
@@ -555,12 +564,27 @@ void Renderer::Impl::gatherLights(World& w, const Vector3& camPos, const r3d::Fr
     stats.lights = std::max(stats.lights, int(lights.size()));
 }
 
-void Renderer::Impl::setLightUniforms(gl::Program& p) {
+void Renderer::Impl::setLightUniforms(gl::Program& p, Vector3 lo, Vector3 hi) {
+    lightPick.clear();
+    bool everything = lo.x > hi.x;
+    for (size_t i = 0; i < lights.size() && lightPick.size() < size_t(shaders::kMaxLights); ++i) {
+        const FrameLight& l = lights[i];
+        if (!everything && l.invRange > 0) {
+            // the light's reach against the box
+            Vector3 c = Vector3::clamp(l.pos, lo, hi);
+            float r = 1.0f / l.invRange;
+            if ((c - l.pos).sqrMagnitude() > r * r) continue;
+        }
+        lightPick.push_back(int(i));
+    }
+    if (&p == lastLightProgram && lightPick == lastPick) return;
+    lastLightProgram = &p;
+    lastPick = lightPick;
     float pos[shaders::kMaxLights * 4] = {}, col[shaders::kMaxLights * 4] = {},
                                     dir[shaders::kMaxLights * 4] = {}, spot[shaders::kMaxLights * 4] = {};
-    int n = int(std::min(lights.size(), size_t(shaders::kMaxLights)));
+    int n = int(lightPick.size());
     for (int i = 0; i < n; ++i) {
-        const FrameLight& l = lights[size_t(i)];
+        const FrameLight& l = lights[size_t(lightPick[size_t(i)])];
         float* P = &pos[i * 4];
         P[0] = l.pos.x, P[1] = l.pos.y, P[2] = l.pos.z, P[3] = l.invRange;
         float* C = &col[i * 4];
@@ -700,18 +724,23 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
 
     tPrep = SteadyClock::now();
     std::vector<const Draw*> opaque, transparent;
-    for (const Draw& d : draws) {
+    for (Draw& d : draws) {
         if (!fr.intersectsBox(d.lo, d.hi)) {
             ++culled;
             continue;
         }
-        (d.renderer->material.transparent ? transparent : opaque).push_back(&d);
+        if (d.renderer->material.transparent) {
+            d.depth = Vector3::distance(camPos, (d.lo + d.hi) * 0.5f);
+            transparent.push_back(&d);
+        } else {
+            // to the nearest point of the box: the walls around the camera come first
+            d.depth = Vector3::distance(camPos, Vector3::clamp(camPos, d.lo, d.hi));
+            opaque.push_back(&d);
+        }
     }
-    for (const Draw* d : transparent)
-        const_cast<Draw*>(d)->depth = Vector3::distance(camPos, (d->lo + d->hi) * 0.5f);
-    std::sort(opaque.begin(), opaque.end(), [](const Draw* a, const Draw* b) {
-        return a->texture != b->texture ? a->texture < b->texture : a->mesh->vao < b->mesh->vao;
-    });
+    // Nearest first, so that the depth test spares the shading of what is hidden; see-through
+    // things farthest first, so that they blend over what is behind them.
+    std::sort(opaque.begin(), opaque.end(), [](const Draw* a, const Draw* b) { return a->depth < b->depth; });
     std::sort(transparent.begin(), transparent.end(),
               [](const Draw* a, const Draw* b) { return a->depth > b->depth; });
     stats.visibleMeshes += int(opaque.size() + transparent.size());
@@ -743,7 +772,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     scene.set("uFogDensity", std::max(env.fogDensity, 0.0f) * fogScale);
     scene.set("uShadowTexel", 1.0f / float(std::max(q.shadowSize, 1)),
               1.0f / float(std::max(q.shadowSize, 1)));
-    setLightUniforms(scene);
+    lastLightProgram = nullptr;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, haveShadow ? shadowMap.depth : dummyShadow);
     glActiveTexture(GL_TEXTURE0);
@@ -762,6 +791,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
         scene.set("uTiling", m.tiling.x, m.tiling.y);
         scene.set("uSmoothness", std::clamp(m.smoothness, 0.0f, 1.0f));
         scene.set("uUnlit", m.unlit ? 1 : 0);
+        if (!m.unlit) setLightUniforms(scene, d.lo, d.hi);
         if (d.texture != boundTex) {
             glBindTexture(GL_TEXTURE_2D, d.texture);
             boundTex = d.texture;
@@ -786,7 +816,6 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
         water.set("uAmbient", ambient.x, ambient.y, ambient.z);
         water.set("uFogColor", fogColor.x, fogColor.y, fogColor.z);
         water.set("uFogDensity", std::max(env.fogDensity, 0.0f) * fogScale);
-        setLightUniforms(water);
         glDisable(GL_CULL_FACE);
         for (Water* wa : waters) {
             if (!wa->isActiveAndEnabled() || !grid) continue;
@@ -798,6 +827,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
                               waterGrid->boundsMax + Vector3{0, 0.05f, 0}, lo, hi);
             if (!fr.intersectsBox(lo, hi)) continue;
             Vector3 c = linear(wa->color);
+            setLightUniforms(water, lo, hi);
             water.setMat4("uModel", model.data());
             water.set("uWaterColor", c.x, c.y, c.z, std::clamp(wa->color.a, 0.0f, 1.0f));
             water.set("uQuality", std::clamp(std::min(wa->quality, q.waterQuality), 0, 2));
@@ -807,6 +837,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
         }
         glEnable(GL_CULL_FACE);
         scene.use();
+        lastLightProgram = nullptr;
     }
     glDepthMask(GL_FALSE);
     for (const Draw* d : transparent)
@@ -1094,6 +1125,10 @@ FrameStats Renderer::stats() const {
     s.drawCalls = gl::counters().drawCalls;
     s.triangles = gl::counters().triangles;
     return s;
+}
+
+void Renderer::forceQualityLevel(int index) {
+    impl_->forcedQuality = index < 0 ? -1 : index;
 }
 
 void Renderer::setFilmGrain(float amount) {

@@ -58,6 +58,9 @@ class Renderer {
     // Quality levels from assets/quality.json (loaded by init from `assetsDir`); the World's
     // system service chooses the level, the renderer follows it each frame.
     void setAssetsDir(const std::string& dir);
+    // Renders at this quality level whatever the World's system service says (tools, benchmarks);
+    // -1 (the default) follows the World.
+    void forceQualityLevel(int index);
     // The faint film grain over every frame (0 .. 0.2; 0.012 by default, 0 for none). The grain
     // moves with the World's frame count.
     void setFilmGrain(float amount);
