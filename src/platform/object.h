@@ -326,6 +326,7 @@ struct TypeOf<Ref<C>> {
                 return true;
             };
             t.refIsSet = [](const void* f) { return static_cast<const Ref<C>*>(f)->isSet(); };
+            t.refTarget = [](const void* f) -> Component* { return static_cast<const Ref<C>*>(f)->get(); };
             return t;
         }();
         return d;

@@ -52,6 +52,7 @@ struct TypeDesc {
     // ComponentRef: binds a target object; false when the object lacks the component
     bool (*bindRef)(void* field, GameObject* target) = nullptr;
     bool (*refIsSet)(const void* field) = nullptr;
+    Component* (*refTarget)(const void* field) = nullptr;  // ComponentRef: the live target or null
     // Asset: binds a resolved asset; false when it is of another kind
     bool (*bindAsset)(void* field, std::shared_ptr<const Asset> asset) = nullptr;
     int assetKind = 0;

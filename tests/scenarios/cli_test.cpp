@@ -91,3 +91,25 @@ TEST(CommandLine, DumpPrefsListsKeysSortedWithTheirTypes) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "a_float\tfloat\t2.5\nb_int\tint\t7\nc_text\ttext\thello\n");
 }
+
+TEST(CommandLine, CheckScenesWarnsWhenTwoThingsShareAStoredKey) {
+    // KeyID 1 in the scene with sceneID 12 and KeyID 11 in the scene with sceneID 2 both store
+    // under PlayerSettings_Key_112
+    TempDir assets;
+    std::filesystem::create_directories(assets.path() + "/scenes");
+    write(assets.path() + "/scenes/index.json", R"({"scenes": ["A", "B"]})");
+    auto scene = [](int sceneId, int keyId) {
+        return R"({"objects": [
+          {"id": "save", "name": "Save", "components": [{"type": "Save", "sceneID": )" + std::to_string(sceneId) + R"(}]},
+          {"id": "pause", "name": "Pause", "components": [{"type": "PauseMenuController"}]},
+          {"id": "player", "name": "Player"},
+          {"id": "prompt", "name": "Prompt"},
+          {"id": "key", "name": "Key", "components": [{"type": "Key", "SV": "save", "KeyID": )" +
+               std::to_string(keyId) + R"(, "KeyObject": "key", "Jogador": "player", "ButtonForShow": "prompt",
+               "pause": "pause"}]}]})";
+    };
+    write(assets.path() + "/scenes/A.json", scene(12, 1));
+    write(assets.path() + "/scenes/B.json", scene(2, 11));
+    RunResult r = gloamRun("--check-scenes --assets " + assets.path());
+    EXPECT_NE(r.err.find("warning: stored key PlayerSettings_Key_112 is shared by"), std::string::npos) << r.err;
+}

@@ -239,11 +239,10 @@ void collectStoredKeys(World& world, const std::string& scene, const std::vector
                 void* self = ct->self(c.get());
                 const FieldDesc* idf = ct->table->findField(k.idField);
                 const FieldDesc* svf = ct->table->findField("SV");
-                if (!idf || !svf || idf->type->kind != ValueKind::Int) continue;
+                if (!idf || !svf || idf->type->kind != ValueKind::Int || !svf->type->refTarget) continue;
                 int id = *static_cast<int*>(idf->access(self));
                 // the Save script's sceneID, through the SV reference
-                auto* svRef = static_cast<Ref<Component>*>(svf->access(self));
-                Component* sv = svRef ? svRef->get() : nullptr;
+                Component* sv = svf->type->refTarget(svf->access(self));
                 if (!sv) continue;
                 const ComponentType* st = world.types().find(sv->typeName());
                 const FieldDesc* sid = st ? st->table->findField("sceneID") : nullptr;
@@ -276,14 +275,15 @@ int checkScenes(const AppOptions& o) {
     }
     for (auto& name : sm->buildList()) {
         SceneLoader loader(*world, s.assetsDir);
+        loader.setKeepOnProblems(true);
         BuildResult r = loader.buildFile(name);
         for (auto& p : r.problems) std::fprintf(stderr, "%s\n", p.c_str());
+        collectStoredKeys(*world, name, r.roots, keys);
+        world->discard(r.roots);
         if (!r.ok()) {
             ++bad;
             continue;
         }
-        collectStoredKeys(*world, name, r.roots, keys);
-        world->discard(r.roots);
         std::printf("%s: ok\n", name.c_str());
     }
     for (auto& [key, items] : keys) {

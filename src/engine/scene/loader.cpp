@@ -829,7 +829,7 @@ BuildResult SceneLoader::finish() {
     m.checkRequired();
     BuildResult r;
     r.problems = m.problems;
-    if (!r.problems.empty()) {
+    if (!r.problems.empty() && !keepOnProblems_) {
         world_.discard(m.rootSlots);
         return r;
     }

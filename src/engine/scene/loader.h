@@ -62,6 +62,9 @@ public:
     BuildResult finish();
 
     const std::string& assetsDir() const { return assetsDir_; }
+    // Keeps what was built even when there are problems (the caller discards it): for tools that
+    // look at a scene without starting it.
+    void setKeepOnProblems(bool keep) { keepOnProblems_ = keep; }
 
     struct Spec;
 
@@ -70,6 +73,7 @@ private:
     std::shared_ptr<Impl> impl_;
     World& world_;
     std::string assetsDir_;
+    bool keepOnProblems_ = false;
 };
 
 }  // namespace gloam
