@@ -241,6 +241,42 @@ TEST_F(RendererTest, WaterLevelsDiffer) {
     EXPECT_EQ(water.quality, Water::High);
 }
 
+TEST_F(RendererTest, TheCameraLightCastsAShadow) {
+    // Only the hand light, held well to the right; a post before the back wall throws its shadow
+    // onto the wall, left of the post as the camera sees it.
+    room.bulb->setEnabled(false);
+    room.moon->setEnabled(false);
+    room.handLight->intensity = 3;
+    room.handLight->transform().setLocalPosition({1.5f, 0.5f, 0});
+    t.box("Post", {0, 1.6f, 1}, {0.5f, 0.5f, 0.5f}, "metal");
+    t.introduce();
+    Image shadowed = frame();
+    savePng(shadowed, "render_shadow.png");
+    room.handLight->shadows = false;
+    Image open = frame();
+    // the wall left of the post and a little lower, where the shadow falls
+    EXPECT_LT(shadowed.meanLum(0.41f, 0.5f, 0.46f, 0.58f), open.meanLum(0.41f, 0.5f, 0.46f, 0.58f) * 0.7f);
+    // the right half, away from the shadow, is the same
+    EXPECT_NEAR(shadowed.meanLum(0.6f, 0, 1, 1), open.meanLum(0.6f, 0, 1, 1), 0.002f);
+}
+
+TEST_F(RendererTest, QualityLevelsSetRenderScaleShadowsAndLights) {
+    frame();
+    EXPECT_EQ(renderer.stats().qualityLevel, 6);  // no system service: the best level
+    EXPECT_EQ(renderer.stats().renderScale, 1.0f);
+    Image best = frame();
+    renderer.forceQualityLevel(0);
+    Image fastest = frame();
+    FrameStats s = renderer.stats();
+    EXPECT_EQ(s.qualityLevel, 0);
+    EXPECT_EQ(s.renderScale, 0.5f);
+    EXPECT_LE(s.lights, 2);
+    EXPECT_GT(difference(best, fastest), 0.002f);
+    renderer.forceQualityLevel(99);  // clamped to the last level
+    frame();
+    EXPECT_EQ(renderer.stats().qualityLevel, 6);
+}
+
 TEST_F(RendererTest, MissingTextureIsReportedOnceAndTheObjectStillDraws) {
     auto& crate = t.box("OddCrate", {0, 0.5f, 2}, {1, 1, 1}, "no_such_texture", {0.8f, 0.2f, 0.2f, 1});
     (void)crate;

@@ -612,6 +612,12 @@ void Renderer::Impl::renderShadow(const FrameLight& l, int size, Mat4& shadowMat
     Mat4 vp = proj * view;
     r3d::Frustum fr = r3d::Frustum::fromMatrix(vp);
     shadowMap.bind();
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);  // (with the test off GL writes no depth at all)
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);

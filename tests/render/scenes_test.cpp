@@ -1,0 +1,49 @@
+// Every scene of the build list, loaded from its file as the game loads it, renders a picture
+// that reads: not one flat colour, and its lights make it brighter than it is without them.
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "render_fixture.h"
+#include "support/harness.h"
+
+namespace gloam::rtest {
+namespace {
+
+std::vector<std::string> shippedScenes() {
+    std::ifstream f(test::assetsDir() + "/scenes/index.json");
+    auto doc = nlohmann::json::parse(f, nullptr, false);
+    std::vector<std::string> names;
+    if (doc.is_object() && doc.contains("scenes"))
+        for (auto& n : doc["scenes"])
+            if (n.is_string()) names.push_back(n.get<std::string>());
+    return names;
+}
+
+TEST(ShippedScenes, EachRendersALitPicture) {
+    GLOAM_REQUIRE_GL();
+    auto names = shippedScenes();
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        test::Harness h;
+        auto problems = h.open(name);
+        ASSERT_TRUE(problems.empty()) << name << ": " << problems.front();
+        h.frames(3);
+        Renderer renderer;
+        std::string err;
+        ASSERT_TRUE(renderer.init(err)) << err;
+        renderer.setAssetsDir(test::assetsDir());
+        Image lit = renderImage(renderer, h.world());
+        savePng(lit, "render_scene_" + name + ".png");
+        EXPECT_GE(renderer.stats().cameras, 1) << name;
+        EXPECT_GT(lit.stdDevLum(), 0.004f) << name << " renders one flat colour";
+        for (Light* l : h.world().componentsOf<Light>())
+            l->setEnabled(false);
+        Image unlit = renderImage(renderer, h.world());
+        EXPECT_GT(lit.meanLum(), unlit.meanLum() + 0.002f) << name << ": its lights light nothing";
+        for (auto& line : h.errorLog())
+            EXPECT_EQ(line.find("RENDER:"), std::string::npos) << name << ": " << line;
+    }
+}
+
+}  // namespace
+}  // namespace gloam::rtest
