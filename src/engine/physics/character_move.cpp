@@ -92,9 +92,11 @@ PhysicsWorld::Sweep PhysicsWorld::sweepCapsule(ColliderRec& r, const btConvexSha
     const btScalar len = delta.length();
     if (len < 1e-7f) return s;
     const btVector3 dir = delta / len;
+    // Swept a gap further than asked, so that what lies within the gap ahead stops the capsule too.
+    const btScalar reach = len + gap;
     CapsuleSweep cb(*this, r.object.get(), r.c);
     dynamics_->convexSweepTest(&shape, btTransform(btQuaternion::getIdentity(), from),
-                               btTransform(btQuaternion::getIdentity(), to), cb, 0);
+                               btTransform(btQuaternion::getIdentity(), from + dir * reach), cb, 0);
     if (!cb.hitObject) {
         s.moved = len;
         return s;
@@ -107,7 +109,7 @@ PhysicsWorld::Sweep PhysicsWorld::sweepCapsule(ColliderRec& r, const btConvexSha
     if (s.normal.dot(dir) > 0) s.normal = -s.normal;
     // Stop short so that the capsule keeps `gap` from the surface along its normal.
     const btScalar into = std::max<btScalar>(-dir.dot(s.normal), 0.2f);
-    s.moved = std::max<btScalar>(0, cb.m_closestHitFraction * len - gap / into);
+    s.moved = std::clamp<btScalar>(cb.m_closestHitFraction * reach - gap / into, 0, len);
     return s;
 }
 
@@ -141,6 +143,10 @@ void PhysicsWorld::placeCharacter(ColliderRec& r, btVector3 pos) {
     r.pose.setOrigin(pos);
     r.object->setWorldTransform(r.pose);
     dynamics_->updateSingleAabb(r.object.get());
+    if (r.pusher) {
+        r.pusher->setWorldTransform(r.pose);
+        dynamics_->updateSingleAabb(r.pusher.get());
+    }
 }
 
 CollisionFlags PhysicsWorld::moveCharacter(BulletCharacterController& cc, Vector3 motion) {
@@ -156,7 +162,7 @@ CollisionFlags PhysicsWorld::moveCharacter(BulletCharacterController& cc, Vector
     const auto& shape = static_cast<const btConvexShape&>(*r->shape);
     const float radius = r->key.dims.x;
     const float height = std::max(r->key.dims.y, 2 * radius);
-    const float gap = std::clamp(std::isfinite(cc.skinWidth) ? cc.skinWidth : 0.0f, 0.001f, 0.25f * radius);
+    const float gap = characterGap(cc, radius);
     const float stepOffset = std::clamp(std::isfinite(cc.stepOffset) ? cc.stepOffset : 0.0f, 0.0f, height);
     const float slope = std::clamp(std::isfinite(cc.slopeLimit) ? cc.slopeLimit : 45.0f, 0.0f, 90.0f);
     const float cosLimit = std::cos(slope * mathf::kDeg2Rad) - 1e-4f;

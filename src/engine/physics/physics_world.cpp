@@ -268,9 +268,31 @@ void PhysicsWorld::destroyBody(BulletRigidbody& rb) {
 // ---- Bullet objects ----
 
 void PhysicsWorld::removeStandalone(ColliderRec& r) {
+    if (r.pusher) {
+        dynamics_->removeCollisionObject(r.pusher.get());
+        r.pusher.reset();
+        r.pushShape.reset();
+    }
     if (!r.object) return;
     dynamics_->removeCollisionObject(r.object.get());
     r.object.reset();
+}
+
+void PhysicsWorld::placePusher(ColliderRec& r) {
+    // Wider than the capsule by half its gap again: pressed against a loose body, it overlaps it
+    // by that much and the solver pushes the body out, a little at every step.
+    const float radius = r.key.dims.x;
+    const float wide = radius + 1.5f * characterGap(*r.controller(), radius);
+    const float half = std::max(r.key.dims.y * 0.5f - radius, 0.05f);
+    r.pushShape = std::make_unique<btCylinderShape>(btVector3(wide, half, wide));
+    r.pusher = std::make_unique<btCollisionObject>();
+    r.pusher->setCollisionShape(r.pushShape.get());
+    r.pusher->setWorldTransform(r.pose);
+    r.pusher->setUserPointer(&r);
+    r.pusher->setUserIndex(kTagPusher);
+    r.pusher->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    r.pusher->setActivationState(DISABLE_DEACTIVATION);
+    dynamics_->addCollisionObject(r.pusher.get(), kGroupCharacter, kGroupDynamic);
 }
 
 void PhysicsWorld::placeStandalone(ColliderRec& r) {
@@ -282,10 +304,11 @@ void PhysicsWorld::placeStandalone(ColliderRec& r) {
     obj->setUserIndex(kTagCollider);
     int group, mask;
     if (r.kind == ShapeKind::Character) {
+        // queries and triggers see the capsule; loose bodies meet its pusher
         obj->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
         obj->setActivationState(DISABLE_DEACTIVATION);
         group = kGroupCharacter;
-        mask = kGroupDynamic;
+        mask = 0;
     } else if (r.trigger) {
         obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -301,6 +324,7 @@ void PhysicsWorld::placeStandalone(ColliderRec& r) {
     dynamics_->addCollisionObject(obj.get(), group, mask);
     dynamics_->updateSingleAabb(obj.get());
     r.object = std::move(obj);
+    if (r.kind == ShapeKind::Character) placePusher(r);
 }
 
 void PhysicsWorld::detachFromBody(ColliderRec& r) {
@@ -357,6 +381,7 @@ ShapeKey PhysicsWorld::keyOf(const ColliderRec& r) const {
         case ShapeKind::Character: {
             auto* cc = static_cast<const CharacterController*>(r.c);
             k.dims = {atLeast(cc->radius * std::max(s.x, s.z)), atLeast(cc->height * s.y), 0};
+            k.dims.z = characterGap(*cc, k.dims.x);
             break;
         }
         case ShapeKind::Mesh: {
@@ -560,6 +585,10 @@ void PhysicsWorld::syncCollider(ColliderRec& r) {
     } else if (moved) {
         r.object->setWorldTransform(r.pose);
         dynamics_->updateSingleAabb(r.object.get());
+        if (r.pusher) {
+            r.pusher->setWorldTransform(r.pose);
+            dynamics_->updateSingleAabb(r.pusher.get());
+        }
     }
 }
 

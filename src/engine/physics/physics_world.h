@@ -6,6 +6,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,10 @@ struct ColliderRec {
     std::shared_ptr<MeshShapeData> mesh;
     std::unique_ptr<btCollisionShape> meshScaled;  // the shape placed in the world for a shared mesh
     std::unique_ptr<btCollisionObject> object;     // a collider of its own (not part of a body)
+    // The character's body for loose rigid bodies: a little wider than the capsule around its
+    // middle, so that walking into a crate leans on it and shoves it along.
+    std::unique_ptr<btCollisionShape> pushShape;
+    std::unique_ptr<btCollisionObject> pusher;
     BodyRec* body = nullptr;
     int childIndex = -1;
     std::uint64_t version = 0;  // transform version last followed
@@ -105,7 +110,12 @@ struct BodyRec {
 // Collision groups of the dynamics world; queries filter on their own.
 enum : int { kGroupStatic = 1, kGroupDynamic = 2, kGroupCharacter = 4, kGroupTrigger = 8 };
 // What a Bullet object's user index says it is.
-enum : int { kTagCollider = 1, kTagBody = 2 };
+enum : int { kTagCollider = 1, kTagBody = 2, kTagPusher = 3 };
+
+// The distance the character capsule keeps from what it touches.
+inline float characterGap(const CharacterController& cc, float radius) {
+    return std::clamp(std::isfinite(cc.skinWidth) ? cc.skinWidth : 0.0f, 0.001f, 0.25f * radius);
+}
 
 class PhysicsWorld {
   public:
@@ -163,6 +173,7 @@ class PhysicsWorld {
     bool buildShape(ColliderRec& r, const ShapeKey& key);
     ShapeKey keyOf(const ColliderRec& r) const;
     void placeStandalone(ColliderRec& r);
+    void placePusher(ColliderRec& r);
     void removeStandalone(ColliderRec& r);
     void detachFromBody(ColliderRec& r);
     void removeBodyFromWorld(BodyRec& b);

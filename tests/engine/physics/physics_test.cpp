@@ -144,7 +144,7 @@ TEST_F(PhysicsTest, WalkingOnAFloorStaysGroundedAtFullSpeed) {
     EXPECT_NEAR(at("Player").z - z0, 3.0f, 0.05f);
     EXPECT_NEAR(cc->velocity().z, 3.0f, 0.01f);
     EXPECT_NEAR(cc->velocity().y, 0.0f, 0.01f);
-    EXPECT_NEAR(feet(), 0.02f, 0.015f);
+    EXPECT_NEAR(feet(), 0.02f, 0.002f) << "its skin width above the floor";
     EXPECT_EQ(w.hits, Events(50, "Floor")) << "the ground, once per move";
 }
 
@@ -157,8 +157,7 @@ TEST_F(PhysicsTest, AWallStopsTheCapsuleAndItSlidesAlong) {
     w.walk = {2, 0, 2};
     steps(100);
     const Vector3 p = at("Player");
-    EXPECT_LT(p.z, 3 - 0.1f - 0.41f + 0.001f) << "never inside the wall";
-    EXPECT_GT(p.z, 3 - 0.1f - 0.41f - 0.05f) << "pressed against it";
+    EXPECT_NEAR(p.z, 3 - 0.1f - 0.41f - 0.02f, 0.003f) << "its skin width from the wall";
     EXPECT_GT(p.x, 3.5f) << "slides along the wall";
     EXPECT_TRUE(w.flags.back() & CollisionSides);
     EXPECT_TRUE(w.flags.back() & CollisionBelow);
