@@ -1077,13 +1077,13 @@ void Renderer::render(World& world, int width, int height) {
     I.stats = FrameStats{};
     I.world = &world;
     ++I.frameNo;
+    if (!I.ready) return;  // no GL context was ever set up: touch nothing
     width = std::max(width, 1), height = std::max(height, 1);
     I.lastW = width, I.lastH = height;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!I.ready) return;
     I.rendered = true;
 
     double prepMs = 0, fxMs = 0;
