@@ -18,7 +18,8 @@ struct Room {
     BulletPhysics* physics = nullptr;
     BulletCharacterController* capsule = nullptr;
 
-    Room() {
+    // `extraCrates` more boxes stand in rows beyond the room's east wall, as the rest of a level would.
+    explicit Room(int extraCrates = 0) {
         auto p = std::make_unique<BulletPhysics>(world);
         physics = p.get();
         world.setPhysics(std::move(p));
@@ -45,6 +46,9 @@ struct Room {
                     box("Crate", {-4.5f + 3.0f * i, 0.4f, -4.5f + 3.0f * j}, {0.8f, 0.8f, 0.8f});
         box("Pillar", {2, 1.5f, -2}, {0.4f, 3, 0.4f});
         box("Pillar", {-2, 1.5f, 2}, {0.4f, 3, 0.4f});
+        for (int i = 0; i < extraCrates; ++i)
+            box("Far", {8.0f + static_cast<float>(i % 25) * 2, 0.5f, -25.0f + static_cast<float>(i / 25) * 2},
+                {1, 1, 1});
         box("Duct", {-3, 1, -1}, {2, 2, 2}, true);
         box("Sound", {3, 1, 1}, {2, 2, 2}, true);
 
@@ -60,7 +64,7 @@ struct Room {
 };
 
 void BM_PhysicsStepWithWalkingCapsule(benchmark::State& state) {
-    Room room;
+    Room room(static_cast<int>(state.range(0)));
     float angle = 0, vy = 0;
     double speed = 0;
     long long moves = 0;
@@ -78,7 +82,8 @@ void BM_PhysicsStepWithWalkingCapsule(benchmark::State& state) {
     // how fast the capsule really went (5 when nothing stops it), to show it was not stuck
     state.counters["speed"] = moves ? speed / static_cast<double>(moves) : 0;
 }
-BENCHMARK(BM_PhysicsStepWithWalkingCapsule)->Unit(benchmark::kMicrosecond);
+// The small room alone (the target: 50 us a step), and with 600 more boxes in the level.
+BENCHMARK(BM_PhysicsStepWithWalkingCapsule)->Arg(0)->Arg(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

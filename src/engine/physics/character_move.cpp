@@ -157,7 +157,9 @@ CollisionFlags PhysicsWorld::moveCharacter(BulletCharacterController& cc, Vector
                                      ": CharacterController.move: a motion that is not a number is ignored");
         return CollisionNone;
     }
-    sync();
+    sync(false);
+    syncCollider(*r, true);  // its height, radius and centre as they are now
+    settle();
     if (!r->object || !r->shape) return CollisionNone;
     const auto& shape = static_cast<const btConvexShape&>(*r->shape);
     const float radius = r->key.dims.x;

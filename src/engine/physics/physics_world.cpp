@@ -181,6 +181,7 @@ void PhysicsWorld::enableCollider(Collider& c) {
     r->version = 0;
     r->hasShape = false;
     r->trigger = r->kind != ShapeKind::Character && c.isTrigger;
+    r->transform = &c.transform();
     structureDirty_ = true;
 }
 
@@ -195,6 +196,7 @@ void PhysicsWorld::disableCollider(Collider& c) {
     r->mesh.reset();
     r->hasShape = false;
     r->movingTrigger = false;
+    structureDirty_ = true;
     // Its overlaps end at the next step, where the exits go out.
 }
 
@@ -207,6 +209,7 @@ void PhysicsWorld::destroyCollider(Collider& c) {
                                 [&](const Pair& p) { return p.volume == &c || p.other == &c; }),
                  pairs_.end());
     byCollider_.erase(&c);
+    movers_.erase(std::remove(movers_.begin(), movers_.end(), r), movers_.end());
     colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(),
                                     [&](const std::unique_ptr<ColliderRec>& x) { return x.get() == r; }),
                      colliders_.end());
@@ -514,8 +517,8 @@ void PhysicsWorld::syncBody(BodyRec& b) {
     }
 }
 
-void PhysicsWorld::syncCollider(ColliderRec& r) {
-    Transform& t = r.c->transform();
+void PhysicsWorld::syncCollider(ColliderRec& r, bool fields) {
+    Transform& t = *r.transform;
     bool moved = false;
     const std::uint64_t v = t.version();
     if (v != r.version || !r.poseValid) {
@@ -544,23 +547,27 @@ void PhysicsWorld::syncCollider(ColliderRec& r) {
         }
     }
     if (!r.poseValid) return;
-    const bool trigger = r.kind != ShapeKind::Character && r.c->isTrigger;
-    if (trigger != r.trigger) {
-        if (r.body) detachFromBody(r);
-        removeStandalone(r);
-        r.trigger = trigger;
-        r.hasShape = false;
-        structureDirty_ = true;
-    }
-    const ShapeKey key = keyOf(r);
-    if (!r.hasShape || !(key == r.key)) {
-        if (r.body) {
-            removeBodyFromWorld(*r.body);
-            r.body->dirty = true;
+    // The shape's fields are read at every physics step (and for a capsule, at each of its moves);
+    // other syncs follow the transforms only.
+    if (fields || !r.hasShape) {
+        const bool trigger = r.kind != ShapeKind::Character && r.c->isTrigger;
+        if (trigger != r.trigger) {
+            if (r.body) detachFromBody(r);
+            removeStandalone(r);
+            r.trigger = trigger;
+            r.hasShape = false;
+            structureDirty_ = true;
         }
-        removeStandalone(r);
-        buildShape(r, key);
-        moved = true;
+        const ShapeKey key = keyOf(r);
+        if (!r.hasShape || !(key == r.key)) {
+            if (r.body) {
+                removeBodyFromWorld(*r.body);
+                r.body->dirty = true;
+            }
+            removeStandalone(r);
+            buildShape(r, key);
+            moved = true;
+        }
     }
     if (r.body) {
         BodyRec& b = *r.body;
@@ -623,8 +630,12 @@ void PhysicsWorld::rebuildStructure() {
         }
         if (!r.body) placeStandalone(r);
     }
-    for (auto& up : colliders_)
-        if (up->inWorld && up->kind == ShapeKind::Character && !up->object) placeStandalone(*up);
+    movers_.clear();
+    for (auto& up : colliders_) {
+        if (!up->inWorld) continue;
+        if (up->kind == ShapeKind::Character && !up->object) placeStandalone(*up);
+        if (up->kind == ShapeKind::Character || up->movingTrigger) movers_.push_back(up.get());
+    }
 }
 
 void PhysicsWorld::rebuildCompound(BodyRec& b) {
@@ -675,12 +686,16 @@ void PhysicsWorld::rebuildCompound(BodyRec& b) {
     addBodyToWorld(b);
 }
 
-void PhysicsWorld::sync() {
+void PhysicsWorld::sync(bool fields) {
     for (auto& b : bodies_)
         if (b->enabled) syncBody(*b);
     if (structureDirty_) rebuildStructure();
     for (auto& r : colliders_)
-        if (r->inWorld) syncCollider(*r);
+        if (r->inWorld) syncCollider(*r, fields);
+    settle();
+}
+
+void PhysicsWorld::settle() {
     if (structureDirty_) rebuildStructure();
     for (auto& b : bodies_) {
         if (!b->enabled) continue;
@@ -691,15 +706,18 @@ void PhysicsWorld::sync() {
 
 // ---- the step ----
 
-void PhysicsWorld::writeBack() {
+bool PhysicsWorld::writeBack() {
+    bool any = false;
     for (auto& b : bodies_) {
         if (!b->inWorld || b->kinematic || !b->body->isActive()) continue;
+        any = true;
         const btTransform& t = b->body->getWorldTransform();
         Transform& tr = b->rb->transform();
         tr.setPosition(fromBt(t.getOrigin()));
         tr.setRotation(fromBt(t.getRotation()));
         b->version = tr.version();
     }
+    return any;
 }
 
 namespace {
@@ -756,7 +774,7 @@ void PhysicsWorld::updateTriggers() {
             now.push_back({volume->id, other->id, volume->c, other->c});
         }
     };
-    for (auto& r : colliders_) {
+    for (ColliderRec* r : movers_) {
         if (!r->inWorld || !r->object) continue;
         if (r->kind == ShapeKind::Character)
             collect(r->object.get(), false);
@@ -793,10 +811,14 @@ void PhysicsWorld::updateTriggers() {
 }
 
 void PhysicsWorld::step(float dt) {
-    sync();
+    sync(true);
     if (dt > 0) dynamics_->stepSimulation(dt, 0, dt);
-    writeBack();
-    sync();
+    if (writeBack()) {
+        // triggers carried by bodies that moved follow them before the overlaps are worked out
+        for (ColliderRec* r : movers_)
+            if (r->inWorld && r->movingTrigger) syncCollider(*r, false);
+        settle();
+    }
     updateTriggers();
 }
 
@@ -809,7 +831,7 @@ void PhysicsWorld::addForce(BulletRigidbody& rb, Vector3 force, const Vector3* p
     }
     BodyRec* b = findBody(&rb);
     if (!b || !b->enabled) return;
-    sync();
+    sync(false);
     if (!b->inWorld || b->kinematic) return;
     const float mass = b->mass > 0 ? b->mass : 0.001f;
     btVector3 f = toBt(force);
@@ -941,7 +963,7 @@ bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, f
         !(maxDistance > 0))
         return false;
     maxDistance = std::min(maxDistance, kMaxQueryDistance);
-    sync();
+    sync(false);
     btSphereShape sphere(radius);
     const btTransform from(btQuaternion::getIdentity(), toBt(origin));
     const btTransform to(btQuaternion::getIdentity(), toBt(origin + dir * maxDistance));
@@ -972,7 +994,7 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, float maxDistance,
     const Vector3 dir = direction.normalized();
     if (!finite(origin) || dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
     maxDistance = std::min(maxDistance, kMaxQueryDistance);
-    sync();
+    sync(false);
     const btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
     QueryRay cb(*this, ignore, hitTriggers);
     dynamics_->rayTest(from, to, cb);

@@ -57,6 +57,7 @@ struct BodyRec;
 
 struct ColliderRec {
     Collider* c = nullptr;
+    Transform* transform = nullptr;
     std::uint64_t id = 0;  // order of first enabling: the stable order of events
     ShapeKind kind = ShapeKind::Box;
     bool inWorld = false;  // active and enabled
@@ -129,8 +130,8 @@ class PhysicsWorld {
     void disableBody(BulletRigidbody& rb);
     void destroyBody(BulletRigidbody& rb);
 
-    // Brings Bullet up to date with the components and their transforms.
-    void sync();
+    // Brings Bullet up to date with the transforms and, with `fields`, the shapes' fields.
+    void sync(bool fields);
     void step(float dt);
     CollisionFlags moveCharacter(BulletCharacterController& cc, Vector3 motion);
 
@@ -167,7 +168,8 @@ class PhysicsWorld {
     ColliderRec* find(const Collider& c) const;
     BodyRec* findBody(const Rigidbody* rb) const;
     void rebuildStructure();
-    void syncCollider(ColliderRec& r);
+    void syncCollider(ColliderRec& r, bool fields);
+    void settle();  // structure changes and body rebuilds that syncing asked for
     void syncBody(BodyRec& b);
     void rebuildCompound(BodyRec& b);
     bool buildShape(ColliderRec& r, const ShapeKey& key);
@@ -178,7 +180,7 @@ class PhysicsWorld {
     void detachFromBody(ColliderRec& r);
     void removeBodyFromWorld(BodyRec& b);
     void addBodyToWorld(BodyRec& b);
-    void writeBack();
+    bool writeBack();  // true when a body moved
     void updateTriggers();
     void reportOnce(std::string& last, const std::string& line);
     std::string where(const Component& c) const;
@@ -200,6 +202,7 @@ class PhysicsWorld {
 
     std::vector<std::unique_ptr<ColliderRec>> colliders_;  // in id order
     std::unordered_map<const Collider*, ColliderRec*> byCollider_;
+    std::vector<ColliderRec*> movers_;  // capsules and triggers carried by bodies: what triggers meet
     std::vector<std::unique_ptr<BodyRec>> bodies_;
     std::unordered_map<const Rigidbody*, BodyRec*> byBody_;
     std::unordered_map<const Mesh*, std::weak_ptr<MeshShapeData>> meshCache_;
