@@ -244,5 +244,22 @@ TEST_F(UiImageRender, JoystickRingShowsAtHomeWhenFixedAndUnderTheFingerWhenFloat
     EXPECT_EQ(litShare(f.draw(), {0, 0, 320, 180}, 0.05f), 0.0f);
 }
 
+TEST_F(UiImageRender, TheShadersAlsoCompileAsOpenGlEs30) {
+    if (!epoxy_has_gl_extension("GL_ARB_ES3_compatibility"))
+        GTEST_SKIP() << "this GL takes no OpenGL ES 3.0 shaders";
+    gl::Dialect was = gl::dialect();
+    gl::setDialect(gl::Dialect::Es30);
+    UiScene es;
+    bool ok = es.initRenderer();
+    gl::setDialect(was);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(
+        es.load(scene(canvas(element("img", 10, 10, 100, 50, image()) + "," +
+                             element("txt", 120, 10, 190, 50, R"({"type": "Text", "text": "Ёж 鍵"})")))));
+    Image img = es.draw();
+    EXPECT_GT(litShare(img, {10, 10, 100, 50}), 0.99f);
+    EXPECT_GT(litShare(img, {120, 10, 190, 50}), 0.02f);
+}
+
 }  // namespace
 }  // namespace gloam::rtest

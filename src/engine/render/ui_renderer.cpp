@@ -216,6 +216,49 @@ struct UiRenderer::Impl {
     std::vector<Dropdown*> openLists;
     std::vector<InputField*> carets;
 
+    // Layouts of the texts on screen, kept while they are drawn: most texts are the same every
+    // frame (translated texts are set anew each frame, to the same words).
+    struct LayoutKey {
+        std::string text;
+        int px;
+        bool bold;
+        int width;  // in 1/8 pixels
+        bool operator==(const LayoutKey&) const = default;
+    };
+    struct LayoutKeyHash {
+        size_t operator()(const LayoutKey& k) const {
+            size_t h = std::hash<std::string>()(k.text);
+            return h ^ (size_t(k.px) * 0x9e3779b97f4a7c15ull) ^ (size_t(k.width) << 20) ^ size_t(k.bold);
+        }
+    };
+    struct CachedLayout {
+        TextLayout layout;
+        long long lastUsed = 0;
+    };
+    std::unordered_map<LayoutKey, CachedLayout, LayoutKeyHash> layouts;
+    long long frameNo = 0;
+    std::uint64_t layoutGeneration = 0;
+
+    const TextLayout& layout(const std::string& text, int px, bool bold, float width) {
+        LayoutKey key{text, px, bold, int(std::lround(width * 8))};
+        auto it = layouts.find(key);
+        if (it == layouts.end())
+            it = layouts.emplace(std::move(key), CachedLayout{font.layout(text, px, bold, width), 0}).first;
+        it->second.lastUsed = frameNo;
+        return it->second.layout;
+    }
+
+    void ageLayouts() {
+        ++frameNo;
+        if (layoutGeneration != font.generation()) {  // the atlas was reset: glyph places changed
+            layouts.clear();
+            layoutGeneration = font.generation();
+        }
+        if (layouts.size() < 256) return;
+        for (auto it = layouts.begin(); it != layouts.end();)
+            it = frameNo - it->second.lastUsed > 60 ? layouts.erase(it) : std::next(it);
+    }
+
     ~Impl() { releaseGl(); }
 
     void releaseGl() {
@@ -427,7 +470,7 @@ struct UiRenderer::Impl {
             float x = col == 0 ? r.x : col == 1 ? r.x + r.width * 0.5f : r.x + r.width;
             return {x, r.y + r.height * 0.5f - float(px) * 0.35f};
         }
-        TextLayout lay = font.layout(text, px, bold, r.width > 0 ? r.width : 0);
+        const TextLayout& lay = layout(text, px, bold, r.width > 0 ? r.width : 0);
         const FontMetrics& m = lay.metrics;
         float blockH = lay.height();
         float top = r.y + r.height;
@@ -696,6 +739,7 @@ struct UiRenderer::Impl {
         screenW = w;
         screenH = h;
         if (font.atlasFill() > 0.85f) font.resetAtlas();
+        ageLayouts();
         dropUnusedSprites();
         prepare(world);
         auto items = drawList(world);
