@@ -87,7 +87,7 @@ class Light : public Behaviour {
     float spotAngle = 30.0f;
     bool shadows = false;  // the camera's own light casts a shadow map
     static void reflect(Fields<Light>& f) {
-        f.field("type", &Light::type);
+        f.field("lightType", &Light::type);  // "type" names the component in scene files
         f.field("color", &Light::color);
         f.field("intensity", &Light::intensity);
         f.field("range", &Light::range);

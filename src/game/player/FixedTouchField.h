@@ -21,6 +21,8 @@ class FixedTouchField : public Script, public PointerHandler {
     void onPointerUp(const PointerEvent& e) override;
 
     int pointerId() const { return PointerId; }
+    // Where the pointer that pressed the area is now.
+    Vector2 currentPointer() const;
     static void reflect(Fields<FixedTouchField>& f);
 
   protected:
