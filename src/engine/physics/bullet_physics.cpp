@@ -64,7 +64,7 @@ CollisionFlags BulletCharacterController::move(Vector3 motion) {
     if (!isActiveAndEnabled()) return CollisionNone;
     if (auto* p = BulletPhysics::of(*this)) return p->impl().moveCharacter(*this, motion);
     // A world without physics: nothing to meet.
-    if (!finite(motion)) return CollisionNone;
+    if (!allFinite(motion)) return CollisionNone;
     const Vector3 before = transform().position();
     transform().setPosition(before + motion);
     const float dt = services().clock().deltaTime();

@@ -152,7 +152,7 @@ void PhysicsWorld::placeCharacter(ColliderRec& r, btVector3 pos) {
 CollisionFlags PhysicsWorld::moveCharacter(BulletCharacterController& cc, Vector3 motion) {
     ColliderRec* r = find(cc);
     if (!r || !r->inWorld || !cc.isActiveAndEnabled()) return CollisionNone;
-    if (!finite(motion)) {
+    if (!allFinite(motion)) {
         reportOnce(r->lastError, "physics: " + where(cc) +
                                      ": CharacterController.move: a motion that is not a number is ignored");
         return CollisionNone;

@@ -68,7 +68,7 @@ std::string meshProblem(const Mesh& m) {
             return "mesh \"" + name + "\" has an index " + std::to_string(i) + " beyond its " +
                    std::to_string(m.positions.size()) + " vertices";
     for (const Vector3& p : m.positions)
-        if (!finite(p)) return "mesh \"" + name + "\" has a vertex that is not a number";
+        if (!allFinite(p)) return "mesh \"" + name + "\" has a vertex that is not a number";
     return {};
 }
 
@@ -825,7 +825,7 @@ void PhysicsWorld::step(float dt) {
 // ---- rigid bodies ----
 
 void PhysicsWorld::addForce(BulletRigidbody& rb, Vector3 force, const Vector3* point, ForceMode mode) {
-    if (!finite(force) || (point && !finite(*point))) {
+    if (!allFinite(force) || (point && !allFinite(*point))) {
         world_.log().error("physics: " + where(rb) + ": Rigidbody: a force that is not a number is ignored");
         return;
     }
@@ -860,7 +860,7 @@ Vector3 PhysicsWorld::velocityOf(const BulletRigidbody& rb) const {
 }
 
 void PhysicsWorld::setVelocity(BulletRigidbody& rb, Vector3 v) {
-    if (!finite(v)) {
+    if (!allFinite(v)) {
         world_.log().error("physics: " + where(rb) +
                            ": Rigidbody: a velocity that is not a number is ignored");
         return;
@@ -959,7 +959,7 @@ constexpr float kMaxQueryDistance = 1e5f;
 bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance,
                               RaycastHit& hit, const Collider* ignore, bool hitTriggers) {
     const Vector3 dir = direction.normalized();
-    if (!finite(origin) || !std::isfinite(radius) || radius <= 0 || dir.sqrMagnitude() == 0 ||
+    if (!allFinite(origin) || !std::isfinite(radius) || radius <= 0 || dir.sqrMagnitude() == 0 ||
         !(maxDistance > 0))
         return false;
     maxDistance = std::min(maxDistance, kMaxQueryDistance);
@@ -992,7 +992,7 @@ bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, f
 bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
                            const Collider* ignore, bool hitTriggers) {
     const Vector3 dir = direction.normalized();
-    if (!finite(origin) || dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
+    if (!allFinite(origin) || dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
     maxDistance = std::min(maxDistance, kMaxQueryDistance);
     sync(false);
     const btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);

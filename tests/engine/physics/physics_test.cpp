@@ -651,6 +651,25 @@ TEST_F(PhysicsTest, BadInputIsReportedAndLeftOut) {
     ASSERT_EQ(world.memoryLog().errorLines().size(), 1u);
     EXPECT_EQ(world.memoryLog().errorLines()[0],
               "physics: Player: CharacterController.move: a motion that is not a number is ignored");
+
+    // a collider sent to a position that is not a number stays where it was
+    GameObject& crate = world.createObject("Crate");
+    crate.transform().setPosition({5, 0.5f, 0});
+    crate.addComponent<BulletBoxCollider>();
+    world.introduce({&crate});
+    steps(1);
+    world.memoryLog().clear();
+    crate.transform().setPosition({NAN, 0, 0});
+    steps(3);
+    ASSERT_EQ(world.memoryLog().errorLines().size(), 1u);
+    EXPECT_EQ(
+        world.memoryLog().errorLines()[0],
+        "physics: Crate: BoxCollider: the position, rotation or scale is not a number; the collider stays "
+        "where it was");
+    RaycastHit hit;
+    EXPECT_TRUE(physics->raycast({5, 5, 0}, Vector3::down(), 10, hit));
+    EXPECT_FALSE(physics->sphereCast({NAN, 1, 0}, 0.5f, Vector3::down(), 10, hit));
+    EXPECT_FALSE(physics->raycast({0, 5, 0}, Vector3::zero(), 10, hit));
 }
 
 TEST_F(PhysicsTest, SceneFilesMakeTheBulletComponents) {
