@@ -105,10 +105,6 @@ std::string columnText(sqlite3_stmt* s, int col) {
 
 }  // namespace
 
-size_t SqliteStore::KeyHash::operator()(std::string_view k) const noexcept {
-    return std::hash<std::string_view>{}(k);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Opening
 
@@ -302,6 +298,11 @@ bool SqliteStore::loadTable() {
                      nullptr, nullptr, nullptr) != SQLITE_OK)
         return sqlFail();
 
+    // The checkpointer's own small table (see checkpointLoop).
+    if (sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS store_meta (k TEXT PRIMARY KEY NOT NULL, v)", nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
+        return sqlFail();
+
     // Every row into memory. A row that is not a valid entry is skipped (and left in the file).
     {
         Stmt s;
@@ -351,7 +352,7 @@ bool SqliteStore::loadTable() {
                 skip(key, "has an unknown type \"" + escaped(kind) + "\"");
                 continue;
             }
-            table_.insert_or_assign(std::move(key), std::move(v));
+            table_.node(table_.add(key)).value = std::move(v);
         }
         if (rc != SQLITE_DONE) return sqlFail();
         if (skipped > kRowComplaints)
@@ -410,71 +411,77 @@ bool SqliteStore::moveAside(const std::string& why) {
 // ---------------------------------------------------------------------------------------------
 // The in-memory table
 
-void SqliteStore::markDirty(Table::value_type& e) {
-    if (e.second.dirty) return;
-    e.second.dirty = true;
-    dirty_.push_back(&e);
+void SqliteStore::markDirty(std::uint32_t index) {
+    Value& v = table_.node(index).value;
+    if (v.dirty) return;
+    v.dirty = true;
+    dirty_.push_back(index);
+}
+
+template <class Same>
+bool SqliteStore::unchanged(const std::string& key, Same same, std::uint32_t& index) {
+    bool added = false;
+    index = table_.add(key, &added);
+    return !added && same(table_.node(index).value);
 }
 
 void SqliteStore::setInt(const std::string& key, std::int32_t v) {
-    auto it = table_.find(key);
-    if (it == table_.end()) {
-        it = table_.try_emplace(key).first;
-    } else if (it->second.kind == Kind::Int && it->second.i == v) {
+    std::uint32_t i;
+    if (unchanged(
+            key, [&](const Value& e) { return e.kind == Kind::Int && e.i == v; }, i))
         return;
-    }
-    Value& e = it->second;
+    Value& e = table_.node(i).value;
     e.kind = Kind::Int;
     e.i = v;
     e.s.clear();
-    markDirty(*it);
+    markDirty(i);
 }
 
 void SqliteStore::setFloat(const std::string& key, float v) {
-    auto it = table_.find(key);
-    if (it == table_.end()) {
-        it = table_.try_emplace(key).first;
-    } else if (it->second.kind == Kind::Float &&
-               std::bit_cast<std::uint32_t>(it->second.f) == std::bit_cast<std::uint32_t>(v)) {
+    std::uint32_t i;
+    auto bits = std::bit_cast<std::uint32_t>(v);  // -0 differs from 0, and a NaN is itself
+    if (unchanged(
+            key,
+            [&](const Value& e) {
+                return e.kind == Kind::Float && std::bit_cast<std::uint32_t>(e.f) == bits;
+            },
+            i))
         return;
-    }
-    Value& e = it->second;
+    Value& e = table_.node(i).value;
     e.kind = Kind::Float;
     e.f = v;
     e.s.clear();
-    markDirty(*it);
+    markDirty(i);
 }
 
 void SqliteStore::setString(const std::string& key, const std::string& v) {
-    auto it = table_.find(key);
-    if (it == table_.end()) {
-        it = table_.try_emplace(key).first;
-    } else if (it->second.kind == Kind::Text && it->second.s == v) {
+    std::uint32_t i;
+    if (unchanged(
+            key, [&](const Value& e) { return e.kind == Kind::Text && e.s == v; }, i))
         return;
-    }
-    Value& e = it->second;
+    Value& e = table_.node(i).value;
     e.kind = Kind::Text;
     e.s = v;
-    markDirty(*it);
+    markDirty(i);
 }
 
 std::int32_t SqliteStore::getInt(const std::string& key, std::int32_t fallback) const {
-    auto it = table_.find(key);
-    return it != table_.end() && it->second.kind == Kind::Int ? it->second.i : fallback;
+    const Value* e = table_.get(key);
+    return e && e->kind == Kind::Int ? e->i : fallback;
 }
 
 float SqliteStore::getFloat(const std::string& key, float fallback) const {
-    auto it = table_.find(key);
-    return it != table_.end() && it->second.kind == Kind::Float ? it->second.f : fallback;
+    const Value* e = table_.get(key);
+    return e && e->kind == Kind::Float ? e->f : fallback;
 }
 
 std::string SqliteStore::getString(const std::string& key, const std::string& fallback) const {
-    auto it = table_.find(key);
-    return it != table_.end() && it->second.kind == Kind::Text ? it->second.s : fallback;
+    const Value* e = table_.get(key);
+    return e && e->kind == Kind::Text ? e->s : fallback;
 }
 
 bool SqliteStore::hasKey(const std::string& key) const {
-    return table_.find(key) != table_.end();
+    return table_.find(key) != Table::kNone;
 }
 
 void SqliteStore::deleteAll() {
@@ -493,29 +500,30 @@ void SqliteStore::deleteAll() {
 }
 
 std::vector<SqliteStore::Entry> SqliteStore::entries() const {
-    std::vector<const Table::value_type*> sorted;
+    std::vector<const Table::Node*> sorted;
     sorted.reserve(table_.size());
-    for (auto& e : table_)
-        sorted.push_back(&e);
-    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    for (auto& n : table_.nodes())
+        sorted.push_back(&n);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->key < b->key; });
     std::vector<Entry> out;
     out.reserve(sorted.size());
     for (auto* e : sorted) {
         Entry x;
-        x.key = escaped(e->first);
-        x.type = kindName(static_cast<int>(e->second.kind));
-        switch (e->second.kind) {
+        const Value& v = e->value;
+        x.key = escaped(e->key);
+        x.type = kindName(static_cast<int>(v.kind));
+        switch (v.kind) {
             case Kind::Int:
-                x.value = std::to_string(e->second.i);
+                x.value = std::to_string(v.i);
                 break;
             case Kind::Float: {
                 char buf[32];
-                auto r = std::to_chars(buf, buf + sizeof buf, e->second.f);
+                auto r = std::to_chars(buf, buf + sizeof buf, v.f);
                 x.value.assign(buf, r.ptr);
                 break;
             }
             case Kind::Text:
-                x.value = escaped(e->second.s);
+                x.value = escaped(v.s);
                 break;
         }
         out.push_back(std::move(x));
@@ -529,12 +537,14 @@ std::vector<SqliteStore::Entry> SqliteStore::entries() const {
 SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
     if (dirty_.empty() && !clearPending_) return CommitResult::Done;
     if (!db_) {
-        for (auto* e : dirty_)
-            e->second.dirty = false;
+        for (auto i : dirty_)
+            table_.node(i).value.dirty = false;
         dirty_.clear();
         clearPending_ = false;
         return CommitResult::Done;
     }
+    // The checkpointer's WAL restart never runs in the middle of this transaction.
+    std::lock_guard frameLock(writeMutex_);
     if (walPages_ >= kWalPagesLimit) {
         int inWal = 0, copied = 0;
         if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &inWal, &copied) == SQLITE_OK)
@@ -575,9 +585,9 @@ SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
         }
         sqlite3_reset(clear_);
     }
-    for (auto* e : dirty_) {
-        const std::string& key = e->first;
-        const Value& v = e->second;
+    for (auto i : dirty_) {
+        const std::string& key = table_.node(i).key;
+        const Value& v = table_.node(i).value;
         sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         sqlite3_bind_text(upsert_, 2, kindName(static_cast<int>(v.kind)), -1, SQLITE_STATIC);
         switch (v.kind) {
@@ -613,10 +623,11 @@ SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
     }
     sqlite3_reset(commit_);
 
-    for (auto* e : dirty_)
-        e->second.dirty = false;
+    for (auto i : dirty_)
+        table_.node(i).value.dirty = false;
     dirty_.clear();
     clearPending_ = false;
+    commits_.fetch_add(1);
     if (++commitsSinceCheckpoint_ >= kCheckpointEvery && checkpointer_.joinable()) {
         commitsSinceCheckpoint_ = 0;
         {
@@ -664,7 +675,7 @@ void SqliteStore::recoverFromCorruption() {
     // The file went bad under us: it goes aside and a fresh one receives everything in memory.
     std::string why = "it went bad while writing (" + lastError_ + ")";
     Table keep;
-    keep.swap(table_);
+    std::swap(keep, table_);
     dirty_.clear();
     stopCheckpointer();
     closeDatabase();
@@ -672,18 +683,19 @@ void SqliteStore::recoverFromCorruption() {
         log_.error("STORE: " + path_ + ": a fresh database cannot be made: " + lastError_ +
                    "; settings and progress of this run are no longer kept");
         closeDatabase();
-        table_.swap(keep);
-        for (auto& e : table_)
-            e.second.dirty = false;
+        std::swap(keep, table_);
+        for (auto& n : table_.nodes())
+            n.value.dirty = false;
         clearPending_ = false;
         return;
     }
     // What this run holds goes into the fresh file (a key another copy of the game wrote there in the
     // meantime stays unless this run holds it too).
-    for (auto& [key, value] : keep) {
-        auto& e = *table_.insert_or_assign(key, std::move(value)).first;
-        e.second.dirty = false;
-        markDirty(e);
+    for (auto& n : keep.nodes()) {
+        std::uint32_t i = table_.add(n.key);
+        table_.node(i).value = std::move(n.value);
+        table_.node(i).value.dirty = false;
+        markDirty(i);
     }
     clearPending_ = false;
     startCheckpointer();
@@ -732,19 +744,42 @@ void SqliteStore::checkpointLoop() {
         sqlite3_close_v2(ck);
         return;  // commits go on; the WAL is folded in when the store closes
     }
+    sqlite3_extended_result_codes(ck, 1);
     sqlite3_db_config(ck, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_exec(ck, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_db_config(ck, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(ck, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_exec(ck, "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=1048576", nullptr, nullptr,
+                 nullptr);
+    sqlite3_stmt* restart = nullptr;
+    sqlite3_prepare_v3(ck, "INSERT OR REPLACE INTO store_meta (k, v) VALUES ('wal restarts', ?1)", -1,
+                       SQLITE_PREPARE_PERSISTENT, &restart, nullptr);
+    std::int64_t restarts = 0;
+
     std::unique_lock lock(ckMutex_);
     while (true) {
         ckWake_.wait(lock, [&] { return ckRequested_ || ckStop_; });
         if (ckStop_) break;
         ckRequested_ = false;
         lock.unlock();
-        // Passive: copies what it can without ever blocking the writer.
-        sqlite3_wal_checkpoint_v2(ck, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // Passive: copies what it can without ever blocking the writer (the syncs happen here).
+        std::uint64_t before = commits_.load();
+        int inWal = 0, copied = 0;
+        int rc = sqlite3_wal_checkpoint_v2(ck, nullptr, SQLITE_CHECKPOINT_PASSIVE, &inWal, &copied);
+        // When all of the WAL is in the database, the next write starts it over from its beginning,
+        // and SQLite syncs the WAL's header then. That write is made here, between two frames, so
+        // the frame's commit never waits for that sync.
+        if (rc == SQLITE_OK && inWal > 0 && copied == inWal && restart) {
+            std::lock_guard frameLock(writeMutex_);
+            if (commits_.load() == before) {
+                sqlite3_bind_int64(restart, 1, ++restarts);
+                sqlite3_step(restart);
+                sqlite3_reset(restart);
+            }
+        }
         lock.lock();
     }
     lock.unlock();
+    sqlite3_finalize(restart);
     sqlite3_close_v2(ck);
 }
 

@@ -13,15 +13,16 @@
 // busy frame keeps its changes for the next frame, and each copy writes only the keys it changed.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/store/key_table.h"
 #include "platform/log.h"
 
 struct sqlite3;
@@ -86,14 +87,12 @@ class SqliteStore final : public StoreModule {
         float f = 0;
         std::string s;
     };
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view k) const noexcept;
-    };
-    using Table = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+    using Table = KeyTable<Value>;
 
-    Value& slot(const std::string& key);
-    void markDirty(Table::value_type& e);
+    // The entry of `key` for a write: true when the write changes nothing.
+    template <class Same>
+    bool unchanged(const std::string& key, Same same, std::uint32_t& index);
+    void markDirty(std::uint32_t index);
 
     bool openDatabase();  // false: lastRc_ and lastError_ say why
     bool loadTable();     // integrity, schema, then every row into table_
@@ -115,7 +114,7 @@ class SqliteStore final : public StoreModule {
     std::string folder_, path_;
     Log& log_;
     Table table_;
-    std::vector<Table::value_type*> dirty_;
+    std::vector<std::uint32_t> dirty_;  // indices of the entries changed since the last commit
     bool clearPending_ = false;
 
     sqlite3* db_ = nullptr;
@@ -136,6 +135,9 @@ class SqliteStore final : public StoreModule {
     bool ckRequested_ = false;
     bool ckStop_ = false;
     int commitsSinceCheckpoint_ = 0;
+    // Held by a frame's commit and by the checkpointer's WAL restart, so they never meet.
+    std::mutex writeMutex_;
+    std::atomic<std::uint64_t> commits_{0};
     int walPages_ = 0;
     int ownCheckpoints_ = 0;
 };

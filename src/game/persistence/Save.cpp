@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/log.h"
@@ -54,23 +55,45 @@ void Save::reflect(Fields<Save>& f) {
 
 // ---- keys ----
 
-const std::string& Save::composed(std::string_view key) {
-    key_.assign(key);
-    appendInt(key_, sceneID);
-    return key_;
+std::string_view Save::sceneText() {
+    if (!haveText_ || textFor_ != sceneID) {
+        auto r = std::to_chars(sceneText_, sceneText_ + sizeof sceneText_, sceneID);
+        sceneLength_ = static_cast<unsigned char>(r.ptr - sceneText_);
+        textFor_ = sceneID;
+        haveText_ = true;
+    }
+    return {sceneText_, sceneLength_};
+}
+
+const std::string& Save::composed(std::string_view key, char letter) {
+    // The scripts that save every frame use the same few keys again and again: their composed
+    // keys are kept, so a save costs a compare here instead of building the key anew.
+    size_t slot = (key.size() * 7 + static_cast<unsigned char>(letter) +
+                   (key.empty() ? 0 : static_cast<unsigned char>(key.back()))) %
+                  kRecentKeys;
+    RecentKey& r = recent_[slot];
+    if (r.used && r.scene == sceneID && r.letter == letter && r.source == key) return r.key;
+    r.used = true;
+    r.scene = sceneID;
+    r.letter = letter;
+    r.source.assign(key);
+    r.key.assign(key);
+    r.key.append(sceneText());
+    if (letter) r.key += letter;
+    return r.key;
 }
 
 const std::string& Save::element(std::string_view key, int i, char letter) {
     key_.assign(key);
     appendInt(key_, i);
     if (letter) key_ += letter;
-    appendInt(key_, sceneID);
+    key_.append(sceneText());
     return key_;
 }
 
 const std::string& Save::lengthKey(const char* lengthText) {
     length_.assign(lengthText);
-    appendInt(length_, sceneID);
+    length_.append(sceneText());
     return length_;
 }
 
@@ -258,23 +281,15 @@ void Save::SaveDouble(const std::string& key, double value) {
 template <int N, class V>
 void Save::saveFloats(const std::string& key, const V& v) {
     Prefs& p = prefs();
-    composed(key);
-    for (int c = 0; c < N; ++c) {
-        key_ += kLetters[c];
-        p.setFloat(key_, component(v, c));
-        key_.pop_back();
-    }
+    for (int c = 0; c < N; ++c)
+        p.setFloat(composed(key, kLetters[c]), component(v, c));
 }
 
 template <int N>
 void Save::loadFloats(const std::string& key, float* out) {
     Prefs& p = prefs();
-    composed(key);
-    for (int c = 0; c < N; ++c) {
-        key_ += kLetters[c];
-        out[c] = p.getFloat(key_);
-        key_.pop_back();
-    }
+    for (int c = 0; c < N; ++c)
+        out[c] = p.getFloat(composed(key, kLetters[c]));
 }
 
 void Save::SaveVector2(const std::string& key, Vector2 vector) {

@@ -85,8 +85,8 @@ class Save : public Script {
 
   private:
     bool writes() const { return extensionType == ExtensionType::PreferenceStore; }
-    // key + sceneID, in a buffer kept between calls so that a per-frame save does not allocate.
-    const std::string& composed(std::string_view key);
+    // key + sceneID (+ a component letter).
+    const std::string& composed(std::string_view key, char letter = 0);
     // key + i (+ letter) + sceneID.
     const std::string& element(std::string_view key, int i, char letter = 0);
     const std::string& lengthKey(const char* lengthText);
@@ -100,7 +100,23 @@ class Save : public Script {
     void saveVectorArray(const std::string& key, const std::vector<V>& array, int length,
                          const char* lengthText);
 
+    // The decimal text of sceneID, made again only when sceneID changes.
+    std::string_view sceneText();
+
+    // Recently composed keys (a memo of texts; it changes nothing that is stored or read).
+    struct RecentKey {
+        bool used = false;
+        char letter = 0;
+        int scene = 0;
+        std::string source, key;
+    };
+    static constexpr size_t kRecentKeys = 16;
+    RecentKey recent_[kRecentKeys];
     std::string key_, length_;
+    int textFor_ = 0;
+    bool haveText_ = false;
+    char sceneText_[12] = {};
+    unsigned char sceneLength_ = 0;
 };
 
 }  // namespace gloam

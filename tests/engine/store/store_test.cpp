@@ -214,3 +214,20 @@ TEST_F(StoreTest, TheFolderIsMadeWhenMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoreTable, ThousandsOfKeysThatDifferInTheirLastDigitsStayApart) {
+    test::StoreDir dir;
+    MemoryLog log;
+    SqliteStore s(dir.path(), log);
+    for (int i = 0; i < 20000; ++i) s.setInt("PlayerSettings_Key_" + std::to_string(i), i);
+    s.setInt("", -1);  // the empty key is a key like any other
+    for (int i = 0; i < 20000; ++i) ASSERT_EQ(s.getInt("PlayerSettings_Key_" + std::to_string(i), -2), i) << i;
+    EXPECT_EQ(s.getInt(""), -1);
+    EXPECT_FALSE(s.hasKey("PlayerSettings_Key_20000"));
+    EXPECT_EQ(s.entries().size(), 20001u);
+    EXPECT_EQ(s.pendingChanges(), 20001u);
+}
+
+}  // namespace
