@@ -314,6 +314,12 @@ TEST_F(PhysicsTest, DisabledTriggersAndDisabledCapsulesDoNotFire) {
     EXPECT_TRUE(rec.events.empty());
     EXPECT_EQ(cc->move({0, 0, 1}), CollisionNone);
     EXPECT_NEAR(at("Player").z, 4, 1e-5f);
+    RaycastHit hit;
+    EXPECT_FALSE(physics->raycast({3, 1, 0}, Vector3::forward(), 10, hit)) << "nothing to meet there";
+    cc->setEnabled(true);
+    ASSERT_TRUE(physics->raycast({3, 1, 0}, Vector3::forward(), 10, hit));
+    EXPECT_EQ(hit.collider, cc);
+    cc->setEnabled(false);
 
     // switched back on inside: it enters; switched off inside: its overlap ends
     cc->setEnabled(true);
