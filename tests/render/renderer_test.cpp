@@ -277,6 +277,22 @@ TEST_F(RendererTest, QualityLevelsSetRenderScaleShadowsAndLights) {
     EXPECT_EQ(renderer.stats().qualityLevel, 6);
 }
 
+TEST_F(RendererTest, ALightOrObjectGoneWrongSpoilsNothingElse) {
+    room.bulb->intensity = std::nanf("");
+    auto& stray = t.box("Stray", {0, 1, 0}, {1, 1, 1}, "metal");
+    t.introduce();
+    stray.transform().setLocalPosition({std::nanf(""), 0, 0});
+    Image img = frame();
+    room.bulb->intensity = 0;
+    Image noBulb = frame();
+    EXPECT_LT(changedShare(img, noBulb), 0.001f);  // as if the bulb were dark; the stray object is not drawn
+    EXPECT_GT(img.stdDevLum(), 0.01f);
+    bool logged = false;
+    for (auto& line : t.world.memoryLog().errorLines())
+        logged |= line.find("RENDER: Bulb: Light: a value is not a number") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(RendererTest, MissingTextureIsReportedOnceAndTheObjectStillDraws) {
     auto& crate = t.box("OddCrate", {0, 0.5f, 2}, {1, 1, 1}, "no_such_texture", {0.8f, 0.2f, 0.2f, 1});
     (void)crate;

@@ -37,6 +37,9 @@ float toLinear(float c) {
 Vector3 linear(Color c) {
     return {toLinear(c.r), toLinear(c.g), toLinear(c.b)};
 }
+bool allFinite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 GLuint makeTexture(int w, int h, GLenum internal, GLenum format, GLenum type, const void* data, GLenum filter,
                    GLenum wrap) {
@@ -536,6 +539,13 @@ void Renderer::Impl::gatherLights(World& w, const Vector3& camPos, const r3d::Fr
         f.pos = t.position();
         f.dir = t.forward();
         f.color = linear(l->color) * l->intensity;
+        // a light gone wrong (a script wrote NaN) must not blacken the frame
+        if (!allFinite(f.pos) || !allFinite(f.dir) || !allFinite(f.color) || !std::isfinite(l->range) ||
+            !std::isfinite(l->spotAngle)) {
+            logOnce("RENDER: " + objectPath(l->gameObject()) +
+                    ": Light: a value is not a number; the light is skipped");
+            continue;
+        }
         if (f.color.sqrMagnitude() <= 0) continue;
         float range = std::max(l->range, 0.01f);
         f.type = float(int(l->type));
@@ -701,6 +711,8 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
         d.renderer = mr;
         d.model = worldMatrix(mr->transform());
         r3d::transformBox(d.model, mr->mesh->boundsMin, mr->mesh->boundsMax, d.lo, d.hi);
+        if (!allFinite(d.lo) || !allFinite(d.hi))
+            continue;  // a transform gone wrong: nothing sensible to draw
         d.mesh = nullptr;
         draws.push_back(d);
     }
