@@ -9,7 +9,9 @@
 // counts when at least one side moves: the character capsule, a collider of a rigid body, or a
 // trigger carried by a rigid body. A collider that is disabled or deactivated stops overlapping
 // (its pairs end at the next step); a destroyed one leaves without an exit.
-#pragma once
+//
+// Transforms are followed at every query, move and step; the shape fields of colliders (size,
+// radius, isTrigger, ...) at every physics step, and a capsule's own at each of its moves.
 
 #include <memory>
 
