@@ -5,10 +5,10 @@ namespace gloam {
 void PlayerSettings_Water::start() {
     waterLevel = SV->LoadBool("PlayerSettings_Water");
     if (waterLevel) {
-        waterQuality->setQuality(Water::High);
+        setWater(Water::High);
         markOb->setActive(true);
     } else {
-        waterQuality->setQuality(Water::Low);
+        setWater(Water::Low);
         markOb->setActive(false);
     }
 }
@@ -16,17 +16,21 @@ void PlayerSettings_Water::start() {
 void PlayerSettings_Water::Set() {
     if (waterLevel) {
         markOb->setActive(false);
-        waterQuality->setQuality(Water::Low);
+        setWater(Water::Low);
     } else {
         markOb->setActive(true);
-        waterQuality->setQuality(Water::High);
+        setWater(Water::High);
     }
     waterLevel = !waterLevel;
     SV->SaveBool("PlayerSettings_Water", waterLevel);
 }
 
+void PlayerSettings_Water::setWater(int quality) {
+    if (waterQuality) waterQuality->setQuality(quality);
+}
+
 void PlayerSettings_Water::reflect(Fields<PlayerSettings_Water>& f) {
-    f.field("waterQuality", &PlayerSettings_Water::waterQuality);
+    f.field("waterQuality", &PlayerSettings_Water::waterQuality).optional();
     f.field("waterLevel", &PlayerSettings_Water::waterLevel).runtime();
     f.field("SV", &PlayerSettings_Water::SV);
     f.field("markOb", &PlayerSettings_Water::markOb);

@@ -1,5 +1,6 @@
 // The water option: the water surface at its high quality when on, low when off. It writes no log
-// line.
+// line. The options panel stands in every level, also in those without water: there the surface
+// is left unset and the option only keeps the player's choice for the levels that have one.
 #pragma once
 
 #include "game/persistence/Save.h"
@@ -19,6 +20,7 @@ class PlayerSettings_Water : public Script {
     static void reflect(Fields<PlayerSettings_Water>& f);
 
   private:
+    void setWater(int quality);
     bool waterLevel = false;
 };
 

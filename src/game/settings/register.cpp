@@ -10,6 +10,7 @@
 #include "game/settings/PlayerSettings_MotionBlur.h"
 #include "game/settings/PlayerSettings_Quality.h"
 #include "game/settings/PlayerSettings_Render.h"
+#include "game/settings/PlayerSettings_Sensi.h"
 #include "game/settings/PlayerSettings_SunShafts.h"
 #include "game/settings/PlayerSettings_VSync.h"
 #include "game/settings/PlayerSettings_Water.h"
@@ -33,6 +34,7 @@ void registerSettingsScripts(TypeRegistry& r) {
     r.add<PlayerSettings_Render>();
     r.add<PlayerSettings_FOV>();
     r.add<Zoom>();
+    r.add<PlayerSettings_Sensi>();
 }
 
 }  // namespace gloam

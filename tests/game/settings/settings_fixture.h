@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/scene/loader.h"
@@ -15,6 +16,7 @@ class SceneFixture : public ::testing::Test {
   protected:
     // Builds and starts the scene; fails the test with the loader's problems.
     void load(const std::string& json) {
+        if (device) h->system().setLanguage(*device);
         std::string err;
         auto doc = parseJson(json, "fixture", err);
         ASSERT_TRUE(doc) << err;
@@ -35,6 +37,8 @@ class SceneFixture : public ::testing::Test {
     SystemServices& system() { return h->world().system(); }
     std::string play(const std::string& script) { return h->play(script); }
 
+    // The device's language for every load; the environment's when unset.
+    std::optional<SystemLanguage> device;
     std::unique_ptr<TempDir> dirHolder = std::make_unique<TempDir>();
     std::unique_ptr<Harness> h = std::make_unique<Harness>(dirHolder->path());
 };
