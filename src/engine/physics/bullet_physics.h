@@ -12,6 +12,7 @@
 //
 // Transforms are followed at every query, move and step; the shape fields of colliders (size,
 // radius, isTrigger, ...) at every physics step, and a capsule's own at each of its moves.
+#pragma once
 
 #include <memory>
 
