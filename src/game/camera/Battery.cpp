@@ -28,6 +28,12 @@ void Battery::TakeBattery() {
     ButtonForShow->setActive(false);
 }
 
+void Battery::onDestroy() {
+    // The step that runs after the press in the same frame showed the prompt again; nothing would
+    // hide it once the battery has gone.
+    if (GameObject* p = ButtonForShow.get()) p->setActive(false);
+}
+
 void Battery::reflect(Fields<Battery>& f) {
     f.field("userBatterys", &Battery::userBatterys).runtime();
     f.field("SV", &Battery::SV);

@@ -25,6 +25,8 @@ class Battery : public Script {
     void start() override;
     void update() override;
     void TakeBattery();
+    // A battery taken leaves with its script at the end of the frame; its prompt goes with it.
+    void onDestroy() override;
 
     static void reflect(Fields<Battery>& f);
 

@@ -21,6 +21,12 @@ void ItemTweak_Teto::TakeItem() {
     ButtonForShow->setActive(false);
 }
 
+void ItemTweak_Teto::onDestroy() {
+    // The step that runs after the press in the same frame showed the prompt again; nothing would
+    // hide it once the tool has gone.
+    if (GameObject* p = ButtonForShow.get()) p->setActive(false);
+}
+
 void ItemTweak_Teto::reflect(Fields<ItemTweak_Teto>& f) {
     f.field("WithItem", &ItemTweak_Teto::WithItem);
     f.field("SV", &ItemTweak_Teto::SV);

@@ -23,6 +23,8 @@ class ItemTweak_Teto : public Script {
     void start() override;
     void update() override;
     void TakeItem();
+    // The tool leaves with its script at the end of the frame; its prompt goes with it.
+    void onDestroy() override;
 
     static void reflect(Fields<ItemTweak_Teto>& f);
 
