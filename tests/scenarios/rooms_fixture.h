@@ -48,7 +48,8 @@ class Rooms : public ::testing::Test {
         Transform& t = object("_FPSPlayer").transform();
         Vector3 p = t.position(), f = t.forward();
         Vector2 to{x - p.x, z - p.z};
-        if (to.magnitude() < 1 || Vector2::dot(to.normalized(), Vector2(f.x, f.z).normalized()) > -0.3f) return;
+        if (to.magnitude() < 1 || Vector2::dot(to.normalized(), Vector2(f.x, f.z).normalized()) > -0.3f)
+            return;
         play("face " + num(p.x + f.z * 5) + " " + num(p.z - f.x * 5) + "\nwait 1");
     }
     void tap(const std::string& name) { play("tap " + name); }
