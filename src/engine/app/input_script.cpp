@@ -124,6 +124,10 @@ void InputDriver::setScript(std::vector<InputCommand> commands, std::string file
     commands_ = std::move(commands);
     file_ = std::move(file);
     pc_ = 0;
+    blockFrames_ = 0;
+    error_.clear();
+    quit_ = false;
+    steer_.active = false;
 }
 
 void InputDriver::setMonkey(std::uint64_t seed) {

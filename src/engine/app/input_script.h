@@ -55,7 +55,7 @@ public:
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
     bool quitRequested() const { return quit_; }
-    bool scriptDone() const { return pc_ >= commands_.size() && blockFrames_ == 0; }
+    bool scriptDone() const { return pc_ >= commands_.size() && blockFrames_ == 0 && !steer_.active; }
     // A screenshot the script asked for in this frame, or "".
     std::string takeScreenshotRequest();
 
