@@ -62,10 +62,28 @@ inline bool sameKey(std::string_view a, std::string_view b) {
 template <class V>
 class KeyTable {
   public:
+    // A key of up to kInline bytes lives in the node itself, next to its hash, so a lookup reads
+    // one place in memory; longer keys live on the heap.
+    static constexpr size_t kInline = 46;
     struct Node {
-        std::string key;
-        std::uint64_t hash;
-        V value;
+        std::uint64_t hash = 0;
+        std::uint16_t size = 0;
+        char inlined[kInline];
+        std::string longKey;
+        V value{};
+
+        Node(std::string_view k, std::uint64_t h) : hash(h) {
+            if (k.size() <= kInline) {
+                size = static_cast<std::uint16_t>(k.size());
+                std::memcpy(inlined, k.data(), k.size());
+            } else {
+                size = 0xFFFF;
+                longKey.assign(k);
+            }
+        }
+        std::string_view key() const {
+            return size == 0xFFFF ? std::string_view(longKey) : std::string_view(inlined, size);
+        }
     };
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
@@ -79,7 +97,7 @@ class KeyTable {
             std::uint32_t s = slots_[i];
             if (s == kNone) return kNone;
             const Node& n = nodes_[s];
-            if (n.hash == h && sameKey(n.key, key)) return s;
+            if (n.hash == h && sameKey(n.key(), key)) return s;
         }
     }
     const V* get(std::string_view key) const {
@@ -94,7 +112,7 @@ class KeyTable {
         if (i != kNone) return i;
         if ((nodes_.size() + 1) * 2 > slots_.size()) grow();
         i = static_cast<std::uint32_t>(nodes_.size());
-        nodes_.push_back(Node{std::string(key), h, V{}});
+        nodes_.emplace_back(key, h);
         place(i);
         return i;
     }

@@ -504,13 +504,13 @@ std::vector<SqliteStore::Entry> SqliteStore::entries() const {
     sorted.reserve(table_.size());
     for (auto& n : table_.nodes())
         sorted.push_back(&n);
-    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->key < b->key; });
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->key() < b->key(); });
     std::vector<Entry> out;
     out.reserve(sorted.size());
     for (auto* e : sorted) {
         Entry x;
         const Value& v = e->value;
-        x.key = escaped(e->key);
+        x.key = escaped(std::string(e->key()));
         x.type = kindName(static_cast<int>(v.kind));
         switch (v.kind) {
             case Kind::Int:
@@ -586,7 +586,7 @@ SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
         sqlite3_reset(clear_);
     }
     for (auto i : dirty_) {
-        const std::string& key = table_.node(i).key;
+        std::string_view key = table_.node(i).key();
         const Value& v = table_.node(i).value;
         sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         sqlite3_bind_text(upsert_, 2, kindName(static_cast<int>(v.kind)), -1, SQLITE_STATIC);
@@ -692,7 +692,7 @@ void SqliteStore::recoverFromCorruption() {
     // What this run holds goes into the fresh file (a key another copy of the game wrote there in the
     // meantime stays unless this run holds it too).
     for (auto& n : keep.nodes()) {
-        std::uint32_t i = table_.add(n.key);
+        std::uint32_t i = table_.add(n.key());
         table_.node(i).value = std::move(n.value);
         table_.node(i).value.dirty = false;
         markDirty(i);

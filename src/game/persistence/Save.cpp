@@ -31,6 +31,22 @@ float component(Quaternion q, int i) {
     return i == 0 ? q.x : (i == 1 ? q.y : (i == 2 ? q.z : q.w));
 }
 
+// Whether two key texts are equal, eight bytes at a time (the keys are 20 to 40 bytes long).
+bool sameText(std::string_view a, std::string_view b) {
+    size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n < 8) return std::memcmp(a.data(), b.data(), n) == 0;
+    auto word = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        if (word(a.data() + i) != word(b.data() + i)) return false;
+    return i == n || word(a.data() + n - 8) == word(b.data() + n - 8);
+}
+
 bool isWhite(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -72,7 +88,7 @@ const std::string& Save::composed(std::string_view key, char letter) {
                    (key.empty() ? 0 : static_cast<unsigned char>(key.back()))) %
                   kRecentKeys;
     RecentKey& r = recent_[slot];
-    if (r.used && r.scene == sceneID && r.letter == letter && r.source == key) return r.key;
+    if (r.used && r.scene == sceneID && r.letter == letter && sameText(r.source, key)) return r.key;
     r.used = true;
     r.scene = sceneID;
     r.letter = letter;

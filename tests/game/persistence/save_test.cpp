@@ -108,6 +108,14 @@ TEST_F(SaveTest, KeysAreScopedToTheSceneAndMeetWhereTheDigitsRunTogether) {
     twelve.SaveBool("PlayerSettings_Key_1", true);
     EXPECT_TRUE(sv.LoadBool("PlayerSettings_Key_11"));
     EXPECT_TRUE(store.hasKey("PlayerSettings_Key_112"));
+
+    // A Save whose sceneID changes composes its keys with the new number at once.
+    sv.SaveVector2("V", {1, 2});
+    sv.sceneID = 4;
+    sv.SaveVector2("V", {3, 4});
+    EXPECT_EQ(store.getFloat("V2y"), 2.0f);
+    EXPECT_EQ(store.getFloat("V4y"), 4.0f);
+    EXPECT_EQ(sv.LoadVector2("V"), Vector2(3, 4));
 }
 
 TEST_F(SaveTest, LoadsDecodeWhatIsStoredAndReadAbsentEntriesAsZero) {
