@@ -1,7 +1,26 @@
 #include "game/register.h"
+#include "game/scares/Flashback.h"
+#include "game/scares/QT_LightBlink.h"
+#include "game/scares/QT_LightBlinkTrigger.h"
+#include "game/scares/RandomTriggers.h"
+#include "game/scares/Samara.h"
+#include "game/scares/TriggerAnimSound.h"
+#include "game/scares/TriggerSound.h"
+#include "game/scares/UnableVignette.h"
+#include "game/scares/scare_art.h"
 
 namespace gloam {
 
-void registerScareScripts(TypeRegistry& r) { (void)r; }
+void registerScareScripts(TypeRegistry& r) {
+    r.add<Flashback>();
+    r.add<RandomTriggers>();
+    r.add<Samara>();
+    r.add<TriggerSound>();
+    r.add<TriggerAnimSound>();
+    r.add<QT_LightBlink>();
+    r.add<QT_LightBlinkTrigger>();
+    r.add<UnableVignette>();
+    registerScareArt();
+}
 
 }  // namespace gloam
