@@ -143,6 +143,8 @@ public:
     bool pressed() const { return pressed_; }
     void onPointerDown(const PointerEvent& e) override;
     void onPointerUp(const PointerEvent& e) override;
+    // A control hidden while pressed receives no release: it comes back unpressed.
+    void onDisable() override { pressed_ = false; }
 
 protected:
     virtual void onPress(const PointerEvent&) {}
