@@ -17,9 +17,10 @@ class RoomsCamera : public Rooms {
         tap("CloseCameraPaper");
     }
     CamController& rig() { return component<CamController>("CameraRig"); }
-    Camera& view() { return component<Camera>("PlayerCamera"); }
-    bool fisheye() { return component<Fisheye>("PlayerCamera").enabled(); }
-    bool nightLook() { return component<NightVision>("PlayerCamera").enabled(); }
+    // the recorder's own view, drawn over the player's while the camera is up
+    Camera& view() { return component<Camera>("HandheldCamera"); }
+    bool fisheye() { return component<Fisheye>("HandheldCamera").enabled(); }
+    bool nightLook() { return component<NightVision>("HandheldCamera").enabled(); }
     Slider& zoom() { return component<Slider>("ZoomSlider"); }
     std::string text(const std::string& name) { return component<Text>(name).text; }
 };
