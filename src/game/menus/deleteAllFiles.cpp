@@ -6,6 +6,15 @@ void deleteAllFiles::Crash() {
     prefs().deleteAll();
     scenes().loadScene(0);  // replaces this scene at the end of the frame
     time().setTimeScale(1);
+    resetting_ = true;
+}
+
+void deleteAllFiles::lateUpdate() {
+    if (!resetting_) return;
+    // The scene leaves at the end of this frame; what its per-frame steps stored since the reset
+    // must not outlive it, or the next visit would resume where the player stood.
+    resetting_ = false;
+    prefs().deleteAll();
 }
 
 void deleteAllFiles::DeleteAllFiles() {

@@ -18,7 +18,13 @@ class deleteAllFiles : public Script {
 
     void Crash();
     void DeleteAllFiles();
+    // After every other step of the frame of a reset: scripts that store every frame (the position,
+    // the render distance, the sensitivities) have written again since the keys were deleted.
+    void lateUpdate() override;
     static void reflect(Fields<deleteAllFiles>& f);
+
+  private:
+    bool resetting_ = false;
 };
 
 }  // namespace gloam
