@@ -13,7 +13,7 @@
 namespace gloam::test {
 
 class MenuScenes : public ::testing::Test {
-  protected:
+  public:
     // A run of the game on this test's data folder, opening `scene` as the game opens a scene.
     void start(const std::string& scene, std::uint64_t seed = 1) {
         h.reset();

@@ -122,10 +122,10 @@ TEST(NumberText, WholeNumbersShowWithoutDecimals) {
         float v;
         const char* text;
     };
-    for (Case c :
-         {Case{150, "150"}, Case{0, "0"}, Case{-3, "-3"}, Case{87.5f, "87.5"}, Case{1.37f, "1.37"},
-          Case{0.1f, "0.1"}, Case{0.0001f, "0.0001"}, Case{0.00001f, "1E-05"}, Case{123456.7f, "123456.7"},
-          Case{1e15f, "1E+15"}, Case{100000000, "100000000"}, Case{-0.25f, "-0.25"}}) {
+    for (Case c : {Case{150, "150"}, Case{0, "0"}, Case{-3, "-3"}, Case{87.5f, "87.5"}, Case{1.37f, "1.37"},
+                   Case{0.1f, "0.1"}, Case{0.0001f, "0.0001"}, Case{0.00001f, "1E-05"},
+                   Case{123456.7f, "123456.7"}, Case{1e15f, "1E+15"}, Case{100000000, "1E+08"},
+                   Case{0.78000003f, "0.78"}, Case{12345678, "1.234568E+07"}, Case{-0.25f, "-0.25"}}) {
         EXPECT_EQ(numberText(c.v), c.text) << c.v;
     }
     EXPECT_EQ(numberText(std::numeric_limits<float>::infinity()), "Infinity");
