@@ -116,7 +116,7 @@ inline Room buildRoom(TestWorld& t) {
     bulbGo.transform().setLocalScale({0.12f, 0.12f, 0.12f});
     r.bulb = &bulbGo.addComponent<Light>();
     r.bulb->type = LightType::Point;
-    r.bulb->intensity = 2.5f;
+    r.bulb->intensity = 1.4f;
     r.bulb->range = 7;
 
     auto& moonGo = t.object("Moon", {0, 2, 8});
@@ -129,7 +129,7 @@ inline Room buildRoom(TestWorld& t) {
 
     auto& envGo = t.object("Environment", {});
     r.env = &envGo.addComponent<Environment>();
-    r.env->ambient = {0.03f, 0.03f, 0.04f, 1};
+    r.env->ambient = {0.012f, 0.012f, 0.016f, 1};
     r.env->fogDensity = 0.06f;
 
     auto& camGo = t.object("Camera", {0, 1.6f, -4});
@@ -141,7 +141,7 @@ inline Room buildRoom(TestWorld& t) {
     r.handLight->type = LightType::Spot;
     r.handLight->spotAngle = 50;
     r.handLight->range = 12;
-    r.handLight->intensity = 1.2f;
+    r.handLight->intensity = 0.7f;
     r.handLight->color = {1, 0.95f, 0.85f, 1};
     r.handLight->shadows = true;
     return r;

@@ -48,7 +48,7 @@ void main() {
     "    float x = dist * uLightPos[i].w;\n"                                        \
     "    float x2 = x * x;\n"                                                       \
     "    float win = clamp(1.0 - x2 * x2, 0.0, 1.0);\n"                             \
-    "    float att = win * win / (1.0 + 25.0 * x2);\n"                              \
+    "    float att = win * win / (1.0 + 10.0 * x2);\n"                              \
     "    if (type > 0.5) {\n"                                                       \
     "        float cd = dot(-L, uLightDir[i].xyz);\n"                               \
     "        float s = clamp((cd - uLightDir[i].w) * uLightSpot[i].x, 0.0, 1.0);\n" \
@@ -440,9 +440,11 @@ vec3 sampleHdr(vec2 uv) {
     if (uShaftAmount > 0.0) c += texture(uShafts, uv).rgb * uShaftColor * uShaftAmount;
     return c;
 }
+// Reinhard with a white point of 4: straight in the dark (the shadows keep their detail), rolling
+// off toward white in the highlights.
 vec3 tonemap(vec3 x) {
     x = max(x, vec3(0.0));
-    vec3 t = (x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14);
+    vec3 t = x * (1.0 + x / 16.0) / (1.0 + x);
     return pow(clamp(t, 0.0, 1.0), vec3(1.0 / 2.2));
 }
 vec3 lut(vec3 c) {
