@@ -1,11 +1,19 @@
-// The runtime's own costs: a frame of many proximity checks, and loading a large scene from JSON.
+// The runtime's own costs: a frame of many proximity checks (a synthetic script, and the game's own
+// Key with its prompt, its Save and the pause menu), and loading a large scene from JSON.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/core_types.h"
 #include "engine/core/world.h"
 #include "engine/scene/loader.h"
+#include "engine/store/sqlite_store.h"
+#include "game/interaction/Key.h"
+#include "game/menus/PauseMenuController.h"
+#include "game/persistence/Save.h"
 #include "platform/gloam.h"
 
 using namespace gloam;
@@ -53,16 +61,81 @@ void BM_TenThousandProximityChecks(benchmark::State& state) {
 }
 BENCHMARK(BM_TenThousandProximityChecks)->Unit(benchmark::kMicrosecond);
 
+struct Scratch {
+    Scratch() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "gloam-core-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+// 10,000 keys of the game lying in a level, as the key prefab places them: the Key script on the key
+// itself (its KeyObject), its prompt on the HUD's prompt layer, the level's Save on a real store, the
+// player and the pause menu. Every key runs its proximity check each frame while the player walks a
+// circle through them, so prompts come and go along the way.
+void BM_TenThousandKeys(benchmark::State& state) {
+    Scratch dir;
+    World w;
+    registerCoreTypes(w.types());
+    w.setStore(std::make_unique<SqliteStore>(dir.path, w.log()));
+    std::vector<GameObject*> roots;
+    auto& saveObject = w.createObject("Save");
+    auto& save = saveObject.addComponent<Save>();
+    save.sceneID = 1;
+    roots.push_back(&saveObject);
+    auto& player = w.createObject("_FPSPlayer");
+    auto& listener = player.addComponent<AudioListener>();
+    auto& pause = player.addComponent<PauseMenuController>();
+    pause.audio = Ref<AudioListener>(&listener);
+    roots.push_back(&player);
+    auto& prompts = w.createObject("Prompts");
+    roots.push_back(&prompts);
+    for (int i = 0; i < 10000; ++i) {
+        auto& go = w.createObject("Key");
+        go.transform().setLocalPosition({float(i % 100), 0.9f, float(i / 100)});
+        auto& prompt = w.createObject("TakeKey", &prompts.transform());
+        prompt.setActive(false);
+        auto& key = go.addComponent<Key>();
+        key.SV = Ref<Save>(&save);
+        key.KeyID = i;
+        key.KeyObject = Ref<GameObject>(&go);
+        key.Jogador = Ref<GameObject>(&player);
+        key.ButtonForShow = Ref<GameObject>(&prompt);
+        key.pause = Ref<PauseMenuController>(&pause);
+        roots.push_back(&go);
+    }
+    w.introduce(roots);
+    if (!w.memoryLog().errorLines().empty())
+        return state.SkipWithError(w.memoryLog().errorLines()[0].c_str());
+    float t = 0;
+    for (auto _ : state) {
+        t += 0.05f;
+        player.transform().setLocalPosition({50 + 40 * std::sin(t), 0.9f, 50 + 40 * std::cos(t)});
+        w.frame(1.0f / 60.0f);
+    }
+    int shown = 0;
+    for (auto* c : prompts.transform().children())
+        shown += c->gameObject().activeSelf() ? 1 : 0;
+    state.counters["prompts_shown"] = shown;
+    if (!w.memoryLog().errorLines().empty()) state.SkipWithError(w.memoryLog().errorLines()[0].c_str());
+}
+BENCHMARK(BM_TenThousandKeys)->Unit(benchmark::kMicrosecond);
+
 std::string bigScene(int n) {
     std::string s = R"({"objects": [{"id": "player", "name": "Player"},)";
     for (int i = 0; i < n; ++i) {
-        s += R"({"id": "o)" + std::to_string(i) + R"(", "name": "Crate", "position": [)" + std::to_string(i % 70) +
-             ", 0, " + std::to_string(i / 70) +
-             R"(], "components": [{"type": "MeshRenderer", "mesh": "", "material": {"color": [0.4, 0.3, 0.2], "texture": "wood"}},
+        s +=
+            R"({"id": "o)" + std::to_string(i) + R"(", "name": "Crate", "position": [)" +
+            std::to_string(i % 70) + ", 0, " + std::to_string(i / 70) +
+            R"(], "components": [{"type": "MeshRenderer", "mesh": "", "material": {"color": [0.4, 0.3, 0.2], "texture": "wood"}},
                {"type": "Near", "Jogador": "player", "ButtonForShow": "p)" +
-             std::to_string(i) + R"("}],
+            std::to_string(i) + R"("}],
                "children": [{"id": "p)" +
-             std::to_string(i) + R"(", "name": "Prompt", "active": false}]})";
+            std::to_string(i) + R"(", "name": "Prompt", "active": false}]})";
         s += i + 1 < n ? "," : "";
     }
     return s + "]}";
