@@ -9,7 +9,9 @@
 namespace gloam {
 namespace {
 
-float pitchOf(Quaternion q) { return 2.0f * mathf::kRad2Deg * std::atan(q.x / q.w); }
+float pitchOf(Quaternion q) {
+    return 2.0f * mathf::kRad2Deg * std::atan(q.x / q.w);
+}
 
 TEST(MouseLook, ThePitchIsClampedToItsLimits) {
     MouseLook look;
@@ -37,7 +39,8 @@ TEST(CurveControlledBob, TheDefaultCurveRisesFallsAndComesBack) {
     struct Case {
         float t, value;
     } keys[] = {{0, 0}, {0.5f, 1}, {1, 0}, {1.5f, -1}, {2, 0}};
-    for (auto& k : keys) EXPECT_NEAR(c.evaluate(k.t), k.value, 1e-6f) << k.t;
+    for (auto& k : keys)
+        EXPECT_NEAR(c.evaluate(k.t), k.value, 1e-6f) << k.t;
     // smooth between the keys: up in the first half of the cycle, down in the second
     EXPECT_GT(c.evaluate(0.25f), 0.3f);
     EXPECT_LT(c.evaluate(0.25f), 1.0f);
@@ -63,7 +66,8 @@ TEST(CurveControlledBob, DoHeadBobFollowsTheCurveAroundTheRestPositionAndWraps) 
     Vector3 second = bob.DoHeadBob(2, 0.5f);
     EXPECT_NEAR(second.x, 0.5f + bob.Bobcurve.evaluate(0.25f) * 0.1f, 1e-6f);
     EXPECT_NEAR(second.y, 0.8f + 1.0f * 0.2f, 1e-6f);
-    for (int i = 0; i < 3; ++i) bob.DoHeadBob(2, 0.5f);
+    for (int i = 0; i < 3; ++i)
+        bob.DoHeadBob(2, 0.5f);
     // vertical: 0.5 x 5 = 2.5, past the curve's end at 2, so back to 0.5
     EXPECT_FLOAT_EQ(bob.m_CyclePositionY, 0.5f);
     EXPECT_FLOAT_EQ(bob.m_CyclePositionX, 1.25f);
