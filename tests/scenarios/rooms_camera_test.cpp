@@ -60,8 +60,10 @@ TEST_F(RoomsCamera, TheCameraIsTakenOnceAndRemembered) {
 
 TEST_F(RoomsCamera, TwoPressesWithinASecondRaiseItOnceASecondAfterTheFirst) {
     takeCamera();
+    audio().clearPlays();
     tap("CameraButton");
     float first = clock().time();
+    EXPECT_EQ(audio().countOf("camera_beep"), 1u);
     EXPECT_TRUE(active("HandheldCamera"));
     EXPECT_FALSE(active("Crosshair"));
     EXPECT_FALSE(rig().CamActive);

@@ -11,9 +11,11 @@ TEST_F(Rooms, ANoteReadIsGoneWithItsMarkerAtTheNextStart) {
     walkTo(-33, -18.6f);
     ASSERT_TRUE(active("ReadNote1"));
     EXPECT_TRUE(active("Note1Marker"));
+    audio().clearPlays();
     EXPECT_TRUE(component<MeshRenderer>("Note1Marker").enabled());  // near: the marker shows
     tap("ReadNote1");
     EXPECT_TRUE(active("Note1View"));
+    EXPECT_EQ(audio().countOf("paper"), 1u);
     EXPECT_FALSE(active("Note1"));
     EXPECT_FALSE(active("Note1Marker"));
     EXPECT_FALSE(active("ReadNote1"));
