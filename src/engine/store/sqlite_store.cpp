@@ -123,6 +123,7 @@ SqliteStore::SqliteStore(std::string folder, Log& log) : folder_(std::move(folde
 
     enum { Ok, Bad, Unavailable } state = Ok;
     bool retried = false, movedAside = false;
+    Table carried;  // the entries of a file that could be read but not written
     int busyTries = 0;
     while (true) {
         lastRc_ = SQLITE_OK;
@@ -132,6 +133,7 @@ SqliteStore::SqliteStore(std::string folder, Log& log) : folder_(std::move(folde
             break;
         }
         closeDatabase();
+        if ((lastRc_ & 0xff) == SQLITE_READONLY && !table_.empty()) std::swap(carried, table_);
         table_.clear();
         if (isTransient(lastRc_)) {
             // Another copy of the game may hold the file for a moment (while it makes the file or
@@ -154,9 +156,11 @@ SqliteStore::SqliteStore(std::string folder, Log& log) : folder_(std::move(folde
         state = Bad;
         std::error_code ec2;
         if (movedAside || !fs::exists(path_, ec2)) break;  // a fresh file cannot be made either
-        if (!moveAside(lastError_)) break;
+        if (!moveAside(lastError_, !carried.empty())) break;
         movedAside = true;
     }
+    // A file that could be read but not written: this run at least has its values.
+    if (state != Ok && !carried.empty()) std::swap(table_, carried);
     if (state == Unavailable) {
         log_.error("STORE: " + path_ + ": " + lastError_ +
                    "; the file is left as it is, and settings and progress of this run are not kept");
@@ -166,6 +170,21 @@ SqliteStore::SqliteStore(std::string folder, Log& log) : folder_(std::move(folde
         log_.error("STORE: " + path_ + ": " + lastError_ +
                    "; settings and progress of this run are not kept");
         return;
+    }
+    if (!carried.empty()) {
+        // Nothing of the moved file is lost: its entries go into the new one (a key that another
+        // copy of the game wrote there in the meantime stays as that copy wrote it).
+        for (auto& n : carried.nodes()) {
+            bool added = false;
+            std::uint32_t i = table_.add(n.key(), &added);
+            if (!added) continue;
+            table_.node(i).value = std::move(n.value);
+            table_.node(i).value.dirty = false;
+            markDirty(i);
+        }
+        if (commit(kPatientWaitMs) == CommitResult::Done)
+            log_.info("STORE: " + path_ + ": the " + std::to_string(carried.size()) +
+                      " entries of the file that could not be written are in the new one");
     }
     startCheckpointer();
 }
@@ -290,18 +309,25 @@ bool SqliteStore::loadTable() {
             return fail(SQLITE_NOTADB,
                         "it is not a preference store (its table \"prefs\" has other columns)");
     }
-    if (!useJournal()) return false;
-    if (!haveTable &&
-        sqlite3_exec(db_,
-                     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
-                     "value) WITHOUT ROWID",
-                     nullptr, nullptr, nullptr) != SQLITE_OK)
-        return sqlFail();
-
-    // The checkpointer's own small table (see checkpointLoop).
-    if (sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS store_meta (k TEXT PRIMARY KEY NOT NULL, v)", nullptr,
-                     nullptr, nullptr) != SQLITE_OK)
-        return sqlFail();
+    // A file that SQLite will only read (its permissions, or a header from a later format) cannot
+    // keep this run's changes: its entries are read, then it goes aside and they move to a new file.
+    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
+    if (!readOnly) {
+        if (!useJournal()) return false;
+        if (!haveTable &&
+            sqlite3_exec(
+                db_,
+                "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
+                "value) WITHOUT ROWID",
+                nullptr, nullptr, nullptr) != SQLITE_OK)
+            return sqlFail();
+        // The checkpointer's own small table (see checkpointLoop).
+        if (sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS store_meta (k TEXT PRIMARY KEY NOT NULL, v)",
+                         nullptr, nullptr, nullptr) != SQLITE_OK)
+            return sqlFail();
+    } else if (!haveTable) {
+        return fail(SQLITE_READONLY, "it cannot be written to");
+    }
 
     // Every row into memory. A row that is not a valid entry is skipped (and left in the file).
     {
@@ -358,6 +384,7 @@ bool SqliteStore::loadTable() {
         if (skipped > kRowComplaints)
             log_.error("STORE: " + path_ + ": " + std::to_string(skipped) + " entries in all are ignored");
     }
+    if (readOnly) return fail(SQLITE_READONLY, "it cannot be written to");
 
     auto prep = [&](const char* sql, sqlite3_stmt** out) {
         return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
@@ -389,7 +416,7 @@ void SqliteStore::closeDatabase() {
     db_ = nullptr;
 }
 
-bool SqliteStore::moveAside(const std::string& why) {
+bool SqliteStore::moveAside(const std::string& why, bool entriesKept) {
     std::string base = path_ + ".bad-" + timeStamp();
     std::string target = base;
     std::error_code ec;
@@ -404,7 +431,7 @@ bool SqliteStore::moveAside(const std::string& why) {
     if (fs::exists(path_ + "-wal", wec)) fs::rename(path_ + "-wal", target + "-wal", wec);
     fs::remove(path_ + "-shm", wec);
     log_.error("STORE: " + path_ + ": " + why + "; moved aside to " + target +
-               "; the game goes on with an empty store");
+               (entriesKept ? "; its entries go into a new file" : "; the game goes on with an empty store"));
     return true;
 }
 
@@ -679,7 +706,7 @@ void SqliteStore::recoverFromCorruption() {
     dirty_.clear();
     stopCheckpointer();
     closeDatabase();
-    if (!moveAside(why) || !openDatabase() || !loadTable()) {
+    if (!moveAside(why, true) || !openDatabase() || !loadTable()) {
         log_.error("STORE: " + path_ + ": a fresh database cannot be made: " + lastError_ +
                    "; settings and progress of this run are no longer kept");
         closeDatabase();

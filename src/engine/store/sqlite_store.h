@@ -98,7 +98,7 @@ class SqliteStore final : public StoreModule {
     bool loadTable();     // integrity, schema, then every row into table_
     bool useJournal();    // WAL, no sync on commit, no automatic checkpoints
     void closeDatabase();
-    bool moveAside(const std::string& why);
+    bool moveAside(const std::string& why, bool entriesKept = false);
     enum class CommitResult { Done, Busy, Failed };
     CommitResult commit(int busyWaitMs);
     void handle(CommitResult r);

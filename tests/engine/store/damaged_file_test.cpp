@@ -186,6 +186,31 @@ TEST(DamagedFile, EntriesThatAreNotValidAreSkippedAndTheRestLoads) {
     EXPECT_EQ(rows["weird"], "colour 1") << "left in the file as it was";
 }
 
+TEST(DamagedFile, AFileThatCanBeReadButNotWrittenGoesAsideAndItsEntriesComeAlong) {
+    test::StoreDir dir;
+    writeRealStore(dir.path(), 5);
+    std::string db = dir.path() + "/prefs.db";
+    std::string bytes = test::readFile(db);
+    bytes[18] = 3;  // a file format version this SQLite may read but not write
+    test::writeFile(db, bytes);
+
+    MemoryLog log;
+    {
+        SqliteStore s(dir.path(), log);
+        ASSERT_EQ(log.errorLines().size(), 1u);
+        EXPECT_NE(log.errorLines()[0].find("cannot be written to; moved aside to"), std::string::npos)
+            << log.errorLines()[0];
+        EXPECT_EQ(s.getString("PlayerSettings_Readed31"), "note 3");
+        s.setInt("PlayerSettings_Key_11", 1);
+    }
+    ASSERT_EQ(movedAside(dir.path()).size(), 1u);
+    EXPECT_TRUE(test::readFile(movedAside(dir.path())[0].string()) == bytes);
+    auto rows = test::readRows(db);
+    EXPECT_EQ(rows["PlayerSettings_Readed31"], "text note 3");
+    EXPECT_EQ(rows["PlayerSettings_Key_11"], "int 1");
+    EXPECT_EQ(rows.size(), 6u);
+}
+
 TEST(DamagedFile, MovingAsideTwiceInOneSecondKeepsBothFiles) {
     test::StoreDir dir;
     std::string db = dir.path() + "/prefs.db";

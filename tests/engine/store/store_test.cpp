@@ -221,12 +221,14 @@ TEST(StoreTable, ThousandsOfKeysThatDifferInTheirLastDigitsStayApart) {
     test::StoreDir dir;
     MemoryLog log;
     SqliteStore s(dir.path(), log);
-    for (int i = 0; i < 20000; ++i) s.setInt("PlayerSettings_Key_" + std::to_string(i), i);
+    for (int i = 0; i < 20000; ++i)
+        s.setInt("PlayerSettings_Key_" + std::to_string(i), i);
     s.setInt("", -1);  // the empty key is a key like any other
     std::string longKey(300, 'k');
     s.setString(longKey + "1", "one");  // longer than any key the game composes
     s.setString(longKey + "2", "two");
-    for (int i = 0; i < 20000; ++i) ASSERT_EQ(s.getInt("PlayerSettings_Key_" + std::to_string(i), -2), i) << i;
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ(s.getInt("PlayerSettings_Key_" + std::to_string(i), -2), i) << i;
     EXPECT_EQ(s.getInt(""), -1);
     EXPECT_FALSE(s.hasKey("PlayerSettings_Key_20000"));
     EXPECT_EQ(s.getString(longKey + "1"), "one");
