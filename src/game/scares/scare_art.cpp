@@ -90,7 +90,7 @@ float bump(float x, float y, float cx, float cy, float rx, float ry) {
 }
 
 // Distance from p to the segment a-b.
-float segment(float px, float py, float ax, float ay, float bx, float by) {
+[[maybe_unused]] float segment(float px, float py, float ax, float ay, float bx, float by) {
     float vx = bx - ax, vy = by - ay, wx = px - ax, wy = py - ay;
     float t = std::clamp((wx * vx + wy * vy) / (vx * vx + vy * vy + 1e-9f), 0.0f, 1.0f);
     return std::sqrt(sq(wx - vx * t) + sq(wy - vy * t));
