@@ -214,6 +214,12 @@ struct Renderer::Impl {
     GpuMesh* gpuMesh(const MeshRef& mesh);
     GLuint texture(const std::string& name, const GameObject& who);
     TargetSet& targetsFor(int w, int h);
+    void ensure(Target& t, int w, int h, GLenum format) {
+        if (t.fbo) return;
+        if (!t.make(std::max(1, w), std::max(1, h), format, false))
+            logOnce("RENDER: an offscreen target of " + std::to_string(w) + " x " + std::to_string(h) +
+                    " is incomplete");
+    }
     void makeLookupTextures();
     void gatherLights(World& w, const Vector3& camPos, const r3d::Frustum& fr, int maxLights);
     // Uploads the lights that reach the box lo..hi (all of the frame's when lo > hi); skips the
@@ -509,21 +515,10 @@ TargetSet& Renderer::Impl::targetsFor(int w, int h) {
     }
     TargetSet& s = targets[key];
     s.w = w, s.h = h, s.lastUsed = frameNo;
-    bool ok = s.scene.make(w, h, hdrFormat, true);
-    ok = s.a.make(w, h, hdrFormat, false) && ok;
-    ok = s.b.make(w, h, hdrFormat, false) && ok;
-    ok = s.ldr.make(w, h, GL_RGBA8, false) && ok;
-    int bw = w, bh = h;
-    for (auto& t : s.bloom) {
-        bw = std::max(1, bw / 2), bh = std::max(1, bh / 2);
-        ok = t.make(bw, bh, hdrFormat, false) && ok;
-    }
-    ok = s.flare.make(std::max(1, w / 4), std::max(1, h / 4), hdrFormat, false) && ok;
-    ok = s.shaftA.make(std::max(1, w / 4), std::max(1, h / 4), hdrFormat, false) && ok;
-    ok = s.shaftB.make(std::max(1, w / 4), std::max(1, h / 4), hdrFormat, false) && ok;
-    if (!ok)
-        logOnce("RENDER: offscreen targets of " + std::to_string(w) + " x " + std::to_string(h) +
-                " are incomplete");
+    // The scene target now; the effects' targets when an effect first needs them (ensure()).
+    if (!s.scene.make(w, h, hdrFormat, true))
+        logOnce("RENDER: the scene target of " + std::to_string(w) + " x " + std::to_string(h) +
+                " is incomplete");
     return s;
 }
 
@@ -772,7 +767,10 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     float bgA = std::clamp(cam.backgroundColor.a, 0.0f, 1.0f);
     // the background sits in the fog like everything else far away
     glClearColor(bg.x, bg.y, bg.z, bgA);
-    glClearDepthf(1.0f);
+    if (gl::dialect() == gl::Dialect::Desktop33)
+        glClearDepth(1.0);
+    else
+        glClearDepthf(1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -878,6 +876,10 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
         glBindTexture(GL_TEXTURE_2D, t);
     };
 
+    if (fx.fog || fx.blur) {
+        ensure(ts.a, rw, rh, hdrFormat);
+        ensure(ts.b, rw, rh, hdrFormat);
+    }
     if (fx.fog) {
         free->bind();
         fog.use();
@@ -917,6 +919,12 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     Vector3 shaftColor{0.75f, 0.8f, 1.0f};
     if (fx.bloom || fx.flares) {
         int levelsUsed = eq == 0 ? 3 : (eq == 1 ? 4 : 5);
+        int bw = rw, bh = rh;
+        for (auto& t : ts.bloom) {
+            bw = std::max(1, bw / 2), bh = std::max(1, bh / 2);
+            ensure(t, bw, bh, hdrFormat);
+        }
+        if (fx.flares) ensure(ts.flare, rw / 4, rh / 4, hdrFormat);
         ts.bloom[0].bind();
         bright.use();
         bindTex(0, cur);
@@ -982,6 +990,8 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
         auto clip = found ? viewProj.project(sunWorld) : std::array<float, 4>{0, 0.6f, 0, 1};
         if (clip[3] > 0) {
             float sx = clip[0] / clip[3] * 0.5f + 0.5f, sy = clip[1] / clip[3] * 0.5f + 0.5f;
+            ensure(ts.shaftA, rw / 4, rh / 4, hdrFormat);
+            ensure(ts.shaftB, rw / 4, rh / 4, hdrFormat);
             ts.shaftA.bind();
             shaftMask.use();
             bindTex(0, cur);
@@ -1016,6 +1026,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(vx, vy, vw, vh);
     } else {
+        ensure(ts.ldr, rw, rh, GL_RGBA8);
         ts.ldr.bind();
     }
     if (toScreen && overlay) {
