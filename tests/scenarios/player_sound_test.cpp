@@ -50,7 +50,9 @@ TEST_F(PlayerSound, FootstepsFollowTheStepCycleAndNeverRepeatAClip) {
         // the clip just played moves to slot 0, out of the next draw
         ASSERT_LT(i, slot0AfterStep.size());
         EXPECT_EQ(slot0AfterStep[i], steps[i].clip);
-        if (i > 0) EXPECT_NE(steps[i].clip, steps[i - 1].clip);
+        if (i > 0) {
+            EXPECT_NE(steps[i].clip, steps[i - 1].clip);
+        }
     }
     std::multiset<std::string> after;
     for (auto& c : fpc().m_FootstepSounds)

@@ -339,6 +339,7 @@ bool InputDriver::step() {
             steer_.line = c.line;
             steer_.active = true;
             steer_.stickId = steer_.lookId = -1;
+            steer_.lastSign = 0;
             return steer(c);
         }
     }
@@ -359,6 +360,10 @@ bool InputDriver::steer(const InputCommand& c) {
     float yawNow = std::atan2(fwd.x, fwd.z) * mathf::kRad2Deg;
     float yawWant = std::atan2(toTarget.x, toTarget.y) * mathf::kRad2Deg;
     float err = std::remainder(yawWant - yawNow, 360.0f);
+    // A point nearly straight behind: keep turning the way the last frame turned, so that the
+    // sign of a half turn does not flip from frame to frame.
+    if (std::fabs(err) > 170.0f && steer_.lastSign != 0) err = std::copysign(std::fabs(err), float(steer_.lastSign));
+    steer_.lastSign = err > 0 ? 1 : (err < 0 ? -1 : 0);
     bool arrived = steer_.walk ? dist < 0.5f : std::fabs(err) < 2.0f || dist < 1e-3f;
     auto release = [&] {
         if (steer_.lookId >= 0 && board_.isDown(steer_.lookId)) fingerUp(steer_.lookId);

@@ -105,6 +105,7 @@ private:
         int framesLeft = 0;
         int line = 0;
         int stickId = -1, lookId = -1;
+        int lastSign = 0;
     } steer_;
 
     bool monkey_ = false;

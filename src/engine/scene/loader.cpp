@@ -615,6 +615,17 @@ struct SceneLoader::Impl {
         }
     }
 
+    static void mergeInto(json& into, const json& later, int depth = 0) {
+        if (into.is_object() && later.is_object() && depth < kMaxDepth) {
+            for (auto& [k, v] : later.items()) {
+                if (into.contains(k)) mergeInto(into[k], v, depth + 1);
+                else into[k] = v;
+            }
+            return;
+        }
+        into = later;
+    }
+
     GameObject* buildOne(const ObjectSpec& o, Transform* parent, const std::string& path) {
         GameObject& go = world.createObject(o.name, parent);
         go.setTag(o.tag);
@@ -644,7 +655,20 @@ struct SceneLoader::Impl {
             }
             built.push_back({c, path});
             void* self = ct->self(c);
+            // A field given more than once (in a prefab and again by an instance's "set") is set
+            // once, from the values merged: objects key by key, anything else the last one wins.
+            // Setting a list or an event twice would leave pending references in the first fill.
+            std::vector<std::pair<std::string, Scoped>> merged;
             for (auto& [fname, sv] : cs.fields) {
+                auto it = std::find_if(merged.begin(), merged.end(), [&](auto& m) { return m.first == fname; });
+                if (it == merged.end()) {
+                    merged.push_back({fname, sv});
+                    continue;
+                }
+                mergeInto(it->second.value, sv.value);
+                it->second.scope = sv.scope;
+            }
+            for (auto& [fname, sv] : merged) {
                 std::string where = scene + ": " + path + ": " + cs.type + "." + fname;
                 if (fname == "enabled") {
                     auto* b = dynamic_cast<Behaviour*>(c);

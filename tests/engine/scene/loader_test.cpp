@@ -133,6 +133,25 @@ TEST_F(LoaderTest, PrefabsWithOverridesAndLocalIds) {
     EXPECT_EQ(t1->transform().position().x, 5);
 }
 
+TEST_F(LoaderTest, AnInstanceCanOverrideAListOrEventThePrefabSets) {
+    prefab("lister", R"({"id": "root", "name": "Lister", "components": [
+        {"type": "Holder", "target": "root", "list": ["root", "root"], "tags": ["a"]},
+        {"type": "Button", "onClick": [{"target": "root", "call": "Holder.Press"}]}]})");
+    auto r = build(R"({"objects": [
+      {"id": "other", "name": "Other"},
+      {"prefab": "lister", "id": "l", "set": {"Holder.list": ["other"], "Holder.tags": ["b", "c"],
+                                              "Button.onClick": [{"target": "l", "call": "Holder.Named", "arg": "x"}]}}
+    ]})");
+    ASSERT_TRUE(r.ok()) << r.problems[0];
+    auto* h = r.ids["l"]->getComponent<Holder>();
+    ASSERT_EQ(h->list.size(), 1u);
+    EXPECT_EQ(h->list[0].get(), r.ids["other"]);
+    EXPECT_EQ(h->tags, (std::vector<std::string>{"b", "c"}));
+    r.ids["l"]->getComponent<Button>()->onClick.invoke();
+    EXPECT_EQ(h->pressed, 0);
+    EXPECT_EQ(h->lastArg, "x");
+}
+
 TEST_F(LoaderTest, EveryBrokenInputIsOneClearLine) {
     prefab("loop", R"({"id": "r", "prefab": "loop"})");
     prefab("broken", R"({"id": )");
