@@ -152,10 +152,11 @@ BENCHMARK(BM_Commit100Keys)->UseManualTime()->Iterations(5000);
 // A frame with nothing changed: the commit is a check of an empty list.
 void BM_CommitNothing(benchmark::State& state) {
     Level level;
-    level.sv->SaveFloat("PlayerSettings_Render", 150.0f);
+    const std::string key = "PlayerSettings_Render";
+    level.sv->SaveFloat(key, 150.0f);
     level.store->commitFrame();
     for (auto _ : state) {
-        level.sv->SaveFloat("PlayerSettings_Render", 150.0f);
+        level.sv->SaveFloat(key, 150.0f);
         level.store->commitFrame();
     }
 }
