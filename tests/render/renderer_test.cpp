@@ -129,6 +129,26 @@ TEST_F(RendererTest, CamerasDrawInDepthOrderIntoTheirViewports) {
     EXPECT_LT(under.rgba[(size_t(y) * size_t(under.w) + size_t(x)) * 4], 150);
 }
 
+TEST_F(RendererTest, StatsSplitTheFrame) {
+    room.camera->gameObject().addComponent<Bloom>();
+    for (int i = 0; i < 8; ++i)
+        frame();
+    FrameStats s = renderer.stats();
+    EXPECT_EQ(s.cameras, 1);
+    EXPECT_GT(s.drawCalls, 10);
+    EXPECT_GT(s.triangles, 100);
+    EXPECT_GT(s.visibleMeshes, 5);
+    EXPECT_GE(s.lights, 3);
+    EXPECT_GT(s.sceneMs, 0);
+    EXPECT_GT(s.effectsMs, 0);
+    EXPECT_GT(s.prepareMs, 0);
+    EXPECT_LT(s.prepareMs, s.sceneMs + s.effectsMs);
+    if (gl::dialect() == gl::Dialect::Desktop33) {  // timer queries, read a few frames late
+        EXPECT_GT(s.gpuSceneMs, 0);
+        EXPECT_GT(s.gpuEffectsMs, 0);
+    }
+}
+
 TEST_F(RendererTest, NoCameraClearsToBlack) {
     room.camera->setEnabled(false);
     Image img = frame();

@@ -198,6 +198,49 @@ struct Renderer::Impl {
     int forcedQuality = -1;
     FrameStats stats;
 
+    // GPU timestamps: per frame three per camera (start, scene done, effects done), read back
+    // a few frames later.
+    bool gpuTimers = false;
+    struct TimerFrame {
+        std::vector<GLuint> queries;
+        int used = 0;
+    };
+    std::array<TimerFrame, 4> timers;
+    double gpuScene = 0, gpuEffects = 0;
+    void stamp() {
+        if (!gpuTimers) return;
+        TimerFrame& f = timers[size_t(frameNo % long(timers.size()))];
+        if (f.used >= 24) return;  // eight cameras are plenty
+        if (size_t(f.used) == f.queries.size()) {
+            GLuint q = 0;
+            glGenQueries(1, &q);
+            f.queries.push_back(q);
+        }
+        glQueryCounter(f.queries[size_t(f.used++)], GL_TIMESTAMP);
+    }
+    // Reads the slot this frame is about to reuse, if its GPU work is done.
+    void collectTimers() {
+        if (!gpuTimers) return;
+        TimerFrame& f = timers[size_t(frameNo % long(timers.size()))];
+        if (f.used >= 3) {
+            GLint ready = 0;
+            glGetQueryObjectiv(f.queries[size_t(f.used - 1)], GL_QUERY_RESULT_AVAILABLE, &ready);
+            if (ready) {
+                double scene = 0, effects = 0;
+                for (int i = 0; i + 2 < f.used; i += 3) {
+                    GLuint64 t0 = 0, t1 = 0, t2 = 0;
+                    glGetQueryObjectui64v(f.queries[size_t(i)], GL_QUERY_RESULT, &t0);
+                    glGetQueryObjectui64v(f.queries[size_t(i + 1)], GL_QUERY_RESULT, &t1);
+                    glGetQueryObjectui64v(f.queries[size_t(i + 2)], GL_QUERY_RESULT, &t2);
+                    scene += double(t1 - t0) * 1e-6;
+                    effects += double(t2 - t1) * 1e-6;
+                }
+                gpuScene = scene, gpuEffects = effects;
+            }
+        }
+        f.used = 0;
+    }
+
     // per-frame scratch
     std::unordered_map<const Transform*, Mat4> matrices;
     std::vector<Draw> draws;
@@ -308,6 +351,8 @@ bool Renderer::Impl::init(std::string& error) {
         error = "setting up the renderer: " + glErr;
         return false;
     }
+    // Timestamps are core in GL 3.3; ES has them only through an extension we do not rely on.
+    gpuTimers = gl::dialect() == gl::Dialect::Desktop33;
     ready = true;
     return true;
 }
@@ -325,6 +370,11 @@ void Renderer::Impl::release() {
         t.release();
     targets.clear();
     shadowMap.release();
+    for (auto& f : timers) {
+        if (!f.queries.empty()) glDeleteQueries(GLsizei(f.queries.size()), f.queries.data());
+        f.queries.clear();
+        f.used = 0;
+    }
     gl::releaseHelpers();
     ready = false;
 }
@@ -654,6 +704,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     int vh = std::max(1, int(std::lround(std::clamp(vp.height, 0.0f, 1.0f) * float(winH))));
     vw = std::min(vw, winW - vx), vh = std::min(vh, winH - vy);
     if (vw <= 0 || vh <= 0) return;
+    stamp();
     int rw = std::max(1, int(std::lround(float(vw) * q.renderScale)));
     int rh = std::max(1, int(std::lround(float(vh) * q.renderScale)));
     stats.renderScale = q.renderScale;
@@ -866,6 +917,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
 
     // ---- image effects ----
     auto tFx = SteadyClock::now();
+    stamp();
     int eq = std::clamp(q.effectQuality, 0, 2);
     Mat4 invViewProj = viewProj.inverse();
     GLuint cur = ts.scene.color;
@@ -1072,6 +1124,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     glDisable(GL_BLEND);
     for (int i = 6; i >= 0; --i)
         bindTex(i, 0);
+    stamp();
     effectsMs += msSince(tFx);
     stats.cameras += 1;
 }
@@ -1101,6 +1154,7 @@ void Renderer::render(World& world, int width, int height) {
     I.world = &world;
     ++I.frameNo;
     if (!I.ready) return;  // no GL context was ever set up: touch nothing
+    I.collectTimers();
     width = std::max(width, 1), height = std::max(height, 1);
     I.lastW = width, I.lastH = height;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1145,6 +1199,8 @@ void Renderer::render(World& world, int width, int height) {
 
     double total = msSince(t0);
     I.stats.prepareMs = prepMs;
+    I.stats.gpuSceneMs = I.gpuScene;
+    I.stats.gpuEffectsMs = I.gpuEffects;
     I.stats.effectsMs = fxMs;
     I.stats.sceneMs = std::max(0.0, total - fxMs);
 }

@@ -25,7 +25,11 @@ struct FrameStats {
     double effectsMs = 0;  // CPU time of the image effects and the final blit in render()
     double uiMs = 0;       // as noted by noteUiTime()
     double prepareMs = 0;  // our own CPU work in render(): gathering, culling, sorting, lights (no GL calls)
-    int drawCalls = 0;     // this frame so far (3-D, effects and UI)
+    // GPU time of the 3-D view (shadow and scene passes) and of the image effects, from timer
+    // queries of a frame a few frames back (the GPU runs behind); 0 where the driver has no timers.
+    double gpuSceneMs = 0;
+    double gpuEffectsMs = 0;
+    int drawCalls = 0;  // this frame so far (3-D, effects and UI)
     long long triangles = 0;
     int cameras = 0;        // cameras drawn
     int visibleMeshes = 0;  // mesh renderers that passed culling
