@@ -338,7 +338,6 @@ TEST(RendererStandalone, EveryShaderAlsoCompilesAsGlslEs300) {
         {shaders::kShadowVertex, shaders::kShadowFragment, "shadow"},
         {shaders::kWaterVertex, shaders::kWaterFragment, "water"},
         {gl::kFullscreenVertex, shaders::kCopyFragment, "copy"},
-        {gl::kFullscreenVertex, shaders::kGlobalFogFragment, "fog"},
         {gl::kFullscreenVertex, shaders::kMotionBlurFragment, "motion"},
         {gl::kFullscreenVertex, shaders::kBrightFragment, "bright"},
         {gl::kFullscreenVertex, shaders::kDownsampleFragment, "down"},

@@ -174,8 +174,8 @@ struct Renderer::Impl {
     std::vector<QualityLevel> levels = defaultQualityLevels();
     GLenum hdrFormat = GL_RGBA16F;
 
-    gl::Program scene, shadow, water, copy, fog, motion, bright, down, up, flare, shaftMask, shaftBlur,
-        resolve, fxaa;
+    gl::Program scene, shadow, water, copy, motion, bright, down, up, flare, shaftMask, shaftBlur, resolve,
+        fxaa;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<std::string, GLuint> textures;
     GLuint white = 0, curvesTex = 0, lutTex = 0, rampTex = 0, dummyShadow = 0;
@@ -201,6 +201,7 @@ struct Renderer::Impl {
     // GPU timestamps: per frame three per camera (start, scene done, effects done), read back
     // a few frames later.
     bool gpuTimers = false;
+    GLint maxTextureSize = 4096;
     struct TimerFrame {
         std::vector<GLuint> queries;
         int used = 0;
@@ -306,7 +307,6 @@ bool Renderer::Impl::init(std::string& error) {
         {&shadow, shaders::kShadowVertex, shaders::kShadowFragment, "shadow"},
         {&water, shaders::kWaterVertex, shaders::kWaterFragment, "water"},
         {&copy, gl::kFullscreenVertex, shaders::kCopyFragment, "copy"},
-        {&fog, gl::kFullscreenVertex, shaders::kGlobalFogFragment, "global fog"},
         {&motion, gl::kFullscreenVertex, shaders::kMotionBlurFragment, "motion blur"},
         {&bright, gl::kFullscreenVertex, shaders::kBrightFragment, "bloom bright pass"},
         {&down, gl::kFullscreenVertex, shaders::kDownsampleFragment, "bloom downsample"},
@@ -336,14 +336,14 @@ bool Renderer::Impl::init(std::string& error) {
         p->use();
         p->set("uTex", 0);
     }
-    for (gl::Program* p : {&fog, &motion, &shaftMask}) {
+    for (gl::Program* p : {&motion, &shaftMask}) {
         p->use();
         p->set("uScene", 0);
         p->set("uDepth", 1);
     }
     resolve.use();
-    const char* units[] = {"uScene", "uBloom", "uFlare", "uShafts", "uCurves", "uLut", "uRamp"};
-    for (int i = 0; i < 7; ++i)
+    const char* units[] = {"uScene", "uBloom", "uFlare", "uShafts", "uCurves", "uLut", "uRamp", "uDepth"};
+    for (int i = 0; i < 8; ++i)
         resolve.set(units[i], i);
     glUseProgram(0);
     std::string glErr = gl::takeErrors();
@@ -353,6 +353,8 @@ bool Renderer::Impl::init(std::string& error) {
     }
     // Timestamps are core in GL 3.3; ES has them only through an extension we do not rely on.
     gpuTimers = gl::dialect() == gl::Dialect::Desktop33;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    maxTextureSize = std::max(maxTextureSize, 256);
     ready = true;
     return true;
 }
@@ -705,8 +707,8 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     vw = std::min(vw, winW - vx), vh = std::min(vh, winH - vy);
     if (vw <= 0 || vh <= 0) return;
     stamp();
-    int rw = std::max(1, int(std::lround(float(vw) * q.renderScale)));
-    int rh = std::max(1, int(std::lround(float(vh) * q.renderScale)));
+    int rw = std::clamp(int(std::lround(float(vw) * q.renderScale)), 1, int(maxTextureSize));
+    int rh = std::clamp(int(std::lround(float(vh) * q.renderScale)), 1, int(maxTextureSize));
     stats.renderScale = q.renderScale;
 
     const Transform& ct = cam.transform();
@@ -928,25 +930,10 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
         glBindTexture(GL_TEXTURE_2D, t);
     };
 
-    if (fx.fog || fx.blur) {
+    // (Global fog is applied in the resolve pass below, from the depth buffer.)
+    if (fx.blur) {
         ensure(ts.a, rw, rh, hdrFormat);
         ensure(ts.b, rw, rh, hdrFormat);
-    }
-    if (fx.fog) {
-        free->bind();
-        fog.use();
-        bindTex(0, cur);
-        bindTex(1, ts.scene.depth);
-        fog.setMat4("uInvViewProj", invViewProj.data());
-        fog.set("uCameraPos", camPos.x, camPos.y, camPos.z);
-        fog.set("uFogColor", fogColor.x, fogColor.y, fogColor.z);
-        fog.set("uDensity", std::max(env.fogDensity, 0.01f) * 0.6f);
-        fog.set("uHeight", 0.0f);
-        fog.set("uFalloff", 0.6f);
-        fog.set("uAmount", std::max(fx.fog->intensity, 0.0f) * fogScale);
-        gl::drawFullscreen();
-        cur = free->color;
-        free = other(free);
     }
 
     auto prevIt = prev.find(&cam);
@@ -1093,6 +1080,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     bindTex(4, curvesTex);
     bindTex(5, lutTex);
     bindTex(6, rampTex);
+    bindTex(7, ts.scene.depth);
     resolve.set("uBloomAmount", bloomAmount);
     resolve.set("uFlareAmount", flareAmount);
     resolve.set("uShaftAmount", shaftAmount);
@@ -1108,6 +1096,15 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     resolve.set("uSeed", float(w.frameIndex() % 997));
     resolve.set("uResolution", float(rw), float(rh));
     resolve.set("uOpaque", overlay ? 0.0f : 1.0f);
+    resolve.set("uFogAmount", fx.fog ? std::max(fx.fog->intensity, 0.0f) * fogScale : 0.0f);
+    if (fx.fog) {
+        resolve.setMat4("uInvViewProj", invViewProj.data());
+        resolve.set("uCameraPos", camPos.x, camPos.y, camPos.z);
+        resolve.set("uFogColor", fogColor.x, fogColor.y, fogColor.z);
+        resolve.set("uFogDensity", std::max(env.fogDensity, 0.01f) * 0.6f);
+        resolve.set("uFogHeight", 0.0f);
+        resolve.set("uFogFalloff", 0.6f);
+    }
     gl::drawFullscreen();
     if (fx.fxaa) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1122,7 +1119,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
         gl::drawFullscreen();
     }
     glDisable(GL_BLEND);
-    for (int i = 6; i >= 0; --i)
+    for (int i = 7; i >= 0; --i)
         bindTex(i, 0);
     stamp();
     effectsMs += msSince(tFx);

@@ -214,37 +214,6 @@ uniform sampler2D uTex;
 void main() { fragColor = texture(uTex, vUv); }
 )";
 
-// Depth- and height-based fog over the finished scene: distance fog plus a layer that thickens
-// toward the floor, integrated along each view ray.
-const char* const kGlobalFogFragment = R"(
-in vec2 vUv;
-out vec4 fragColor;
-uniform sampler2D uScene;
-uniform sampler2D uDepth;
-uniform mat4 uInvViewProj;
-uniform vec3 uCameraPos;
-uniform vec3 uFogColor;
-uniform float uDensity;
-uniform float uHeight;
-uniform float uFalloff;
-uniform float uAmount;
-void main() {
-    vec4 c = texture(uScene, vUv);
-    float d = texture(uDepth, vUv).r;
-    vec4 w = uInvViewProj * vec4(vUv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
-    vec3 ray = w.xyz / w.w - uCameraPos;
-    float dist = length(ray);
-    float h0 = uCameraPos.y - uHeight;
-    float dy = ray.y;
-    float layer;
-    if (abs(dy) > 1e-3) layer = (exp(-uFalloff * h0) - exp(-uFalloff * (h0 + dy))) / (uFalloff * dy);
-    else layer = exp(-uFalloff * h0);
-    layer = clamp(layer, 0.0, 8.0);
-    float amount = 1.0 - exp(-dist * uDensity * (0.35 + layer));
-    fragColor = vec4(mix(c.rgb, uFogColor, clamp(amount * uAmount, 0.0, 1.0)), c.a);
-}
-)";
-
 // Blur along each pixel's movement on the screen since the last frame, from the camera's motion.
 const char* const kMotionBlurFragment = R"(
 in vec2 vUv;
@@ -427,14 +396,39 @@ uniform float uGrain;
 uniform float uSeed;
 uniform vec2 uResolution;
 uniform float uOpaque;
+// global fog, depth- and height-based: distance fog plus a layer that thickens toward the floor,
+// integrated along each view ray
+uniform sampler2D uDepth;
+uniform float uFogAmount;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform float uFogHeight;
+uniform float uFogFalloff;
 
 float hash(vec2 p) {
     p = fract(p * vec2(123.34, 456.21));
     p += dot(p, p + 45.32);
     return fract(p.x * p.y);
 }
+float fogAt(vec2 uv) {
+    float d = texture(uDepth, uv).r;
+    vec4 w = uInvViewProj * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
+    vec3 ray = w.xyz / w.w - uCameraPos;
+    float dist = length(ray);
+    float h0 = uCameraPos.y - uFogHeight;
+    float dy = ray.y;
+    float layer;
+    if (abs(dy) > 1e-3) layer = (exp(-uFogFalloff * h0) - exp(-uFogFalloff * (h0 + dy))) / (uFogFalloff * dy);
+    else layer = exp(-uFogFalloff * h0);
+    layer = clamp(layer, 0.0, 8.0);
+    return clamp((1.0 - exp(-dist * uFogDensity * (0.35 + layer))) * uFogAmount, 0.0, 1.0);
+}
+float gFog = 0.0;
 vec3 sampleHdr(vec2 uv) {
     vec3 c = texture(uScene, uv).rgb;
+    if (uFogAmount > 0.0) c = mix(c, uFogColor, gFog);
     if (uBloomAmount > 0.0) c += texture(uBloom, uv).rgb * uBloomAmount;
     if (uFlareAmount > 0.0) c += texture(uFlare, uv).rgb * uFlareAmount;
     if (uShaftAmount > 0.0) c += texture(uShafts, uv).rgb * uShaftColor * uShaftAmount;
@@ -469,6 +463,7 @@ void main() {
         uv = c + 0.5;
     }
     float alpha = texture(uScene, uv).a;
+    if (uFogAmount > 0.0) gFog = fogAt(uv);
     float gain = 1.0 + uNight * 5.0;
     vec3 hdr;
     if (uChroma > 0.0) {

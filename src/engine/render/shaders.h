@@ -15,7 +15,6 @@ extern const char* const kWaterFragment;
 
 // Full-screen passes (vertex stage: gl::kFullscreenVertex).
 extern const char* const kCopyFragment;
-extern const char* const kGlobalFogFragment;
 extern const char* const kMotionBlurFragment;
 extern const char* const kBrightFragment;
 extern const char* const kDownsampleFragment;
