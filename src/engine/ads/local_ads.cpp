@@ -276,6 +276,9 @@ LocalAdClient::LocalAdClient(World& world, std::uint64_t seed)
 LocalAdClient::~LocalAdClient() {
     shared_->world = nullptr;
     shared_->client = nullptr;
+    // Ads still on screen hold the shared part; let them go (they touch no world any more).
+    auto showing = std::move(shared_->showing);
+    shared_->showing.clear();
 }
 
 void LocalAdClient::initialize(std::function<void(const std::string& status)> onComplete) {

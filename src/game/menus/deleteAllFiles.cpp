@@ -28,6 +28,7 @@ void deleteAllFiles::reflect(Fields<deleteAllFiles>& f) {
     f.field("canvas", &deleteAllFiles::canvas).optional();
     f.field("sun", &deleteAllFiles::sun).optional();
     f.field("input", &deleteAllFiles::input).optional();
+    f.field("ctrl", &deleteAllFiles::ctrl).optional();
     f.op("Crash", &deleteAllFiles::Crash);
     f.op("DeleteAllFiles", &deleteAllFiles::DeleteAllFiles);
 }

@@ -2,6 +2,7 @@
 // first scene; optionally it quits as well.
 #pragma once
 
+#include "game/player/Controller.h"
 #include "platform/gloam.h"
 
 namespace gloam {
@@ -15,6 +16,7 @@ class deleteAllFiles : public Script {
     Ref<GameObject> canvas;
     Ref<GameObject> sun;
     Ref<GameObject> input;
+    Ref<Controller> ctrl;
 
     void Crash();
     void DeleteAllFiles();
