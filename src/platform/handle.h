@@ -7,10 +7,13 @@
 // which the engine catches at the hook that made the call and reports in the error log.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace gloam {
 
@@ -24,10 +27,83 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+namespace detail {
+
+// The lifetimes of objects made one after another lie next to one another: a frame that walks a
+// level's scripts reads the lifetimes behind their references in order, a few to a cache line,
+// instead of one scattered small block each. Slots are kept for reuse and never given back.
+class LifetimePool {
+public:
+    static constexpr std::size_t kSlot = 32;
+    static LifetimePool& instance() {
+        static LifetimePool* pool = new LifetimePool;  // lives to the very end of the program
+        return *pool;
+    }
+    void* take() {
+        std::lock_guard lock(mutex_);
+        if (free_) {
+            Free* f = free_;
+            free_ = f->next;
+            return f;
+        }
+        if (next_ == end_) {
+            char* chunk = static_cast<char*>(::operator new(kChunk));
+            chunks_.push_back(chunk);
+            next_ = chunk;
+            end_ = chunk + kChunk;
+        }
+        void* p = next_;
+        next_ += kSlot;
+        return p;
+    }
+    void give(void* p) {
+        std::lock_guard lock(mutex_);
+        Free* f = static_cast<Free*>(p);
+        f->next = free_;
+        free_ = f;
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    static constexpr std::size_t kChunk = 64 * 1024;
+    std::mutex mutex_;
+    Free* free_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    std::vector<char*> chunks_;
+};
+
+template <class T>
+struct LifetimeAllocator {
+    using value_type = T;
+    LifetimeAllocator() = default;
+    template <class U>
+    LifetimeAllocator(const LifetimeAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n * sizeof(T) <= LifetimePool::kSlot && alignof(T) <= alignof(std::max_align_t))
+            return static_cast<T*>(LifetimePool::instance().take());
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (n * sizeof(T) <= LifetimePool::kSlot && alignof(T) <= alignof(std::max_align_t))
+            LifetimePool::instance().give(p);
+        else
+            ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const LifetimeAllocator<U>&) const {
+        return true;
+    }
+};
+
+}  // namespace detail
+
 // Base of everything a Ref can point at.
 class Object {
 public:
-    Object() : life_(std::make_shared<Lifetime>()) {}
+    Object() : life_(std::allocate_shared<Lifetime>(detail::LifetimeAllocator<Lifetime>())) {}
     virtual ~Object() { life_->released = true; }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;

@@ -624,6 +624,11 @@ void World::physicsSteps() {
     }
 }
 
+namespace {
+// How many scripts ahead of the one it runs the per-frame loop fetches memory for.
+constexpr size_t kPrefetchAhead = 12;
+}  // namespace
+
 void World::tick(float realDt) {
     clock_.beginFrame(realDt);
     runPendingStarts();
@@ -634,6 +639,12 @@ void World::tick(float realDt) {
         const size_t n = scripts_.size();
         for (size_t i = 0; i < n && i < scripts_.size(); ++i) {
             Script* s = scripts_[i];
+            // A level's scripts lie all over the heap and the loop mostly waits for memory: the
+            // memory of the script some steps ahead is asked for now, so it has come by its turn.
+            if (i + kPrefetchAhead < scripts_.size()) {
+                const char* ahead = reinterpret_cast<const char*>(scripts_[i + kPrefetchAhead]);
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+            }
             auto& st = s->scriptState();
             // Destroyed scripts leave the list at the end of the frame in which they were destroyed,
             // and the effective flag follows every activation and enabling.
