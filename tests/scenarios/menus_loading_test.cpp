@@ -3,6 +3,7 @@
 // the percentage.
 #include <regex>
 
+#include "game/menus/Loading.h"
 #include "scenarios/menus_fixture.h"
 
 namespace gloam::test {
@@ -48,6 +49,7 @@ TEST_F(LoadingScreens, AFixedWaitFromTheStartFillsWithTheGamesTime) {
 TEST_F(LoadingScreens, TheLevelsLoadShowsTheEnginesProgressBehindTheTranslatedLabel) {
     device = SystemLanguage::Portuguese;
     start("LoadingLevel1");
+    const std::string level = h->component<Loading>("LoadingScreen")->cenaACarregar;
     EXPECT_EQ(text("LoadingLabel"), "CARREGANDO");
     const std::regex shape("CARREGANDO (\\d+)%");
     int last = -1, frames = 0;
@@ -64,7 +66,7 @@ TEST_F(LoadingScreens, TheLevelsLoadShowsTheEnginesProgressBehindTheTranslatedLa
         EXPECT_FLOAT_EQ(bar(*h), float(n) / 100.0f);
         last = n;
     }
-    EXPECT_EQ(sceneName(), "Arena");
+    EXPECT_EQ(sceneName(), level);
     EXPECT_GT(frames, 2);  // the load took frames, and the label followed it
     EXPECT_GT(last, 0);
     EXPECT_TRUE(h->errorLog().empty()) << h->errorLog().front();

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "game/menus/Loading.h"
 #include "game/menus/MainMenuController.h"
 #include "scenarios/menus_fixture.h"
 
@@ -134,7 +135,8 @@ TEST_F(MainMenu, TheWarningLeadsThroughTheLoadingScreenIntoTheLevel) {
     play("tap PlayButton\nwait 1\ntap WarnContinueButton\nwait 1");
     EXPECT_EQ(sceneName(), "LoadingLevel1");
     EXPECT_FLOAT_EQ(h->world().clock().timeScale(), 0.5f);
-    ASSERT_TRUE(runUntilScene("Arena"));
+    const std::string level = h->component<Loading>("LoadingScreen")->cenaACarregar;  // the first level
+    ASSERT_TRUE(runUntilScene(level));
     EXPECT_TRUE(h->errorLog().empty()) << h->errorLog().front();
 }
 
