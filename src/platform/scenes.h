@@ -13,7 +13,10 @@ class AsyncLoad {
 public:
     virtual ~AsyncLoad() = default;
     virtual float progress() const = 0;  // 0 to 1
+    // True once the loaded scene has taken over, or once the load has failed (see failed()).
     virtual bool isDone() const = 0;
+    // The scene could not be loaded (its problems are in the error log); the open scene stays.
+    virtual bool failed() const = 0;
 };
 
 class SceneFlow {

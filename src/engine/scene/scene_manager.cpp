@@ -7,10 +7,11 @@ public:
     Async(World& w, const std::string& assets, std::string name) : loader(w, assets), scene(std::move(name)) {}
     float progress() const override { return progress_; }
     bool isDone() const override { return done_; }
+    bool failed() const override { return failed_; }
 
     SceneLoader loader;
     std::string scene;
-    bool prepared = false, built = false, failed = false;
+    bool prepared = false, built = false, failed_ = false;
     float progress_ = 0;
     bool done_ = false;
 };
@@ -79,7 +80,7 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(const std::string& name)
 }
 
 void SceneManager::tick(World&) {
-    if (!async_ || async_->failed || async_->built) return;
+    if (!async_ || async_->built) return;
     Async& a = *async_;
     if (!a.prepared) {
         std::string err;
@@ -90,7 +91,9 @@ void SceneManager::tick(World&) {
         }
         if (!problems.empty()) {
             for (auto& p : problems) world_.log().error(p);
-            a.failed = true;
+            a.failed_ = true;
+            a.done_ = true;  // nothing more will come of it: whoever waits on it stops waiting
+            async_.reset();
             return;
         }
         a.prepared = true;
@@ -111,7 +114,8 @@ void SceneManager::endOfFrame(World&) {
         BuildResult r = a->loader.finish();
         if (!r.ok()) {
             for (auto& p : r.problems) world_.log().error(p);
-            a->failed = true;
+            a->failed_ = true;
+            a->done_ = true;
             async_.reset();
             return;
         }

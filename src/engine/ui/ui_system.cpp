@@ -65,8 +65,9 @@ void UiSystem::down(World& w, int id, Vector2 p) {
                 dd->setValue(int(i));
                 return;
             }
+        // a tap on the header or outside closes the list, and does nothing else
         dd->hide();
-        if (!dd->transform().screenRect().contains(p)) return;  // a tap outside closes the list
+        return;
     }
     GameObject* hit = hitTest(w, p);
     if (focused_ && (!hit || hit != &focused_->gameObject())) {

@@ -263,3 +263,28 @@ TEST(SceneFlow, AsyncLoadReportsProgressAndReplacesTheSceneWhenDone) {
     EXPECT_FALSE(oldRef);  // the old scene went
     EXPECT_NE(h.find("Lamp"), nullptr);
 }
+
+TEST(SceneFlow, AnAsyncLoadThatFailsEndsAndTheOpenSceneStays) {
+    test::TempDir assets;
+    std::filesystem::create_directories(assets.path() + "/scenes");
+    std::ofstream(assets.path() + "/scenes/index.json") << R"({"scenes": ["Good", "Bad"]})";
+    std::ofstream(assets.path() + "/scenes/Good.json") << R"({"objects": [{"name": "Here"}]})";
+    std::ofstream(assets.path() + "/scenes/Bad.json") << R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})";
+    World w;
+    registerCoreTypes(w.types());
+    SceneManager sm(w, assets.path());
+    std::string err;
+    ASSERT_TRUE(sm.readBuildList(err)) << err;
+    ASSERT_TRUE(sm.openNow("Good").empty());
+    auto op = sm.loadSceneAsync("Bad");
+    ASSERT_TRUE(op);
+    for (int i = 0; i < 5 && !op->isDone(); ++i) {
+        sm.tick(w);
+        sm.endOfFrame(w);
+    }
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(op->failed());
+    EXPECT_EQ(sm.activeSceneName(), "Good");
+    EXPECT_NE(w.find("Here"), nullptr);
+    EXPECT_FALSE(w.memoryLog().errorLines().empty());
+}

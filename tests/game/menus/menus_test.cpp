@@ -19,6 +19,7 @@ class ScriptedScenes final : public SceneModule {
         bool done = false;
         float progress() const override { return p; }
         bool isDone() const override { return done; }
+        bool failed() const override { return false; }
     };
     void loadScene(const std::string& name) override { loads.push_back(name); }
     void loadScene(int index) override { loads.push_back("#" + std::to_string(index)); }
