@@ -116,6 +116,21 @@ TEST_F(ScaresJumpScare, SomethingElseThanThePlayerStartsNothing) {
     EXPECT_TRUE(h->infoLog().empty());
 }
 
+TEST_F(ScaresJumpScare, AVolumeSwitchedOffWhileItsImageIsUpTakesTheImageDown) {
+    settle();
+    raiseCamera();
+    GameObject& volume = object("ScareVolume");
+    h->world().dispatchTrigger(*volume.getComponent<BoxCollider>(),
+                               component<CharacterController>("_FPSPlayer"), true);
+    wait(10.05f);
+    ASSERT_TRUE(active("JumpScare"));
+    volume.setActive(false);  // its removeImage ends with it
+    wait(1.0f);
+    volume.setActive(true);
+    h->frames(1);
+    EXPECT_FALSE(active("JumpScare")) << "no scare image left on the screen";
+}
+
 // Many scares in a row, each set off as the physics does it (the player's capsule entering the
 // volume), in frames of 0.1 s: no image follows itself unless the one redraw drew it again, and
 // the log says when it redrew.

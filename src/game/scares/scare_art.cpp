@@ -599,7 +599,7 @@ Bitmap scareCorridor(int w) {
         if (body > 0) {
             float fromBulb = 1.0f / (1.0f + sq(fy - 1.3f) * 2.5f);
             Rgb skin = mix(Rgb{0.4f, 0.4f, 0.36f}, Rgb{0.2f, 0.21f, 0.18f}, fbm(fx * 10, fy * 10, 3, 137u));
-            Rgb fig = skin * ((0.05f + 0.95f * fromBulb) * (0.25f + 0.75f * round) * (0.8f + 0.4f * ribs));
+            Rgb fig = skin * ((0.08f + 1.9f * fromBulb) * (0.25f + 0.75f * round) * (0.8f + 0.4f * ribs));
             if (head > 0) {  // its face: black eyes, a long black mouth
                 for (float sd : {-1.0f, 1.0f})
                     fig = mix(fig, Rgb{0, 0, 0},
