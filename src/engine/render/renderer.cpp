@@ -136,13 +136,28 @@ struct FrameLight {
     float score = 0;
 };
 
+// The frame's lights that reach one object, by index into the frame's list.
+struct LightSet {
+    std::array<unsigned char, 8> index{};
+    int count = 0;
+    bool operator==(const LightSet& o) const {
+        return count == o.count && std::equal(index.begin(), index.begin() + count, o.index.begin());
+    }
+};
+
 struct Draw {
     const MeshRenderer* renderer = nullptr;
     GpuMesh* mesh = nullptr;
     Mat4 model;
     Vector3 lo, hi;  // world box
     GLuint texture = 0;
-    float depth = 0;  // distance to the camera, for transparent sorting
+    float depth = 0;        // distance to the camera, for sorting
+    bool mirrored = false;  // a negative scale turns the triangles' winding
+    // uniforms, worked out before any GL call
+    std::array<float, 9> normal{};
+    std::array<float, 4> color{};
+    Vector3 emission;
+    LightSet lights;
 };
 
 struct CameraEffects {
@@ -266,10 +281,11 @@ struct Renderer::Impl {
     }
     void makeLookupTextures();
     void gatherLights(World& w, const Vector3& camPos, const r3d::Frustum& fr, int maxLights);
-    // Uploads the lights that reach the box lo..hi (all of the frame's when lo > hi); skips the
-    // upload when they are the ones last uploaded to that program.
-    void setLightUniforms(gl::Program& p, Vector3 lo, Vector3 hi);
-    std::vector<int> lightPick, lastPick;
+    // The frame's lights that reach the box lo..hi (CPU only).
+    LightSet pickLights(Vector3 lo, Vector3 hi) const;
+    // Uploads a set of lights; skips the upload when it is the set last uploaded to that program.
+    void uploadLights(gl::Program& p, const LightSet& set);
+    LightSet lastLights;
     const gl::Program* lastLightProgram = nullptr;
     void renderShadow(const FrameLight& l, int size, Mat4& shadowMatrix);
     void renderCamera(World& w, Camera& cam, int winW, int winH, const QualityLevel& q, double& prepMs,
@@ -621,27 +637,29 @@ void Renderer::Impl::gatherLights(World& w, const Vector3& camPos, const r3d::Fr
     stats.lights = std::max(stats.lights, int(lights.size()));
 }
 
-void Renderer::Impl::setLightUniforms(gl::Program& p, Vector3 lo, Vector3 hi) {
-    lightPick.clear();
-    bool everything = lo.x > hi.x;
-    for (size_t i = 0; i < lights.size() && lightPick.size() < size_t(shaders::kMaxLights); ++i) {
+LightSet Renderer::Impl::pickLights(Vector3 lo, Vector3 hi) const {
+    LightSet set;
+    for (size_t i = 0; i < lights.size() && set.count < shaders::kMaxLights; ++i) {
         const FrameLight& l = lights[i];
-        if (!everything && l.invRange > 0) {
+        if (l.invRange > 0) {
             // the light's reach against the box
             Vector3 c = Vector3::clamp(l.pos, lo, hi);
             float r = 1.0f / l.invRange;
             if ((c - l.pos).sqrMagnitude() > r * r) continue;
         }
-        lightPick.push_back(int(i));
+        set.index[size_t(set.count++)] = static_cast<unsigned char>(i);
     }
-    if (&p == lastLightProgram && lightPick == lastPick) return;
+    return set;
+}
+
+void Renderer::Impl::uploadLights(gl::Program& p, const LightSet& set) {
+    if (&p == lastLightProgram && set == lastLights) return;
     lastLightProgram = &p;
-    lastPick = lightPick;
+    lastLights = set;
     float pos[shaders::kMaxLights * 4] = {}, col[shaders::kMaxLights * 4] = {},
                                     dir[shaders::kMaxLights * 4] = {}, spot[shaders::kMaxLights * 4] = {};
-    int n = int(lightPick.size());
-    for (int i = 0; i < n; ++i) {
-        const FrameLight& l = lights[size_t(lightPick[size_t(i)])];
+    for (int i = 0; i < set.count; ++i) {
+        const FrameLight& l = lights[set.index[size_t(i)]];
         float* P = &pos[i * 4];
         P[0] = l.pos.x, P[1] = l.pos.y, P[2] = l.pos.z, P[3] = l.invRange;
         float* C = &col[i * 4];
@@ -651,7 +669,7 @@ void Renderer::Impl::setLightUniforms(gl::Program& p, Vector3 lo, Vector3 hi) {
         float* S = &spot[i * 4];
         S[0] = l.invSpread, S[1] = l.shadow ? 1.0f : 0.0f;
     }
-    p.set("uLightCount", n);
+    p.set("uLightCount", set.count);
     glUniform4fv(p.uniform("uLightPos"), shaders::kMaxLights, pos);
     glUniform4fv(p.uniform("uLightColor"), shaders::kMaxLights, col);
     glUniform4fv(p.uniform("uLightDir"), shaders::kMaxLights, dir);
@@ -683,7 +701,7 @@ void Renderer::Impl::renderShadow(const FrameLight& l, int size, Mat4& shadowMat
     for (const Draw& d : draws) {
         if (!d.renderer->castShadows || d.renderer->material.transparent) continue;
         if (!fr.intersectsBox(d.lo, d.hi)) continue;
-        glFrontFace(d.model.det3() < 0 ? GL_CCW : GL_CW);
+        glFrontFace(d.mirrored ? GL_CCW : GL_CW);
         shadow.setMat4("uModel", d.model.data());
         glBindVertexArray(d.mesh->vao);
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
@@ -804,6 +822,16 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
             opaque.push_back(&d);
         }
     }
+    for (auto* list : {&opaque, &transparent})
+        for (const Draw* cd : *list) {
+            Draw& d = *const_cast<Draw*>(cd);
+            const Material& m = d.renderer->material;
+            d.normal = d.model.normalMatrix();
+            Vector3 c = linear(m.color);
+            d.color = {c.x, c.y, c.z, std::clamp(m.color.a, 0.0f, 1.0f)};
+            d.emission = linear(m.emission);
+            if (!m.unlit) d.lights = pickLights(d.lo, d.hi);
+        }
     // Nearest first, so that the depth test spares the shading of what is hidden; see-through
     // things farthest first, so that they blend over what is behind them.
     std::sort(opaque.begin(), opaque.end(), [](const Draw* a, const Draw* b) { return a->depth < b->depth; });
@@ -849,18 +877,15 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     GLuint boundTex = 0;
     auto drawOne = [&](const Draw& d) {
         const Material& m = d.renderer->material;
-        glFrontFace(d.model.det3() < 0 ? GL_CCW : GL_CW);
+        glFrontFace(d.mirrored ? GL_CCW : GL_CW);
         scene.setMat4("uModel", d.model.data());
-        auto nm = d.model.normalMatrix();
-        glUniformMatrix3fv(scene.uniform("uNormalMatrix"), 1, GL_FALSE, nm.data());
-        Vector3 c = linear(m.color);
-        scene.set("uColor", c.x, c.y, c.z, std::clamp(m.color.a, 0.0f, 1.0f));
-        Vector3 e = linear(m.emission);
-        scene.set("uEmission", e.x, e.y, e.z);
+        glUniformMatrix3fv(scene.uniform("uNormalMatrix"), 1, GL_FALSE, d.normal.data());
+        glUniform4fv(scene.uniform("uColor"), 1, d.color.data());
+        scene.set("uEmission", d.emission.x, d.emission.y, d.emission.z);
         scene.set("uTiling", m.tiling.x, m.tiling.y);
         scene.set("uSmoothness", std::clamp(m.smoothness, 0.0f, 1.0f));
         scene.set("uUnlit", m.unlit ? 1 : 0);
-        if (!m.unlit) setLightUniforms(scene, d.lo, d.hi);
+        if (!m.unlit) uploadLights(scene, d.lights);
         if (d.texture != boundTex) {
             glBindTexture(GL_TEXTURE_2D, d.texture);
             boundTex = d.texture;
@@ -896,7 +921,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
                               waterGrid->boundsMax + Vector3{0, 0.05f, 0}, lo, hi);
             if (!fr.intersectsBox(lo, hi)) continue;
             Vector3 c = linear(wa->color);
-            setLightUniforms(water, lo, hi);
+            uploadLights(water, pickLights(lo, hi));
             water.setMat4("uModel", model.data());
             water.set("uWaterColor", c.x, c.y, c.z, std::clamp(wa->color.a, 0.0f, 1.0f));
             water.set("uQuality", std::clamp(std::min(wa->quality, q.waterQuality), 0, 2));
