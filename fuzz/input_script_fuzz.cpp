@@ -1,7 +1,9 @@
 // Any bytes as an input script: parsed or refused with a line number, and played without a crash.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/app.h"
 #include "engine/app/input_script.h"
@@ -21,8 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         s.dataDir = (std::filesystem::temp_directory_path() / "gloam-fuzz-input").string();
         return makeWorld(s);
     }();
+    // Each input plays on a freshly opened Arena (the level with every HUD control) over an empty
+    // store, so that a fault found replays from its input alone.
+    world->prefs().deleteAll();
     auto* sm = static_cast<SceneManager*>(world->sceneModule());
-    if (!sm->buildList().empty()) sm->openNow(sm->buildList().back());
+    const std::string level = sm->indexOf("Arena") >= 0 ? "Arena"
+                              : sm->buildList().empty() ? ""
+                                                        : sm->buildList().back();
+    if (!level.empty()) sm->openNow(level);
     InputDriver driver(*world);
     driver.setScript(std::move(cmds), "fuzz.txt");
     for (int f = 0; f < 120; ++f) {
