@@ -660,7 +660,8 @@ struct SceneLoader::Impl {
             // Setting a list or an event twice would leave pending references in the first fill.
             std::vector<std::pair<std::string, Scoped>> merged;
             for (auto& [fname, sv] : cs.fields) {
-                auto it = std::find_if(merged.begin(), merged.end(), [&name = fname](auto& m) { return m.first == name; });
+                auto it = std::find_if(merged.begin(), merged.end(),
+                                       [&name = fname](auto& m) { return m.first == name; });
                 if (it == merged.end()) {
                     merged.push_back({fname, sv});
                     continue;
