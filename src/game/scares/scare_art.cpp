@@ -138,47 +138,77 @@ Canvas render(int w, int h, F&& f) {
     return c;
 }
 
-// The camcorder's look over a still: colour fringes toward the edges, a heavy vignette, a couple
-// of torn scan lines, grain, and the tone curve to the screen.
-Bitmap camcorder(const Canvas& c, unsigned seed, float vignette = 0.85f) {
-    Bitmap out(c.w, c.h);
-    float aspect = float(c.w) / float(c.h);
-    auto at = [&](int i, int j) -> const Rgb& {
+// The camcorder's look over a still, at w x h (the still itself may be painted smaller and is
+// spread over it): colour fringes toward the edges, a heavy vignette, a couple of torn scan lines,
+// grain, and the tone curve to the screen.
+Bitmap camcorder(const Canvas& c, int w, int h, unsigned seed, float vignette = 0.85f) {
+    Bitmap out(w, h);
+    float aspect = float(w) / float(h);
+    auto texel = [&](int i, int j) -> const Rgb& {
         i = std::clamp(i, 0, c.w - 1);
         j = std::clamp(j, 0, c.h - 1);
         return c.px[size_t(j) * size_t(c.w) + size_t(i)];
     };
+    // the still at a point given in output pixels, spread smoothly
+    const float sx = float(c.w) / float(w), sy = float(c.h) / float(h);
+    auto sample = [&](float px, float py) {
+        float fx = (px + 0.5f) * sx - 0.5f, fy = (py + 0.5f) * sy - 0.5f;
+        int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+        float tx = fx - float(x0), ty = fy - float(y0);
+        Rgb top = mix(texel(x0, y0), texel(x0 + 1, y0), tx);
+        Rgb bottom = mix(texel(x0, y0 + 1), texel(x0 + 1, y0 + 1), tx);
+        return mix(top, bottom, ty);
+    };
+    // the screen's tone curve with a soft shoulder, as a table indexed by the square root of the
+    // light, so that the darks (most of every still) keep their fine steps
+    static const std::vector<float> curve = [] {
+        std::vector<float> t(4096);
+        for (size_t k = 0; k < t.size(); ++k) {
+            float u = float(k) / float(t.size() - 1);
+            float l = u * u * 8.0f;
+            l = l / (1.0f + l * 0.35f);
+            t[k] = std::pow(clamp01(l), 1.0f / 2.2f);
+        }
+        return t;
+    }();
+    auto screen = [&](float l) {
+        float u = std::sqrt(std::clamp(l, 0.0f, 8.0f) / 8.0f) * float(curve.size() - 1);
+        size_t k = std::min(size_t(u), curve.size() - 2);
+        return mix(curve[k], curve[k + 1], u - float(k));
+    };
     // two torn bands, where the tape slipped
-    int band1 = int(hash(1, 2, seed) * float(c.h)), band2 = int(hash(3, 4, seed) * float(c.h));
-    int bandH = std::max(2, c.h / 60);
-    for (int j = 0; j < c.h; ++j) {
-        int shift = 0;
-        if (std::abs(j - band1) < bandH) shift = int(float(c.w) * 0.02f);
-        if (std::abs(j - band2) < bandH / 2 + 1) shift = -int(float(c.w) * 0.012f);
-        for (int i = 0; i < c.w; ++i) {
-            float x = ((float(i) + 0.5f) / float(c.w) * 2 - 1) * aspect;
-            float y = 1 - (float(j) + 0.5f) / float(c.h) * 2;
+    int band1 = int(hash(1, 2, seed) * float(h)), band2 = int(hash(3, 4, seed) * float(h));
+    int bandH = std::max(2, h / 60);
+    for (int j = 0; j < h; ++j) {
+        float shift = 0;
+        if (std::abs(j - band1) < bandH) shift = float(w) * 0.02f;
+        if (std::abs(j - band2) < bandH / 2 + 1) shift = -float(w) * 0.012f;
+        float scan = 0.93f + 0.07f * std::sin(float(j) * 3.14159f * 0.9f);
+        for (int i = 0; i < w; ++i) {
+            float x = ((float(i) + 0.5f) / float(w) * 2 - 1) * aspect;
+            float y = 1 - (float(j) + 0.5f) / float(h) * 2;
             float r2 = (x * x) / (aspect * aspect) + y * y;
-            int fringe = int(r2 * float(c.w) * 0.004f);
-            int si = i + shift;
-            Rgb v{at(si + fringe, j).r, at(si, j).g, at(si - fringe, j).b};
+            float fringe = r2 * float(w) * 0.004f;
+            float si = float(i) + shift, fj = float(j);
+            Rgb v{sample(si + fringe, fj).r, sample(si, fj).g, sample(si - fringe, fj).b};
             float vig = std::max(0.0f, 1.0f - vignette * std::pow(r2 * 0.55f, 1.1f));
-            v = v * vig;
-            float scan = 0.93f + 0.07f * std::sin(float(j) * 3.14159f * 0.9f);
-            v = v * scan;
+            v = v * (vig * scan);
             // grain on the screen's values, stronger in the mid tones than in the blacks
             float grain =
                 (hash(i, j, seed + 7u) - 0.5f) * 0.07f + (hash(i / 2, j / 2, seed + 9u) - 0.5f) * 0.03f;
             auto tone = [&](float l) {
-                l = std::max(0.0f, l);
-                l = l / (1.0f + l * 0.35f);  // soft shoulder
-                float s = std::pow(clamp01(l), 1.0f / 2.2f);
+                float s = screen(l);
                 return clamp01(s + grain * (0.25f + s) + 0.006f);
             };
             out.set(i, j, tone(v.r), tone(v.g), tone(v.b), 1.0f);
         }
     }
     return out;
+}
+
+// Stills are painted at half the size asked (they are soft, and the grain is added at full size).
+int paintSize(int n) {
+    return std::max(4, n / 2);
 }
 
 int heightFor(int width) {
@@ -207,7 +237,7 @@ Bitmap scareScream(int w) {
         hgt += (fbm(x * 18, y * 18, 3, 11u) - 0.5f) * 0.012f;
         return hgt;
     };
-    Canvas c = render(w, h, [&](float x, float y) {
+    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
         float rx = headRx(y);
         float inside = 1.0f - smooth(0.96f, 1.02f, std::sqrt(sq(x / rx) + sq((y - 0.02f) / 0.98f)));
         Rgb back = Rgb{0.01f, 0.012f, 0.012f} * (0.5f + fbm(x * 3, y * 3, 3, 3u));
@@ -248,14 +278,14 @@ Bitmap scareScream(int w) {
         Rgb hairCol = Rgb{0.006f, 0.006f, 0.007f} + Rgb{0.03f, 0.03f, 0.03f} * (strands * strands * strands);
         return mix(col, hairCol, hair);
     });
-    return camcorder(c, 101u);
+    return camcorder(c, w, h, 101u);
 }
 
 // ---- 2: eyes and a grin in the dark ----
 
 Bitmap scareGrin(int w) {
     int h = heightFor(w);
-    Canvas c = render(w, h, [&](float x, float y) {
+    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
         float dark = fbm(x * 2.5f, y * 2.5f, 4, 41u);
         Rgb col = Rgb{0.008f, 0.01f, 0.012f} * (0.4f + dark);
         // the face, barely there
@@ -317,7 +347,7 @@ Bitmap scareGrin(int w) {
         col = col + Rgb{0.1f, 0.09f, 0.05f} * (0.2f * std::exp(-sq(x * 1.5f) - sq((y + 0.38f) * 6)));
         return col;
     });
-    return camcorder(c, 102u, 0.7f);
+    return camcorder(c, w, h, 102u, 0.7f);
 }
 
 // ---- 3: a girl behind her hair, one eye showing ----
@@ -332,7 +362,7 @@ Bitmap scareHair(int w) {
         hgt += (fbm(x * 20, y * 20, 2, 61u) - 0.5f) * 0.015f;
         return hgt;
     };
-    Canvas c = render(w, h, [&](float x, float y) {
+    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
         Rgb col{0.005f, 0.005f, 0.006f};
         float face = ellipse(x, y, 0.04f, -0.05f, 0.55f, 0.9f, 0.05f);
         if (face > 0) {
@@ -375,7 +405,7 @@ Bitmap scareHair(int w) {
         col = mix(col, hairCol, hair);
         return col;
     });
-    return camcorder(c, 103u);
+    return camcorder(c, w, h, 103u);
 }
 
 // ---- 4: a round maw with rings of hooked teeth, filling the screen ----
@@ -397,7 +427,7 @@ Bitmap scareMouth(int w) {
         float folds = 0.5f + 0.5f * std::sin(a * 23 + r * 5 + fbm(x * 2, y * 2, 2, 82u) * 5);
         return folds * 0.5f + fbm(x * 3, y * 3, 3, 83u) * 0.4f + fbm(x * 12, y * 12, 2, 84u) * 0.1f;
     };
-    Canvas c = render(w, h, [&](float x, float y) {
+    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
         float wx = x / 1.05f, wy = (y + 0.02f) / 0.95f;
         wx += (fbm(x * 1.5f, y * 1.5f, 2, 81u) - 0.5f) * 0.08f;
         float r = std::sqrt(wx * wx + wy * wy);
@@ -445,7 +475,7 @@ Bitmap scareMouth(int w) {
         }
         return col;
     });
-    return camcorder(c, 104u, 0.55f);
+    return camcorder(c, w, h, 104u, 0.55f);
 }
 
 // ---- 5: a rotten skull of a face ----
@@ -464,7 +494,7 @@ Bitmap scareSkull(int w) {
         hgt += (fbm(x * 12, y * 12, 4, 111u) - 0.5f) * 0.08f;
         return hgt;
     };
-    Canvas c = render(w, h, [&](float x, float y) {
+    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
         Rgb back = Rgb{0.006f, 0.004f, 0.004f} * (0.5f + fbm(x * 4, y * 4, 3, 113u));
         float rx = 0.52f - 0.16f * smooth(-0.1f, -0.8f, y);
         float inside = 1.0f - smooth(0.95f, 1.03f, std::sqrt(sq(x / rx) + sq((y - 0.05f) / 0.88f)));
@@ -509,7 +539,7 @@ Bitmap scareSkull(int w) {
         }
         return mix(back, col, inside);
     });
-    return camcorder(c, 105u);
+    return camcorder(c, w, h, 105u);
 }
 
 // ---- 6: the thing at the end of the corridor ----
@@ -517,7 +547,7 @@ Bitmap scareSkull(int w) {
 Bitmap scareCorridor(int w) {
     int h = heightFor(w);
     float aspect = float(w) / float(h);
-    Canvas c = render(w, h, [&](float x, float y) {
+    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
         // one-point perspective: the corridor is 2 wide and 2.4 high, seen from its middle
         float vx = 0.0f, vy = 0.08f;
         float dx = x - vx, dy = y - vy;
@@ -611,7 +641,7 @@ Bitmap scareCorridor(int w) {
         (void)aspect;
         return col;
     });
-    return camcorder(c, 106u, 0.75f);
+    return camcorder(c, w, h, 106u, 0.75f);
 }
 
 // ---- 7: the hat man, right in front of the lens ----
@@ -633,7 +663,7 @@ float hatManShape(float x, float y) {
 
 Bitmap scareHatMan(int w) {
     int h = heightFor(w);
-    Canvas c = render(w, h, [&](float x, float y) {
+    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
         // a doorway behind him full of sick yellow light and smoke, the wall around it black
         float door = smooth(0.8f, 0.76f, std::fabs(x)) * smooth(-1.3f, -1.25f, y);
         float smoke = fbm(x * 2.5f + 1.7f, y * 1.8f, 5, 151u);
@@ -666,7 +696,7 @@ Bitmap scareHatMan(int w) {
         col = col + Rgb{0.03f, 0.02f, 0.008f} * (smooth(0.5f, 0.9f, fbm(x * 1.5f, y * 2 + 4, 4, 157u)));
         return col;
     });
-    return camcorder(c, 107u, 0.65f);
+    return camcorder(c, w, h, 107u, 0.65f);
 }
 
 // ---- the figures' textures ----
@@ -741,25 +771,40 @@ ImageGenerator remembered(std::function<Bitmap(int)> paint) {
 
 }  // namespace
 
+namespace {
+struct Painting {
+    const char* name;
+    Bitmap (*paint)(int);
+    int size;
+};
+const Painting kPaintings[] = {
+    {"scare_1", scareScream, 640}, {"scare_2", scareGrin, 640},      {"scare_3", scareHair, 640},
+    {"scare_4", scareMouth, 640},  {"scare_5", scareSkull, 640},     {"scare_6", scareCorridor, 640},
+    {"scare_7", scareHatMan, 640}, {"samara_skin", samaraSkin, 512}, {"hatman_cloth", hatmanCloth, 256},
+};
+}  // namespace
+
 const std::vector<std::string>& scareArtNames() {
-    static const std::vector<std::string> names = {"scare_1", "scare_2",     "scare_3",
-                                                   "scare_4", "scare_5",     "scare_6",
-                                                   "scare_7", "samara_skin", "hatman_cloth"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (auto& p : kPaintings)
+            n.push_back(p.name);
+        return n;
+    }();
     return names;
+}
+
+Bitmap paintScareArt(const std::string& name, int size) {
+    for (auto& p : kPaintings)
+        if (name == p.name) return p.paint(size > 0 ? size : p.size);
+    return {};
 }
 
 void registerScareArt() {
     static std::once_flag once;
     std::call_once(once, [] {
-        registerImageGenerator("scare_1", remembered(scareScream), 640);
-        registerImageGenerator("scare_2", remembered(scareGrin), 640);
-        registerImageGenerator("scare_3", remembered(scareHair), 640);
-        registerImageGenerator("scare_4", remembered(scareMouth), 640);
-        registerImageGenerator("scare_5", remembered(scareSkull), 640);
-        registerImageGenerator("scare_6", remembered(scareCorridor), 640);
-        registerImageGenerator("scare_7", remembered(scareHatMan), 640);
-        registerImageGenerator("samara_skin", remembered(samaraSkin), 512);
-        registerImageGenerator("hatman_cloth", remembered(hatmanCloth), 256);
+        for (auto& p : kPaintings)
+            registerImageGenerator(p.name, remembered(p.paint), p.size);
     });
 }
 

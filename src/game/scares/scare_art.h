@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/images.h"
+
 namespace gloam {
 
 // Registers every generator below with the generated images (calling it again changes nothing).
@@ -15,5 +17,9 @@ void registerScareArt();
 
 // The names registered, scare images first.
 const std::vector<std::string>& scareArtNames();
+
+// Paints one of them afresh, at about `size` wide (0: its usual size); an empty bitmap for a name
+// that is not one of them. The registered generators keep what they painted; this does not.
+Bitmap paintScareArt(const std::string& name, int size = 0);
 
 }  // namespace gloam
