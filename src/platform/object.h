@@ -175,7 +175,11 @@ public:
 
     // World values, derived through the parents. For UI elements the world position is the pivot's
     // place on the screen in pixels (origin bottom left).
-    Vector3 position() const;
+    Vector3 position() const {
+        // the common case of a frame's proximity checks, without a call
+        if (!parent_ && !rect_) return localPosition_;
+        return derivedPosition();
+    }
     void setPosition(Vector3 p);
     Quaternion rotation() const;
     void setRotation(Quaternion q);
@@ -223,6 +227,7 @@ public:
 
 private:
     void touch();
+    Vector3 derivedPosition() const;
     // What position() reads first sits together.
     Transform* parent_ = nullptr;
     std::unique_ptr<RectData> rect_;

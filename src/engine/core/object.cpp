@@ -148,7 +148,7 @@ Rect Transform::screenRect() const {
     return {pivotPx.x - size.x * r.pivot.x, pivotPx.y - size.y * r.pivot.y, size.x, size.y};
 }
 
-Vector3 Transform::position() const {
+Vector3 Transform::derivedPosition() const {
     if (rect_) {
         Rect rr = screenRect();
         return {rr.x + rr.width * rect_->pivot.x, rr.y + rr.height * rect_->pivot.y, 0};
