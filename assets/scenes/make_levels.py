@@ -64,6 +64,10 @@ def tiled(base, size, per=2.0):
 
 
 WARM = (1.0, 0.74, 0.45)
+# The levels' lights are written as they relate to one another; these set how bright and how far
+# all of them reach.
+GAIN = 2.2
+REACH = 1.25
 MOON = (0.52, 0.62, 0.9)
 
 # ---- scene objects --------------------------------------------------------------------------------
@@ -132,7 +136,7 @@ def local(objs, origin):
 def light(name, pos, intensity, rng, color=WARM, kind=None, rot=None, spot=None, oid=None, bulb=True, cord=0.3,
           comps=None):
     """A bare bulb hanging on its cord (or, with bulb=False, just the light)."""
-    c = {"type": "Light", "color": r3(color), "intensity": intensity, "range": rng}
+    c = {"type": "Light", "color": r3(color), "intensity": round(intensity * GAIN, 3), "range": round(rng * REACH, 2)}
     if kind is not None:
         c["lightType"] = kind
     if spot is not None:
@@ -188,6 +192,23 @@ def inst(prefab, oid, pos=None, rot=None, name=None, sets=None, objects=None, sc
     if extra:
         o.update(extra)
     return o
+
+
+def flicker(oid, name, pos, base, lo, hi, tmin, tmax, rng, color=None):
+    """A bare bulb that flickers for ever (prefab flicker_light) between the intensities lo and hi."""
+    sets = {"Light.intensity": round(base * GAIN, 3), "Light.range": round(rng * REACH, 2),
+            "QT_LightBlink.MinIntensity": round(lo * GAIN, 3), "QT_LightBlink.MaxIntensity": round(hi * GAIN, 3),
+            "QT_LightBlink.MinTime": tmin, "QT_LightBlink.MaxTime": tmax}
+    if color:
+        sets["Light.color"] = r3(color)
+    return inst("flicker_light", oid, pos, name=name, sets=sets)
+
+
+def hatman_light(oid, name, pos, intensity, rng):
+    """The bulb that stutters while the hat man stands under it (prefab hatman_light)."""
+    return inst("hatman_light", oid, pos, name=name,
+                sets={"Light.intensity": round(intensity * GAIN, 3), "Light.range": round(rng * REACH, 2),
+                      "QT_LightBlinkTrigger.MaxIntensity": round(2 * intensity * GAIN, 3)})
 
 
 # ---- texts on the HUD ---------------------------------------------------------------------------
@@ -383,6 +404,61 @@ def cabinet(name, x, z, w, h, d, material, rot=0, handles=True, tag=None):
     return group(name, (x, 0, z), ch, rot=(0, rot, 0) if rot else None, tag=tag)
 
 
+def chair(name, x, z, material, rot=0, tag=None):
+    """A plain wooden chair, its back to local +z."""
+    ch = [box("Seat", (0, 0.45, 0), (0.44, 0.05, 0.44), material),
+          box("Back", (0, 0.75, 0.2), (0.44, 0.55, 0.04), material, collider=False)]
+    for i, (lx, lz) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)]):
+        ch.append(box("Leg%d" % (i + 1), (lx * 0.19, 0.21, lz * 0.19), (0.04, 0.42, 0.04), material, collider=False))
+    ch.append({"name": "Body", "position": [0, 0.23, 0], "scale": [0.42, 0.46, 0.42],
+               "components": [{"type": "BoxCollider"}]})
+    return group(name, (x, 0, z), ch, rot=(0, rot, 0) if rot else None, tag=tag)
+
+
+def wainscot(name, x0, x1, z0, z1, gaps=(), material=None, height=0.95):
+    """Dark panelling round the foot of a room's walls (inside [x0, x1] x [z0, z1]) with its rail, broken at
+    the doorways: gaps are (side, centre, width) with side "n", "s", "e" or "w"."""
+    material = material or mat("wood", (0.2, 0.13, 0.09), smooth=0.35)
+    out = []
+    t = 0.03
+    sides = {"s": (z0 + 0.1 + t / 2, "x"), "n": (z1 - 0.1 - t / 2, "x"), "w": (x0 + 0.1 + t / 2, "z"),
+             "e": (x1 - 0.1 - t / 2, "z")}
+    for side, (at, axis) in sides.items():
+        lo, hi = (x0 + 0.1, x1 - 0.1) if axis == "x" else (z0 + 0.1, z1 - 0.1)
+        cuts = sorted((c - w / 2, c + w / 2) for sd, c, w in gaps if sd == side)
+        spans, cur = [], lo
+        for a, b in cuts:
+            if a > cur:
+                spans.append((cur, a))
+            cur = max(cur, b)
+        if cur < hi:
+            spans.append((cur, hi))
+        for i, (a, b) in enumerate(spans):
+            mid, length = (a + b) / 2, b - a
+            if axis == "x":
+                out.append(box("%s%s%d" % (name, side.upper(), i + 1), (mid, height / 2, at), (length, height, t),
+                               material, collider=False, per=1.0))
+                out.append(box("%sRail%s%d" % (name, side.upper(), i + 1), (mid, height + 0.02, at),
+                               (length, 0.05, t + 0.03), material, collider=False))
+            else:
+                out.append(box("%s%s%d" % (name, side.upper(), i + 1), (at, height / 2, mid), (t, height, length),
+                               material, collider=False, per=1.0))
+                out.append(box("%sRail%s%d" % (name, side.upper(), i + 1), (at, height + 0.02, mid),
+                               (t + 0.03, 0.05, length), material, collider=False))
+    return out
+
+
+def frame_on_wall(name, pos, size, facing, print_color=(0.3, 0.27, 0.22)):
+    """A framed picture hanging on a wall, its face turned along `facing` ("+x", "-x", "+z", "-z")."""
+    w, hgt = size
+    axis_x = facing in ("+x", "-x")
+    s = (0.03, hgt, w) if axis_x else (w, hgt, 0.03)
+    inner = (1.2, 0.82, 0.82) if axis_x else (0.82, 0.82, 1.2)
+    off = {"+x": (0.6, 0, 0), "-x": (-0.6, 0, 0), "+z": (0, 0, 0.6), "-z": (0, 0, -0.6)}[facing]
+    return box(name, pos, s, mat("wood", (0.18, 0.12, 0.08)), collider=False,
+               children=[box("Print", off, inner, mat("paper", print_color), collider=False)])
+
+
 def window(name, pos, size, facing, glow=(0.05, 0.07, 0.12)):
     """A window pane in a wall (the night outside), facing into the room along the axis `facing`."""
     w, h = size
@@ -452,7 +528,7 @@ def write(name, doc):
 # ---- pieces every level has ---------------------------------------------------------------------------
 
 
-def level_base(scene_id, env, footsteps=None, water=None):
+def level_base(scene_id, env, footsteps=None, water=None, camera_held=False):
     player = inst("player", "player")
     sets = {}
     if footsteps:
@@ -466,7 +542,8 @@ def level_base(scene_id, env, footsteps=None, water=None):
         {"id": "save", "name": "Save", "components": [{"type": "Save", "sceneID": scene_id}]},
         {"id": "settings", "name": "SettingsSave", "components": [{"type": "Save", "sceneID": 0}]},
         player,
-        inst("camera_hud", "camhud"),
+        # the camera is found in the house; the player carries it down into the sewer
+        inst("camera_hud", "camhud", objects={"cambutton": {"active": True}} if camera_held else None),
         inst("battery_counter", "batterycounter"),
         inst("opening_vignette", "vignette"),
         {"id": "ambience", "name": "Ambience",
@@ -515,14 +592,14 @@ STAIR_RISE = 0.25
 
 
 def house():
-    wallpaper = mat("plaster", (0.44, 0.4, 0.34), smooth=0.15)
+    wallpaper = mat("plaster", (0.52, 0.47, 0.4), smooth=0.15)
     wallpaper_blue = mat("plaster", (0.3, 0.33, 0.36), smooth=0.15)
     wallpaper_rose = mat("plaster", (0.42, 0.32, 0.31), smooth=0.15)
     kitchen_wall = mat("tiles", (0.46, 0.46, 0.42), smooth=0.45)
     cellar_wall = mat("concrete", (0.3, 0.29, 0.27), smooth=0.25)
     attic_wall = mat("wood", (0.24, 0.18, 0.13), smooth=0.15)
     ext = mat("plaster", (0.38, 0.35, 0.3), smooth=0.15)
-    floor_wood = mat("wood", (0.26, 0.18, 0.12), smooth=0.35)
+    floor_wood = mat("wood", (0.36, 0.26, 0.18), smooth=0.35)
     floor_tiles = mat("tiles", (0.36, 0.35, 0.32), smooth=0.5)
     floor_concrete = mat("concrete", (0.26, 0.25, 0.23), smooth=0.3)
     ceiling = mat("plaster", (0.27, 0.26, 0.24), smooth=0.1)
@@ -530,13 +607,13 @@ def house():
     pale_wood = mat("wood", (0.36, 0.27, 0.19), smooth=0.25)
     metal = mat("metal", (0.34, 0.3, 0.26), smooth=0.45)
     rust = mat("metal", (0.36, 0.22, 0.14), smooth=0.35)
-    fabric = mat("dirt", (0.24, 0.14, 0.12), smooth=0.05)
+    fabric = mat("dirt", (0.3, 0.17, 0.14), smooth=0.05)
     fabric_blue = mat("dirt", (0.14, 0.16, 0.2), smooth=0.05)
     linen = mat("paper", (0.56, 0.54, 0.5), smooth=0.05)
     enamel = mat("metal", (0.62, 0.6, 0.55), smooth=0.6)
     paper = mat("paper", (0.75, 0.7, 0.6), smooth=0.05)
 
-    objs = level_base(1, {"ambient": [0.02, 0.019, 0.024], "fogColor": [0.006, 0.006, 0.009], "fogDensity": 0.07},
+    objs = level_base(1, {"ambient": [0.03, 0.028, 0.034], "fogColor": [0.006, 0.006, 0.009], "fogDensity": 0.07},
                       footsteps=["footstep_wood_1", "footstep_wood_2", "footstep_wood_3", "footstep_wood_4"])
     objs[0]["comment"] = ("The house at night, level 1. Spawn (-32.822, 1, -12.02) in the entrance hall; respawn "
                           "(-20, 1, 0) in the corridor. Written by make_levels.py.")
@@ -588,6 +665,13 @@ def house():
     hall.append(box("Coat", (-28.85, 1.3, -15.4), (0.06, 0.8, 0.4), fabric, collider=False))
     hall.append(rug("HallRunner", -32, -9, 1.6, 9, (0.22, 0.08, 0.07)))
     hall.append(box("UmbrellaStand", (-29.6, 0.3, -15.5), (0.3, 0.6, 0.3), metal))
+    hall += wainscot("HallPanel", -36, -28, -16, -2, gaps=[("w", -10, 1.6), ("e", -12, 1.6), ("n", -32, 1.4),
+                                                           ("s", -32, 1.4)])
+    hall.append(box("Bench", (-28.45, 0.22, -6.5), (0.45, 0.44, 1.4), dark_wood))
+    hall.append(box("Radiator", (-35.85, 0.5, -6.0), (0.12, 0.6, 1.0), mat("metal", (0.5, 0.48, 0.44), smooth=0.5)))
+    for i, (z, c) in enumerate([(-8.5, (0.32, 0.28, 0.2)), (-4.5, (0.25, 0.22, 0.2))]):
+        hall.append(frame_on_wall("HallPicture%d" % (i + 1), (-28.13, 1.65, z), (0.5, 0.65), "-x", c))
+    hall.append(frame_on_wall("HallPictureWest", (-35.87, 1.7, -8.0), (0.7, 0.5), "+x", (0.22, 0.24, 0.2)))
     objs.append(group("HallFurniture", (-32, 0, -9), local(hall, (-32, 0, -9)), tag="Cullable"))
     objs.append(note("note1", 1, (-35.45, 0.82, -13.1), "note_mum", rot=(0, 80, 0)))
     front = interactable(
@@ -599,10 +683,7 @@ def house():
                 box("PostRight", (0.62, 0.05, 0.06), (0.1, 2.3, 0.12), dark_wood, collider=False),
                 box("Lintel", (0, 1.25, 0.06), (1.34, 0.12, 0.12), dark_wood, collider=False)])
     objs.append(front)
-    objs.append(inst("flicker_light", "hallflicker", (-32, H - 0.05, -11.5), name="HallFlickerLight",
-                     sets={"Light.intensity": 0.8, "Light.range": 7, "QT_LightBlink.MinIntensity": 0.05,
-                           "QT_LightBlink.MaxIntensity": 1.1, "QT_LightBlink.MinTime": 0.03,
-                           "QT_LightBlink.MaxTime": 0.6}))
+    objs.append(flicker("hallflicker", "HallFlickerLight", (-32, H - 0.05, -11.5), 0.8, 0.05, 1.1, 0.03, 0.6, 7))
     objs.append(light("HallBulb", (-32, 2.45, -5), 0.45, 6))
 
     # ---- the living room: the camera, the picture, a battery, knocks --------------------------------
@@ -624,6 +705,8 @@ def house():
         liv.append(box("Books%d" % (i + 1), (bx, 1.03, -15.75), (0.18, 0.26, 0.22), mat("paper", col),
                        collider=False))
     liv.append(rug("LivingRug", -41.5, -9, 3, 4, (0.2, 0.1, 0.08)))
+    liv += wainscot("LivingPanel", -44, -36, -16, -2, gaps=[("e", -10, 1.6)])
+    liv.append(frame_on_wall("LivingPicture", (-43.87, 1.7, -6.5), (0.8, 0.6), "+x", (0.28, 0.25, 0.3)))
     liv.append(window("LivingWindow", (-43.88, 1.5, -12.8), (1.2, 1.3), "+x"))
     liv.append(box("Curtain", (-43.8, 1.55, -13.65), (0.05, 1.7, 0.4), fabric, collider=False))
     objs.append(group("LivingFurniture", (-40, 0, -9), local(liv, (-40, 0, -9)), tag="Cullable"))
@@ -631,6 +714,8 @@ def house():
     objs.append(light("LivingLamp", (-43.3, 1.45, -15.3), 0.35, 4.5, cord=0.05))
     objs.append(box("LampStand", (-43.3, 0.7, -15.3), (0.05, 1.4, 0.05), metal))
     objs.append(table("CameraTable", -42.6, -4.2, 0.7, 0.5, h=0.72, material=dark_wood))
+    objs.append(light("CameraTableLamp", (-42.85, 1.05, -4.05), 0.6, 4.5, cord=0.05))
+    objs.append(box("TableLampStand", (-42.85, 0.88, -4.05), (0.04, 0.3, 0.04), metal, collider=False))
     objs.append(inst("camera_pickup", "campickup", (-42.6, 0.75, -4.2),
                      sets=text_set("camera_paper", "writing"),
                      objects={"doorpair": {"position": [10.6, 0.3, 2.2], "rotation": [0, 0, 0]},
@@ -651,17 +736,17 @@ def house():
     kit.append(box("Stove", (-18.45, 0.45, -14.9), (0.7, 0.9, 0.7), mat("metal", (0.2, 0.2, 0.2), smooth=0.5)))
     kit.append(box("WallCupboard", (-18.3, 1.9, -11.5), (0.4, 0.7, 3), pale_wood))
     kit.append(table("KitchenTable", -23, -10, 1.4, 0.9, h=0.76, material=pale_wood))
-    for i, (cx, cz) in enumerate([(-23.5, -10.8), (-22.4, -9.2)]):
-        kit.append(box("Chair%d" % (i + 1), (cx, 0.23, cz), (0.42, 0.46, 0.42), pale_wood))
-    kit.append(box("ChairFallen", (-24.3, 0.2, -8.5), (0.42, 0.4, 0.42), pale_wood, rot=(80, 20, 0)))
+    kit.append(chair("Chair1", -23.5, -10.8, pale_wood))
+    kit.append(chair("Chair2", -22.4, -9.2, pale_wood, rot=180))
+    fallen = chair("ChairFallen", -24.3, -8.5, pale_wood)
+    fallen["rotation"] = [80, 20, 0]
+    fallen["position"] = [-24.3, 0.22, -8.5]
+    kit.append(fallen)
     kit.append(box("Bin", (-27.6, 0.3, -15.5), (0.35, 0.6, 0.35), metal))
     kit.append(window("KitchenWindow", (-23, 1.55, -15.88), (1.3, 1.1), "+z"))
     objs.append(group("KitchenFurniture", (-23, 0, -9), local(kit, (-23, 0, -9)), tag="Cullable"))
     objs.append(light("KitchenMoonlight", (-23, 2.1, -14.8), 0.7, 6, color=MOON, bulb=False))
-    objs.append(inst("flicker_light", "kitchenflicker", (-23, H - 0.05, -10), name="KitchenFlickerLight",
-                     sets={"Light.intensity": 0.7, "Light.range": 6.5, "QT_LightBlink.MinIntensity": 0.1,
-                           "QT_LightBlink.MaxIntensity": 1.2, "QT_LightBlink.MinTime": 0.02,
-                           "QT_LightBlink.MaxTime": 0.25}))
+    objs.append(flicker("kitchenflicker", "KitchenFlickerLight", (-23, H - 0.05, -10), 0.7, 0.1, 1.2, 0.02, 0.25, 6.5))
     objs.append(key("key1", 1, (-18.55, 0.93, -7.4), rot=(0, 30, 0)))
     objs.append(interactable(
         "radio", "Radio", (-22.6, 0.78, -10.2), "TurnOnRadio", "radio_prompt", "radio_text",
@@ -677,6 +762,9 @@ def house():
     # ---- the corridor: the chained back door, the hat man, a lamp that swings ----------------------------
     cor = []
     cor.append(rug("CorridorRunner", -27, 0, 30, 1.4, (0.17, 0.07, 0.06)))
+    cor += wainscot("CorridorPanel", -44, -10, -2, 2,
+                    gaps=[("s", -32, 1.4), ("s", -14, 1.4), ("n", -39, 1.4), ("n", -29, 1.4), ("n", -20, 1.4),
+                          ("n", -13, 1.4), ("w", 0, 1.4)])
     cor.append(table("SideTable", -35.5, -1.6, 0.9, 0.4, h=0.78, material=dark_wood))
     cor.append(box("Clock", (-35.5, 1.05, -1.7), (0.3, 0.5, 0.15), dark_wood, collider=False,
                    children=[box("Face", (0, 0.1, -0.55), (0.8, 0.5, 0.1), mat(None, (0.7, 0.66, 0.55)),
@@ -690,7 +778,7 @@ def house():
     objs.append(light("CorridorBulbMiddle", (-29.5, 2.45, 0), 0.35, 5.5))
     objs.append(inst("chained_door", "backdoor", (-44, 1.05, 0), rot=(0, 90, 0), name="BackDoor"))
     objs.append(inst("hatman", "hatman", (-11.2, 0, 0), rot=(0, -90, 0)))
-    objs.append(inst("hatman_light", "hatmanlight", (-11.2, H - 0.05, 0), name="CorridorLampEast"))
+    objs.append(hatman_light("hatmanlight", "CorridorLampEast", (-11.2, H - 0.05, 0), 0.8, 7))
     objs.append(trigger("HatManVanish", (-20, 1.2, 0), (8, 2.4, 3.9), [
         {"type": "TriggerEvent", "onPlayerEnter": [
             {"target": "hatman", "call": "GameObject.SetActive", "arg": "false"},
@@ -707,8 +795,7 @@ def house():
     objs.append(locked_door("door1", 1, "key1", (-39, 1.05, 2)))
     st = []
     st.append(table("Desk", -39, 11.2, 1.5, 0.7, h=0.76, material=dark_wood))
-    st.append(box("DeskChair", (-39.3, 0.24, 10.3), (0.5, 0.48, 0.5), fabric))
-    st.append(box("DeskChairBack", (-39.3, 0.75, 10.05), (0.5, 0.55, 0.08), fabric, collider=False))
+    st.append(chair("DeskChair", -39.3, 10.25, dark_wood, rot=180))
     st.append(cabinet("BookcaseWest", -43.75, 8.5, 3.0, 2.2, 0.4, dark_wood, rot=-90, handles=False))
     for i, z in enumerate([7.4, 8.1, 8.9, 9.6]):
         st.append(box("Books%d" % (i + 1), (-43.55, 1.45 - 0.5 * (i % 2), z), (0.05, 0.3, 0.6),
@@ -793,10 +880,7 @@ def house():
         lau.append(box("Sheet%d" % (i + 1), (x, 1.55, 10), (0.9, 1.1, 0.02), linen, collider=False))
     lau.append(box("Basket", (-21.5, 0.2, 5.0), (0.5, 0.4, 0.4), mat("wood", (0.4, 0.32, 0.2))))
     objs.append(group("LaundryFurniture", (-20, 0, 7), local(lau, (-20, 0, 7)), tag="Cullable"))
-    objs.append(inst("flicker_light", "laundryflicker", (-20, H - 0.05, 6.5), name="LaundryFlickerLight",
-                     sets={"Light.intensity": 0.5, "Light.range": 6, "QT_LightBlink.MinIntensity": 0.0,
-                           "QT_LightBlink.MaxIntensity": 0.9, "QT_LightBlink.MinTime": 0.05,
-                           "QT_LightBlink.MaxTime": 1.2}))
+    objs.append(flicker("laundryflicker", "LaundryFlickerLight", (-20, H - 0.05, 6.5), 0.5, 0.0, 0.9, 0.05, 1.2, 6))
     objs.append(key("key2", 2, (-23.4, 0.92, 4.2), rot=(0, 90, 0)))
     objs.append(inst("jump_scare", "laundryscare", (-20, 1.5, 7.5), name="LaundryScare",
                      sets={"BoxCollider.size": [6.5, 3, 8.5]}))
@@ -909,8 +993,8 @@ def sewer():
     wood = mat("wood", (0.24, 0.18, 0.12), smooth=0.2)
     red = mat("metal", (0.45, 0.06, 0.04), smooth=0.4)
 
-    objs = level_base(2, {"ambient": [0.01, 0.013, 0.012], "fogColor": [0.006, 0.009, 0.008], "fogDensity": 0.085},
-                      water="water")
+    objs = level_base(2, {"ambient": [0.022, 0.028, 0.026], "fogColor": [0.006, 0.009, 0.008], "fogDensity": 0.08},
+                      water="water", camera_held=True)
     objs[0]["comment"] = ("The flooded sewer under the house, level 2. Spawn (-32.822, 1, -12.02) at the foot of "
                           "the ladder; respawn (-20, 1, 0) on the main tunnel's walkway. Written by make_levels.py.")
 
@@ -1019,10 +1103,8 @@ def sewer():
     main.append(box("Sludge", (-38, CHANNEL_BOTTOM + 0.02, 3.6), (3, 0.05, 1.6), grime, collider=False))
     objs.append(group("MainTunnelDetails", (-27, 0, 1), local(main, (-27, 0, 1)), tag="Cullable"))
     objs.append(light("MainCageLampWest", (-38, 3.0, -2.4), 0.5, 7.5, color=(1.0, 0.78, 0.5), cord=0.1))
-    objs.append(inst("flicker_light", "mainflicker", (-24, 3.35, -2), name="MainFlickerLight",
-                     sets={"Light.intensity": 0.8, "Light.range": 8, "Light.color": [0.75, 0.9, 0.7],
-                           "QT_LightBlink.MinIntensity": 0.05, "QT_LightBlink.MaxIntensity": 1.2,
-                           "QT_LightBlink.MinTime": 0.02, "QT_LightBlink.MaxTime": 0.5}))
+    objs.append(flicker("mainflicker", "MainFlickerLight", (-24, 3.35, -2), 0.8, 0.05, 1.2, 0.02, 0.5, 8,
+                        color=(0.75, 0.9, 0.7)))
     objs.append(light("MainCageLampEast", (-13, 3.0, -2.4), 0.45, 7, color=(1.0, 0.78, 0.5), cord=0.1))
     objs.append(light("WaterGlow", (-30, -0.1, 3.2), 0.35, 6, color=(0.3, 0.5, 0.45), bulb=False))
     objs.append(interactable(
@@ -1062,10 +1144,7 @@ def sewer():
     east.append(box("Puddle", (-5, 0.004, -1.6), (2.5, 0.01, 1.2), mat(None, (0.02, 0.03, 0.03), smooth=0.95),
                     collider=False))
     objs.append(group("EastTunnelDetails", (-4, 0, -1), local(east, (-4, 0, -1)), tag="Cullable"))
-    objs.append(inst("flicker_light", "eastflicker", (-5, 2.95, -1), name="EastFlickerLight",
-                     sets={"Light.intensity": 0.6, "Light.range": 7, "QT_LightBlink.MinIntensity": 0.0,
-                           "QT_LightBlink.MaxIntensity": 1.0, "QT_LightBlink.MinTime": 0.05,
-                           "QT_LightBlink.MaxTime": 0.9}))
+    objs.append(flicker("eastflicker", "EastFlickerLight", (-5, 2.95, -1), 0.6, 0.0, 1.0, 0.05, 0.9, 7))
     objs.append(box("NoteCrate", (-6.5, 0.25, -2.5), (0.5, 0.5, 0.5), wood))
     objs.append(note("note2", 2, (-6.5, 0.52, -2.45), "note_sewer_last", rot=(0, 35, 0)))
     objs.append(inst("jump_scare", "eastscare", (-3, 1.5, -1), name="EastScare",
@@ -1084,7 +1163,7 @@ def sewer():
     objs.append(light("StreetLight", (7.2, 5.5, -1), 1.4, 9, color=(1.0, 0.72, 0.4), kind=1, rot=(90, 0, 0), spot=55,
                       bulb=False))
     objs.append(inst("hatman", "hatman", (3.0, 0, 2.3), rot=(0, 150, 0)))
-    objs.append(inst("hatman_light", "hatmanlight", (3.0, 2.95, 2.3), name="OutfallLamp"))
+    objs.append(hatman_light("hatmanlight", "OutfallLamp", (3.0, 2.95, 2.3), 0.8, 7))
     objs.append(interactable(
         "exit", "StreetLadder", (7.2, 0.9, -1), "ClimbOut", "exit_prompt", "exit_text", reach=1.6,
         calls=[{"target": "exit", "call": "Load.LoadScene", "arg": "Ending"}], comps=[{"type": "Load"}]))

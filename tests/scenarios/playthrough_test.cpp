@@ -286,6 +286,7 @@ class Game : public Playthrough {
         EXPECT_EQ(component<Water>("ChannelWater").quality, 0) << "the water option is off";
         EXPECT_TRUE(active("Grate"));
         EXPECT_TRUE(active("SewerDoorLeaf"));
+        EXPECT_TRUE(active("CameraButton")) << "the camera came down with the player";
 
         // the water option in the pause menu's options, stored with the shared settings
         tap("PauseButton");
@@ -355,11 +356,30 @@ class Game : public Playthrough {
     }
 
     void outfallAndOut() {
+        // she stands in the water at the channel's far end, at 03:33 under the night light
+        walk({{-22, -2}, {-40, -2}});
+        raiseCamera();
+        tap("NightButton");
+        h->system().setClockText("03:33");
+        wait(0.1f);
+        EXPECT_TRUE(component<MeshRenderer>("Samara").enabled());
+        tap("NightButton");
+        wait(0.1f);
+        EXPECT_FALSE(component<MeshRenderer>("Samara").enabled()) << "not without the night light";
+        h->system().setClockText("12:00");
+
+        // past the bulkhead, the father's last note; with the camera still up, the tunnel knocks it down
         walk({{-12, -1}, {-8, -1}, {-6.5f, -1.7f}});
         tap("ReadNote2");
         EXPECT_EQ(stored("PlayerSettings_Readed2", kSewer), 1);
         tap("CloseNote");
-        walk({{-1, -1}, {2.5f, -1}});
+        ASSERT_TRUE(camera().CamActive);
+        walk({{-1, -1}});
+        for (int i = 0; i < 11 * 60 && !scareShowing("EastScare"); ++i)
+            h->frames(1);
+        EXPECT_TRUE(scareShowing("EastScare"));
+        EXPECT_FALSE(camera().CamActive);
+        walk({{2.5f, -1}});
         // the outfall's lamp stutters over the hat man
         Light& lamp = component<Light>("OutfallLamp");
         float a = lamp.intensity;
