@@ -95,7 +95,7 @@ void main() {
         if (!gl_FrontFacing) N = -N;
         vec3 V = normalize(uCameraPos - vWorld);
         vec3 diffuse = uAmbient;
-        vec3 spec = vec3(0.0);
+        vec3 specular = vec3(0.0);
         float shininess = mix(8.0, 256.0, uSmoothness);
         for (int i = 0; i < uLightCount; ++i) {
             vec3 L;
@@ -105,9 +105,9 @@ void main() {
             vec3 c = uLightColor[i].rgb * att;
             diffuse += c * ndl;
             vec3 H = normalize(L + V);
-            spec += c * pow(max(dot(N, H), 0.0), shininess) * ndl;
+            specular += c * pow(max(dot(N, H), 0.0), shininess) * ndl;
         }
-        rgb = base.rgb * diffuse + spec * uSmoothness * 0.6 + uEmission;
+        rgb = base.rgb * diffuse + specular * uSmoothness * 0.6 + uEmission;
     }
     float fog = exp(-uFogDensity * length(uCameraPos - vWorld));
     fragColor = vec4(mix(uFogColor, rgb, fog), base.a);
@@ -179,7 +179,7 @@ void main() {
     vec3 N = normalize(vec3(-slope.x, 1.0, -slope.y));
     vec3 V = normalize(uCameraPos - vWorld);
     vec3 diffuse = uAmbient;
-    vec3 spec = vec3(0.0);
+    vec3 specular = vec3(0.0);
     float shininess = uQuality >= 2 ? 600.0 : 60.0;
     for (int i = 0; i < uLightCount; ++i) {
         vec3 L;
@@ -188,7 +188,7 @@ void main() {
         diffuse += c * max(dot(N, L), 0.0) * 0.6;
         if (uQuality >= 1) {
             vec3 H = normalize(L + V);
-            spec += c * pow(max(dot(N, H), 0.0), shininess) * (uQuality >= 2 ? 4.0 : 0.8);
+            specular += c * pow(max(dot(N, H), 0.0), shininess) * (uQuality >= 2 ? 4.0 : 0.8);
         }
     }
     vec3 col = uWaterColor.rgb * diffuse;
@@ -199,7 +199,7 @@ void main() {
         col = mix(col, sky, fresnel * (uQuality >= 2 ? 0.9 : 0.5));
         alpha = mix(alpha, 1.0, fresnel);
     }
-    col += spec;
+    col += specular;
     float fog = exp(-uFogDensity * length(uCameraPos - vWorld));
     fragColor = vec4(mix(uFogColor, col, fog), alpha);
 }

@@ -103,7 +103,7 @@ struct ObjectSpec {
     std::string scope;
 };
 
-struct SceneLoader::Spec {
+struct SceneLoader::Plan {
     std::vector<ObjectSpec> roots;
 };
 
@@ -135,12 +135,12 @@ struct SceneLoader::Impl {
 
     // incremental building
     struct Pending {
-        const ObjectSpec* spec;
+        const ObjectSpec* plan;
         Transform* parent;
         std::string path;
         GameObject** slot;
     };
-    Spec spec;
+    Plan plan;
     std::vector<Pending> queue;
     size_t queueDone = 0, total = 0;
     std::vector<GameObject*> roots;
@@ -704,9 +704,9 @@ struct SceneLoader::Impl {
         size_t done = 0;
         while (queueDone < queue.size() && done < n) {
             Pending p = queue[queueDone++];
-            GameObject* go = buildOne(*p.spec, p.parent, p.path);
+            GameObject* go = buildOne(*p.plan, p.parent, p.path);
             if (p.slot) *p.slot = go;
-            for (auto& ch : p.spec->children) enqueue(ch, &go->transform(), p.path, nullptr);
+            for (auto& ch : p.plan->children) enqueue(ch, &go->transform(), p.path, nullptr);
             ++done;
         }
         return queueDone >= queue.size();
@@ -826,17 +826,17 @@ bool SceneLoader::prepare(const std::string& sceneName, const json& doc, std::ve
     for (auto& [k, v] : doc.items())
         if (k != "objects" && k != "name" && k != "comment") m.problem("", "unknown scene property \"" + k + "\"");
     for (auto& o : doc["objects"]) {
-        ObjectSpec spec;
-        if (m.expand(o, "", "", 0, 0, spec)) m.spec.roots.push_back(std::move(spec));
+        ObjectSpec plan;
+        if (m.expand(o, "", "", 0, 0, plan)) m.plan.roots.push_back(std::move(plan));
     }
     if (!m.problems.empty()) {
         problems = m.problems;
         return false;
     }
-    m.rootSlots.assign(m.spec.roots.size(), nullptr);
-    for (size_t i = 0; i < m.spec.roots.size(); ++i) {
-        m.countAll(m.spec.roots[i]);
-        m.enqueue(m.spec.roots[i], nullptr, "", &m.rootSlots[i]);
+    m.rootSlots.assign(m.plan.roots.size(), nullptr);
+    for (size_t i = 0; i < m.plan.roots.size(); ++i) {
+        m.countAll(m.plan.roots[i]);
+        m.enqueue(m.plan.roots[i], nullptr, "", &m.rootSlots[i]);
     }
     return true;
 }

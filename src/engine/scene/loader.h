@@ -66,7 +66,7 @@ public:
     // look at a scene without starting it.
     void setKeepOnProblems(bool keep) { keepOnProblems_ = keep; }
 
-    struct Spec;
+    struct Plan;
 
 private:
     struct Impl;

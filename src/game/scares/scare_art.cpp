@@ -99,7 +99,7 @@ float bump(float x, float y, float cx, float cy, float rx, float ry) {
 // Lambert and a little specular light on a height field h, lit from direction (lx, ly, lz)
 // (pointing at the light; z toward the viewer).
 struct Shade {
-    float diffuse, spec;
+    float diffuse, specular;
 };
 template <class H>
 Shade shade(H&& h, float x, float y, float lx, float ly, float lz, float relief, float shininess = 24.0f) {
@@ -250,7 +250,7 @@ Bitmap scareScream(int w) {
         Shade sh = shade(height, x, y, 0.2f, -0.8f, 0.6f, 1.6f);
         float flash = std::exp(-sq(x * 0.9f) - sq((y + 0.65f) * 1.1f));
         Rgb col =
-            skin * (0.04f + sh.diffuse * 1.3f * flash) + Rgb{0.5f, 0.5f, 0.45f} * (sh.spec * 0.25f * flash);
+            skin * (0.04f + sh.diffuse * 1.3f * flash) + Rgb{0.5f, 0.5f, 0.45f} * (sh.specular * 0.25f * flash);
         for (float s : {-1.0f, 1.0f}) {  // black sockets with a pin of light in each
             float socket = ellipse(x, y, s * 0.24f, 0.19f, 0.1f, 0.075f, 0.04f);
             col = mix(col, Rgb{0.0f, 0.0f, 0.0f}, socket);
@@ -440,12 +440,12 @@ Bitmap scareMouth(int w) {
                 mix(Rgb{0.22f, 0.06f, 0.05f}, Rgb{0.38f, 0.12f, 0.1f}, fold * 0.6f + 0.4f * flesh(x, y));
             float away = smooth(1.45f, 1.0f, r);
             col = lip * ((0.1f + 0.7f * sh.diffuse) * away * away) +
-                  Rgb{0.3f, 0.25f, 0.25f} * (sh.spec * 0.3f * away);
+                  Rgb{0.3f, 0.25f, 0.25f} * (sh.specular * 0.3f * away);
         } else {
             // wet red flesh, darker toward the throat
             Rgb meat = mix(Rgb{0.22f, 0.03f, 0.04f}, Rgb{0.45f, 0.13f, 0.13f}, flesh(x, y));
             col = meat * (0.15f + 0.85f * sh.diffuse) * smooth(0.12f, 0.9f, r) +
-                  Rgb{0.6f, 0.5f, 0.5f} * (sh.spec * 0.9f * smooth(0.15f, 0.6f, r));
+                  Rgb{0.6f, 0.5f, 0.5f} * (sh.specular * 0.9f * smooth(0.15f, 0.6f, r));
             for (const Ring& ring : rings) {
                 float depth = ring.radius - r;  // 0 at the tooth's root, growing toward its tip
                 if (depth < -0.03f || depth > ring.length * 1.3f) continue;
