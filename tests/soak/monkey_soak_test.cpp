@@ -90,5 +90,11 @@ TEST(Soak, RandomTouchesForHoursLeakNothingAndLogNoError) {
     std::printf("soak: %d scene changes; frames in each scene:%s\n", changes, where.c_str());
     EXPECT_GT(levelFrames, frames / 2) << "most of the run was play in a level, not in the menus";
     EXPECT_TRUE(errors.empty()) << errors.size() << " error lines, the first: " << errors.front();
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed memory in quarantine (a quarter of a gigabyte) and its shadow
+    // grows with it: the resident size says nothing of the game's here, its leak check at exit does.
+    (void)end;
+#else
     EXPECT_LE(double(end), double(baseline) * 1.05) << "the memory in use grew by more than 5%";
+#endif
 }
