@@ -5,6 +5,9 @@
 //
 //   build/release/bench/scenes_bench --benchmark_filter=Arena
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 #include <unistd.h>
 
 #include <cstdio>
@@ -108,10 +111,22 @@ void BM_LevelFrame(benchmark::State& state, const std::string& name) {
     };
     for (int i = 0; i < 60; ++i)
         frame();
-    for (auto _ : state)
+    // every frame timed on its own: the median, the 99th percentile and the worst frame
+    std::vector<double> us;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
         frame();
+        double d = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        us.push_back(d);
+        state.SetIterationTime(d * 1e-6);
+    }
     if (!world->memoryLog().errorLines().empty())
         return state.SkipWithError(world->memoryLog().errorLines().front().c_str());
+    std::sort(us.begin(), us.end());
+    auto at = [&](double q) { return us[std::min(us.size() - 1, size_t(q * double(us.size())))]; };
+    state.counters["median_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["worst_us"] = us.back();
     state.counters["objects"] = double(world->objectCount());
 }
 
@@ -135,6 +150,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     for (auto& n : levels)
         benchmark::RegisterBenchmark(("BM_LevelFrame/" + n).c_str(), BM_LevelFrame, n)
+            ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

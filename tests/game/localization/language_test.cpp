@@ -2,7 +2,7 @@
 // the dropdown, and stored numbers outside the ten languages.
 #include "game/localization/Translator.h"
 #include "game/localization/UpdateLanguage.h"
-#include "localization_fixture.h"
+#include "support/scene_fixture.h"
 
 using namespace gloam;
 

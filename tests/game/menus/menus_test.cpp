@@ -5,7 +5,7 @@
 #include "game/menus/Loading.h"
 #include "game/menus/Warn.h"
 #include "game/menus/playTime.h"
-#include "menus_fixture.h"
+#include "support/scene_fixture.h"
 
 using namespace gloam;
 

@@ -2,7 +2,7 @@
 // presses them: the first run, two presses, the stored flags and what a restart applies.
 #include <functional>
 
-#include "settings_fixture.h"
+#include "support/scene_fixture.h"
 
 using namespace gloam;
 

@@ -2,7 +2,7 @@
 // distance culler's boundary and its list.
 #include "game/settings/Otimizacao.h"
 #include "game/settings/PlayerSettings_Quality.h"
-#include "settings_fixture.h"
+#include "support/scene_fixture.h"
 
 using namespace gloam;
 

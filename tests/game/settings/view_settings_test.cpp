@@ -1,7 +1,7 @@
 // Render distance, field of view and zoom through their sliders and button, and the number texts.
 #include "game/settings/NumberText.h"
 #include "game/settings/PlayerSettings_FOV.h"
-#include "settings_fixture.h"
+#include "support/scene_fixture.h"
 
 using namespace gloam;
 
