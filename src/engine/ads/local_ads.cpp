@@ -1,10 +1,10 @@
 #include "engine/ads/local_ads.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "platform/number_text.h"
 #include "platform/ui.h"
 
 namespace gloam {
@@ -250,8 +250,7 @@ float settingNumber(World& w, const char* key, float fallback, float lo, float h
     std::string v = w.system().setting(key);
     if (v.empty()) return fallback;
     float out = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-    if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(out) || out < lo || out > hi) {
+    if (readNumber(v, out) != NumberRead::Ok || !std::isfinite(out) || out < lo || out > hi) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%g", double(fallback));
         w.log().error(std::string("ADS: assets/settings.json: \"") + key + "\" is \"" + v + "\", not " +

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/number_text.h"
 
 namespace gloam {
 
@@ -543,12 +544,9 @@ std::vector<SqliteStore::Entry> SqliteStore::entries() const {
             case Kind::Int:
                 x.value = std::to_string(v.i);
                 break;
-            case Kind::Float: {
-                char buf[32];
-                auto r = std::to_chars(buf, buf + sizeof buf, v.f);
-                x.value.assign(buf, r.ptr);
+            case Kind::Float:
+                x.value = shortestText(v.f);
                 break;
-            }
             case Kind::Text:
                 x.value = escaped(v.s);
                 break;

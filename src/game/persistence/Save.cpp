@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/log.h"
+#include "platform/number_text.h"
 #include "platform/prefs.h"
 
 namespace gloam {
@@ -132,9 +133,8 @@ std::string Save::formatDouble(double value) {
     if (value == 0) return std::signbit(value) ? "-0" : "0";
 
     // 15 significant digits, rounded once: d.dddddddddddddde[+-]x
-    char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
+    const std::string text = scientificText(value, 14);
+    std::string_view sci(text);
     bool negative = sci.front() == '-';
     if (negative) sci.remove_prefix(1);
     size_t e = sci.find('e');
@@ -244,8 +244,8 @@ bool Save::parseDouble(std::string_view text, double& out) {
     if (i != body.size()) return false;
 
     double v = 0;
-    auto r = std::from_chars(clean.data(), clean.data() + clean.size(), v);
-    if (r.ec == std::errc::result_out_of_range) {
+    NumberRead r = readNumber(clean, v);
+    if (r == NumberRead::OutOfRange) {
         // Too large reads as infinity, too small as zero. The largest doubles are stored rounded
         // up to 15 digits, just past the largest double ("1.79769313486232E+308"): those read as
         // the largest double again, not as infinity.
@@ -253,14 +253,14 @@ bool Save::parseDouble(std::string_view text, double& out) {
                                                              : exponent - fracLeadingZeros;
         if (magnitude > 0) {
             long double wide = 0;
-            auto w = std::from_chars(clean.data(), clean.data() + clean.size(), wide);
-            bool nearMax = w.ec == std::errc() && std::fabs(wide) <= 1.79769313486232e308L;
+            bool nearMax =
+                readNumber(clean, wide) == NumberRead::Ok && std::fabs(wide) <= 1.79769313486232e308L;
             v = nearMax ? std::numeric_limits<double>::max() : HUGE_VAL;
         } else {
             v = 0.0;
         }
         if (negative) v = -v;
-    } else if (r.ec != std::errc() || r.ptr != clean.data() + clean.size()) {
+    } else if (r != NumberRead::Ok) {
         return false;
     }
     out = v;
