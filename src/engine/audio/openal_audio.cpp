@@ -2,7 +2,11 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#else
+#define ALC_CONNECTED 0x313  // OpenAL Soft's disconnect extension; the browser's OpenAL lacks the header
+#endif
 
 #include <algorithm>
 #include <cmath>

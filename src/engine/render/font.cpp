@@ -1,6 +1,8 @@
 #include "engine/render/font.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace gloam {
 
@@ -121,11 +124,13 @@ bool isSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200A);
 }
 
+#ifndef __EMSCRIPTEN__
 std::string fcString(FcPattern* p, const char* object) {
     FcChar8* s = nullptr;
     if (FcPatternGetString(p, object, 0, &s) == FcResultMatch && s) return reinterpret_cast<const char*>(s);
     return "";
 }
+#endif
 
 std::string lower(std::string s) {
     for (auto& ch : s)
@@ -147,7 +152,11 @@ struct Font::Face {
 
 struct Font::Impl {
     FT_Library lib = nullptr;
+#ifdef __EMSCRIPTEN__
+    void* config = nullptr;  // no fontconfig in the browser: the fonts are the files shipped with the page
+#else
     FcConfig* config = nullptr;
+#endif
     std::vector<std::unique_ptr<Face>> chain;
     bool ready = false;
 
@@ -157,7 +166,9 @@ struct Font::Impl {
             if (f->bold) FT_Done_Face(f->bold);
         }
         if (lib) FT_Done_FreeType(lib);
+#ifndef __EMSCRIPTEN__
         if (config) FcConfigDestroy(config);
+#endif
     }
 
     FT_Face open(const std::string& file, int index) {
@@ -176,6 +187,48 @@ struct Font::Impl {
         int weight = 0;
     };
 
+    bool has(const std::string& file, int index) const {
+        for (auto& f : chain)
+            if (f->file == file && f->index == index) return true;
+        return false;
+    }
+
+    // Whether the face has a glyph for every character of `need`.
+    static bool covers(FT_Face face, std::u32string_view need) {
+        for (char32_t c : need)
+            if (FT_Get_Char_Index(face, FT_ULong(c)) == 0) return false;
+        return true;
+    }
+
+#ifdef __EMSCRIPTEN__
+    // The font files of the folders, in the order of their names: "Name.ttf" (or .otf, .ttc) is a
+    // face of the chain, and "Name-Bold.ttf" beside it its bold variant.
+    void addFolders(const std::vector<std::string>& dirs) {
+        namespace fs = std::filesystem;
+        for (auto& dir : dirs) {
+            std::vector<fs::path> files;
+            std::error_code ec;
+            for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+                 it.increment(ec)) {
+                std::string ext = lower(it->path().extension().string());
+                if (ext == ".ttf" || ext == ".otf" || ext == ".ttc") files.push_back(it->path());
+            }
+            std::sort(files.begin(), files.end());
+            for (auto& f : files) {
+                std::string stem = f.stem().string();
+                if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, "-Bold") == 0) continue;
+                FT_Face regular = open(f.string(), 0);
+                if (!regular) continue;
+                auto face = std::make_unique<Face>();
+                face->file = f.string();
+                face->regular = regular;
+                for (auto& b : files)
+                    if (b.stem().string() == stem + "-Bold") face->bold = open(b.string(), 0);
+                chain.push_back(std::move(face));
+            }
+        }
+    }
+#else
     // The best font fontconfig has for a family and weight that has every character of `need`.
     bool match(const char* family, int weight, std::u32string_view need, Match& out) {
         FcPattern* pat = FcPatternCreate();
@@ -203,12 +256,6 @@ struct Font::Impl {
         return ok && !out.file.empty();
     }
 
-    bool has(const std::string& file, int index) const {
-        for (auto& f : chain)
-            if (f->file == file && f->index == index) return true;
-        return false;
-    }
-
     // Adds a face and, when fontconfig has one, its bold variant. Returns its chain index or -1.
     int add(const Match& m) {
         FT_Face regular = open(m.file, m.index);
@@ -224,6 +271,7 @@ struct Font::Impl {
         chain.push_back(std::move(f));
         return int(chain.size()) - 1;
     }
+#endif
 };
 
 Font::Font() : impl_(std::make_unique<Impl>()) {}
@@ -243,6 +291,21 @@ bool Font::init(std::string& error, const FontOptions& options) {
         error = "FreeType could not start";
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    impl_->addFolders(options.onlyDirs);
+    if (impl_->chain.empty() || !Impl::covers(impl_->chain.front()->regular, U"AaÀąЖ")) {
+        error =
+            "no font for the UI's text was found: the page's fonts folder (assets/fonts) has no font with "
+            "Latin and Cyrillic letters first";
+        return false;
+    }
+    bool cjk = false;
+    for (auto& f : impl_->chain)
+        cjk = cjk || Impl::covers(f->regular, U"漢あア한");
+    if (!cjk)
+        warnings_.push_back(
+            "no font for Japanese, Korean and Chinese text in assets/fonts; those texts will show boxes");
+#else
     if (options.onlyDirs.empty()) {
         impl_->config = FcInitLoadConfigAndFonts();
     } else {
@@ -274,6 +337,7 @@ bool Font::init(std::string& error, const FontOptions& options) {
             "Debian "
             "package fonts-noto-cjk (scripts/setup does); those texts will show boxes");
     }
+#endif
     atlasW_ = kAtlasWidth;
     atlasH_ = 512;
     atlas_.assign(size_t(atlasW_) * size_t(atlasH_), 0);
@@ -293,6 +357,10 @@ std::vector<std::string> Font::faceFiles() const {
 }
 
 int Font::addFallbackFor(char32_t c) {
+#ifdef __EMSCRIPTEN__
+    (void)c;
+    return -1;  // the chain is every font the page has
+#else
     if (!impl_->config || impl_->chain.size() >= 24) return -1;
     FcPattern* pat = FcPatternCreate();
     FcCharSet* want = FcCharSetCreate();
@@ -325,6 +393,7 @@ int Font::addFallbackFor(char32_t c) {
         FcFontSetDestroy(set);
     }
     return found;
+#endif
 }
 
 int Font::resolve(char32_t c) {

@@ -1,5 +1,7 @@
 #include "engine/render/gl.h"
 
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -29,10 +31,46 @@ void setDialect(Dialect d) {
     gDialect = d;
 }
 
+#ifdef __EMSCRIPTEN__
+Dialect detectDialect() {
+    gDialect = Dialect::Es30;  // WebGL 2
+    return gDialect;
+}
+
+int contextVersion() {
+    // "OpenGL ES 3.0 (WebGL 2.0 ...)"
+    const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!v) return 0;
+    while (*v && (*v < '0' || *v > '9'))
+        ++v;
+    int major = 0, minor = 0;
+    if (std::sscanf(v, "%d.%d", &major, &minor) != 2) return 0;
+    return major * 10 + minor;
+}
+
+bool hasExtension(const char* name) {
+    GLint n = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+    for (GLint i = 0; i < n; ++i) {
+        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        if (e && std::strcmp(e, name) == 0) return true;
+    }
+    return false;
+}
+#else
 Dialect detectDialect() {
     gDialect = epoxy_is_desktop_gl() ? Dialect::Desktop33 : Dialect::Es30;
     return gDialect;
 }
+
+int contextVersion() {
+    return epoxy_gl_version();
+}
+
+bool hasExtension(const char* name) {
+    return epoxy_has_gl_extension(name);
+}
+#endif
 
 std::string shaderPrelude(GLenum stage, Dialect d) {
     std::string s;

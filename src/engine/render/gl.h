@@ -1,13 +1,33 @@
-// The renderer's thin layer over OpenGL: every GL call of the engine goes through epoxy, and every
-// shader is written once and compiled as GLSL 3.30 core on the desktop or GLSL ES 3.00 on phones;
-// the version line and the precision lines come from shaderPrelude().
+// The renderer's thin layer over OpenGL: every GL call of the engine goes through epoxy on the
+// desktop and straight to the OpenGL ES 3 headers in the browser (WebGL 2), and every shader is
+// written once and compiled as GLSL 3.30 core on the desktop or GLSL ES 3.00 on phones and in the
+// browser; the version line and the precision lines come from shaderPrelude().
 //
 // Shader sources handed to compileShader()/Program::build() start right after the version line:
 // no "#version", no precision statements. Use `in`/`out`, `texture()`, and declare the fragment
 // output yourself (`out vec4 fragColor;`).
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+// (after gl3.h, which it needs)
+#include <GLES2/gl2ext.h>
+// Desktop OpenGL's entry points that the renderer calls only in the desktop dialect (GPU
+// timestamps, the double depth clear): WebGL has none, so they stand here as no-ops.
+#define GL_TIMESTAMP 0x8E28
+inline void glQueryCounter(GLuint, GLenum) {}
+inline void glGetQueryObjectiv(GLuint, GLenum, GLint* v) {
+    *v = 0;
+}
+inline void glGetQueryObjectui64v(GLuint, GLenum, GLuint64* v) {
+    *v = 0;
+}
+inline void glClearDepth(double d) {
+    glClearDepthf(float(d));
+}
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 #include <unordered_map>
@@ -21,6 +41,10 @@ enum class Dialect { Desktop33, Es30 };
 Dialect dialect();
 void setDialect(Dialect d);
 Dialect detectDialect();
+// The context's version as major * 10 + minor (33 for OpenGL 3.3, 30 for OpenGL ES 3.0).
+int contextVersion();
+// Whether the context offers an extension ("GL_EXT_color_buffer_float").
+bool hasExtension(const char* name);
 
 // The lines that open every shader of the given stage (GL_VERTEX_SHADER, GL_FRAGMENT_SHADER) in
 // the given dialect: "#version 330 core" or "#version 300 es" plus default precisions.

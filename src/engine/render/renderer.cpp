@@ -300,7 +300,7 @@ bool Renderer::Impl::init(std::string& error) {
         return false;
     }
     gl::detectDialect();
-    int version = epoxy_gl_version();
+    int version = gl::contextVersion();
     bool desktop = gl::dialect() == gl::Dialect::Desktop33;
     if ((desktop && version < 33) || (!desktop && version < 30)) {
         error = std::string("the renderer needs OpenGL 3.3 or OpenGL ES 3.0; this context offers ") +
@@ -308,8 +308,8 @@ bool Renderer::Impl::init(std::string& error) {
                 std::to_string(version % 10);
         return false;
     }
-    if (!desktop && !epoxy_has_gl_extension("GL_EXT_color_buffer_half_float") &&
-        !epoxy_has_gl_extension("GL_EXT_color_buffer_float"))
+    if (!desktop && !gl::hasExtension("GL_EXT_color_buffer_half_float") &&
+        !gl::hasExtension("GL_EXT_color_buffer_float"))
         hdrFormat = GL_RGBA8;  // phones without float targets: the glow works in the screen's range
 
     struct P {
@@ -559,7 +559,7 @@ GLuint Renderer::Impl::texture(const std::string& name, const GameObject& who) {
                            GL_LINEAR, GL_REPEAT);
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+    if (gl::hasExtension("GL_EXT_texture_filter_anisotropic"))
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
     textures[name] = t;
     return t;

@@ -3,12 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/compat/bit.h"
 #include "platform/number_text.h"
 
 namespace gloam {
@@ -28,6 +28,13 @@ constexpr int kCheckpointEvery = 32;
 constexpr int kWalPagesLimit = 1000;
 // Error lines about unreadable rows at most, per open.
 constexpr int kRowComplaints = 10;
+// The browser build has one thread: there the checkpoint runs between frames, in the commit that
+// asks for it (the file is in memory until the page syncs it, so it costs a copy, not a sync).
+#ifdef __EMSCRIPTEN__
+constexpr bool kCheckpointThread = false;
+#else
+constexpr bool kCheckpointThread = true;
+#endif
 
 const char* kindName(int k) {
     switch (k) {
@@ -363,7 +370,7 @@ bool SqliteStore::loadTable() {
                 if (vt == SQLITE_FLOAT) {
                     v.f = static_cast<float>(sqlite3_column_double(s.s, 2));
                 } else if (vt == SQLITE_INTEGER && n >= 0 && n <= UINT32_MAX) {  // a NaN, kept as its bits
-                    v.f = std::bit_cast<float>(static_cast<std::uint32_t>(n));
+                    v.f = bitCast<float>(static_cast<std::uint32_t>(n));
                 } else {
                     skip(key, "is not a float");
                     continue;
@@ -467,11 +474,11 @@ void SqliteStore::setInt(const std::string& key, std::int32_t v) {
 
 void SqliteStore::setFloat(const std::string& key, float v) {
     std::uint32_t i;
-    auto bits = std::bit_cast<std::uint32_t>(v);  // -0 differs from 0, and a NaN is itself
+    auto bits = bitCast<std::uint32_t>(v);  // -0 differs from 0, and a NaN is itself
     if (unchanged(
             key,
             [&](const Value& e) {
-                return e.kind == Kind::Float && std::bit_cast<std::uint32_t>(e.f) == bits;
+                return e.kind == Kind::Float && bitCast<std::uint32_t>(e.f) == bits;
             },
             i))
         return;
@@ -622,7 +629,7 @@ SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
             case Kind::Float:
                 // SQLite turns a NaN into NULL: a NaN is kept as its bits.
                 if (v.f != v.f)
-                    sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(v.f));
+                    sqlite3_bind_int64(upsert_, 3, bitCast<std::uint32_t>(v.f));
                 else
                     sqlite3_bind_double(upsert_, 3, static_cast<double>(v.f));
                 break;
@@ -653,7 +660,10 @@ SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
     dirty_.clear();
     clearPending_ = false;
     commits_.fetch_add(1);
-    if (++commitsSinceCheckpoint_ >= kCheckpointEvery && checkpointer_.joinable()) {
+    if (!kCheckpointThread && ++commitsSinceCheckpoint_ >= kCheckpointEvery) {
+        commitsSinceCheckpoint_ = 0;
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (kCheckpointThread && ++commitsSinceCheckpoint_ >= kCheckpointEvery && checkpointer_.joinable()) {
         commitsSinceCheckpoint_ = 0;
         {
             std::lock_guard lock(ckMutex_);
@@ -746,7 +756,7 @@ void SqliteStore::flush() {
 // Checkpoints, off the frame
 
 void SqliteStore::startCheckpointer() {
-    if (checkpointer_.joinable() || !db_) return;
+    if (!kCheckpointThread || checkpointer_.joinable() || !db_) return;
     ckStop_ = false;
     ckRequested_ = false;
     checkpointer_ = std::thread([this] { checkpointLoop(); });

@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <version>
+
+#include "platform/compat/bit.h"
 
 #if defined(__cpp_lib_to_chars)
 #include <charconv>
@@ -57,7 +58,7 @@ TEST(NumberText, ShortestFloatTexts) {
         {-std::numeric_limits<float>::quiet_NaN(), "-nan"},
     };
     for (auto& c : cases)
-        EXPECT_EQ(shortestText(c.v), c.text) << "bits " << std::hex << std::bit_cast<std::uint32_t>(c.v);
+        EXPECT_EQ(shortestText(c.v), c.text) << "bits " << std::hex << bitCast<std::uint32_t>(c.v);
 }
 
 TEST(NumberText, ScientificTexts) {
@@ -126,7 +127,7 @@ TEST(NumberText, ReadsWholeTextsAndJudgesRange) {
         double d = -7;
         EXPECT_EQ(readNumber(c.text, d), c.result) << '"' << c.text << '"';
         if (c.result == NumberRead::Ok)
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(d), std::bit_cast<std::uint64_t>(c.value)) << c.text;
+            EXPECT_EQ(bitCast<std::uint64_t>(d), bitCast<std::uint64_t>(c.value)) << c.text;
         else
             EXPECT_EQ(d, -7) << "left as it was: " << c.text;
         float f = -7;
@@ -143,12 +144,12 @@ TEST(NumberText, ReadsWholeTextsAndJudgesRange) {
 TEST(NumberText, ShortestFloatTextsReadBackExactly) {
     std::mt19937 rng(17);
     for (int i = 0; i < 20000; ++i) {
-        float v = std::bit_cast<float>(std::uint32_t(rng()));
+        float v = bitCast<float>(std::uint32_t(rng()));
         if (!std::isfinite(v)) continue;
         std::string text = shortestText(v);
         float back = 0;
         ASSERT_EQ(readNumber(text, back), NumberRead::Ok) << text;
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(v)) << text;
+        ASSERT_EQ(bitCast<std::uint32_t>(back), bitCast<std::uint32_t>(v)) << text;
     }
 }
 
@@ -159,7 +160,7 @@ TEST(NumberText, ShortestFloatTextsAreThoseOfToChars) {
         char buf[64];
         auto r = std::to_chars(buf, buf + sizeof buf, v);
         ASSERT_EQ(shortestText(v), std::string(buf, r.ptr))
-            << "bits " << std::hex << std::bit_cast<std::uint32_t>(v);
+            << "bits " << std::hex << bitCast<std::uint32_t>(v);
     };
     for (int e = -149; e <= 127; ++e) {
         float p = std::ldexp(1.0f, e);
@@ -169,7 +170,7 @@ TEST(NumberText, ShortestFloatTextsAreThoseOfToChars) {
     }
     std::mt19937 rng(4);
     for (int i = 0; i < 30000; ++i) {
-        float v = std::bit_cast<float>(std::uint32_t(rng()));
+        float v = bitCast<float>(std::uint32_t(rng()));
         if (std::isfinite(v)) check(v);
     }
     for (std::uint32_t n = 0; n < 70000000u; n += 9973)  // whole numbers, where fixed notation pads

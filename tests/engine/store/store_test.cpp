@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 
 #include "engine/store/sqlite_store.h"
+#include "platform/compat/bit.h"
 #include "store_support.h"
 
 using namespace gloam;
@@ -81,8 +81,8 @@ TEST_F(StoreTest, ValuesComeBackExactlyAfterARestart) {
                             std::numeric_limits<float>::denorm_min(),
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(),
-                            std::bit_cast<float>(0x7fc00001u),   // a NaN with a payload
-                            std::bit_cast<float>(0xffa00000u)};  // a negative signalling NaN
+                            bitCast<float>(0x7fc00001u),   // a NaN with a payload
+                            bitCast<float>(0xffa00000u)};  // a negative signalling NaN
     const std::int32_t ints[] = {0, 1, -1, INT32_MAX, INT32_MIN};
     const std::string texts[] = {"",
                                  "plain",
@@ -104,8 +104,8 @@ TEST_F(StoreTest, ValuesComeBackExactlyAfterARestart) {
     }
     auto s = open();
     for (size_t i = 0; i < std::size(floats); ++i)
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(s->getFloat("f" + std::to_string(i))),
-                  std::bit_cast<std::uint32_t>(floats[i]))
+        EXPECT_EQ(bitCast<std::uint32_t>(s->getFloat("f" + std::to_string(i))),
+                  bitCast<std::uint32_t>(floats[i]))
             << "float " << i;
     for (size_t i = 0; i < std::size(ints); ++i)
         EXPECT_EQ(s->getInt("i" + std::to_string(i)), ints[i]);
