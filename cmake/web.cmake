@@ -33,8 +33,9 @@ gloam_web_library(PkgConfig::TINYGLTF INCLUDES . LIBS stb_tinygltf)
 gloam_web_library(PkgConfig::SNDFILE INCLUDES . LIBS sndfile)
 gloam_web_library(PkgConfig::OPENAL OPTIONS -lopenal)  # emscripten's own, over WebAudio
 gloam_web_library(PkgConfig::FREETYPE INCLUDES freetype2 LIBS freetype)
-# SDL2's headers ahead of emscripten's own SDL (version 1) headers
-gloam_web_library(SDL2::SDL2 INCLUDES SDL2 LIBS SDL2)
+# SDL2's headers ahead of emscripten's own SDL (version 1) headers, which come as system headers
+gloam_web_library(SDL2::SDL2 LIBS SDL2)
+set_target_properties(SDL2::SDL2 PROPERTIES INTERFACE_COMPILE_OPTIONS -I${GLOAM_WEB_PREFIX}/include/SDL2)
 gloam_web_library(Threads::Threads)  # one thread: nothing to link
 # GL is emscripten's WebGL 2 library, linked by default
 gloam_web_library(PkgConfig::EPOXY OPTIONS -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)

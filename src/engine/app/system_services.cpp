@@ -1,7 +1,11 @@
 #include "engine/app/system_services.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <clocale>
@@ -12,7 +16,9 @@
 
 #include "engine/scene/loader.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace gloam {
 
@@ -43,11 +49,16 @@ std::string DesktopSystem::shortTimeText() const {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+#ifdef __EMSCRIPTEN__
+    // The browser's locale tells whether it counts 12 or 24 hours.
+    bool twelve = EM_ASM_INT({ return new Intl.DateTimeFormat(undefined, {hour : "numeric"}).resolvedOptions().hour12 ? 1 : 0; }) != 0;
+#else
     // The locale's own time format tells whether it counts 12 or 24 hours.
     std::setlocale(LC_TIME, "");
     std::string fmt = nl_langinfo(T_FMT);
     bool twelve = fmt.find("%p") != std::string::npos || fmt.find("%r") != std::string::npos ||
                   fmt.find("%I") != std::string::npos || fmt.find("%l") != std::string::npos;
+#endif
     char buf[32];
     if (twelve) {
         int h = local.tm_hour % 12;
@@ -56,7 +67,9 @@ std::string DesktopSystem::shortTimeText() const {
     } else {
         std::snprintf(buf, sizeof buf, "%02d:%02d", local.tm_hour, local.tm_min);
     }
+#ifndef __EMSCRIPTEN__
     std::setlocale(LC_TIME, "C");
+#endif
     return buf;
 }
 
@@ -84,6 +97,12 @@ SystemLanguage DesktopSystem::languageFromLocale(const std::string& locale) {
 
 SystemLanguage DesktopSystem::systemLanguage() const {
     if (language_) return *language_;
+#ifdef __EMSCRIPTEN__
+    // The browser's language ("pt-BR", "zh-Hant-TW")
+    char lang[64] = {};
+    EM_ASM({ stringToUTF8((navigator.language || "").replace(/-/g, "_"), $0, 64); }, lang);
+    return languageFromLocale(lang);
+#endif
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
         if (const char* v = std::getenv(var); v && *v) return languageFromLocale(v);
     return SystemLanguage::Unknown;
@@ -109,11 +128,17 @@ void DesktopSystem::openURL(const std::string& url) {
         log_.info("LINK: " + url);
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // A new tab with no way back to the game's page. A browser opens one only shortly after a
+    // touch; a link it refused waits for the next touch (the page's gloamOpenLink).
+    EM_ASM({ if (typeof gloamOpenLink == "function") gloamOpenLink(UTF8ToString($0)); else window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+#else
     // Handed to the desktop's handler directly, with no shell in between.
     pid_t pid;
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
         log_.error("LINK: the system has no handler for links (xdg-open)");
+#endif
 }
 
 bool DesktopSystem::clearCache() {
