@@ -299,9 +299,10 @@ bool Font::init(std::string& error, const FontOptions& options) {
             "Latin and Cyrillic letters first";
         return false;
     }
-    bool cjk = false;
+    bool cjk = false;  // the page's CJK face is cut down to the game's texts: any of these will do
     for (auto& f : impl_->chain)
-        cjk = cjk || Impl::covers(f->regular, U"漢あア한");
+        for (char32_t c : std::u32string_view(U"あア한中"))
+            cjk = cjk || FT_Get_Char_Index(f->regular, FT_ULong(c)) != 0;
     if (!cjk)
         warnings_.push_back(
             "no font for Japanese, Korean and Chinese text in assets/fonts; those texts will show boxes");
