@@ -8,8 +8,9 @@
 // gloam_web_flush first). A tab without the lock, or a browser without IndexedDB, plays on a store
 // that is never written back, and the page says so.
 //
-// For tests, one exported function reads the world (see docs/web.md):
-//   gloam_web_object(name) -> JSON of the active object of that name, or "" when there is none.
+// For tests, two exported functions read the game (docs/web.md):
+//   gloam_web_object(name) -> JSON of the active object of that name, or "" when there is none
+//   gloam_web_frame()      -> the number of frames run
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -256,7 +257,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gloam_web_flush() {
         if (auto* store = gGame->world->storeModule()) store->flush();
 }
 
-// The active object of that name as JSON: {"position":[x,y,z]} in world units, and for a UI
+// The frames run so far.
+extern "C" EMSCRIPTEN_KEEPALIVE int gloam_web_frame() {
+    return gGame ? int(gGame->frame) : 0;
+}
+
+// The active object of that name as JSON: {"position":[x,y,z],"rotation":[x,y,z]} in world units
+// and degrees, and for a UI
 // element also "screen":[x,y], its centre in CSS pixels from the canvas's top left. "" when no
 // active object has that name.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* gloam_web_object(const char* name) {
@@ -267,8 +274,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* gloam_web_object(const char* name) {
     GameObject* go = world.find(name);
     if (!go) return out.c_str();
     Vector3 p = go->transform().position();
+    Vector3 r = go->transform().eulerAngles();
     char buf[256];
-    std::snprintf(buf, sizeof buf, "{\"position\":[%.9g,%.9g,%.9g]", double(p.x), double(p.y), double(p.z));
+    std::snprintf(buf, sizeof buf, "{\"position\":[%.9g,%.9g,%.9g],\"rotation\":[%.9g,%.9g,%.9g]",
+                  double(p.x), double(p.y), double(p.z), double(r.x), double(r.y), double(r.z));
     out = buf;
     if (GameObject* ui = findActiveUiObject(world, name)) {
         Vector2 c = screenCentre(*ui);
