@@ -10,6 +10,9 @@ endif()
 # Every library of the game, and everything linked into the page, handles exceptions natively.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+# libc++ 13 has only the experimental coroutine types (platform/compat/coroutine.h), which clang 14
+# warns at every co_await that LLVM 15 will drop.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 function(gloam_web_library target)
   cmake_parse_arguments(L "" "" "INCLUDES;LIBS;OPTIONS" ${ARGN})
