@@ -199,6 +199,7 @@
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
     preRun: [openStore],
+    arguments: /[?&]stats\b/.test(location.search) ? ['--stats'] : [],  // frame times on the console
     setStatus: (text) => {
       const m = /\((\d+)\/(\d+)\)/.exec(text || '');
       if (m) {

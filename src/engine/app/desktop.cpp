@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/app/app.h"
+#include "engine/app/frame_stats.h"
 #include "engine/app/input_script.h"
 #include "engine/app/keyboard_hud.h"
 #include "engine/app/sdl_input.h"
@@ -121,36 +122,6 @@ InputField* focusedField(World& world) {
         if (f->isFocused() && f->isActiveAndEnabled()) return f;
     return nullptr;
 }
-
-// The frame time split, averaged over a second and printed with --stats.
-struct StatsPrinter {
-    WallClock::time_point since = WallClock::now();
-    int frames = 0;
-    double frameMs = 0, updateMs = 0, sceneMs = 0, uiMs = 0, effectsMs = 0;
-    long long drawCalls = 0, triangles = 0;
-
-    void add(double frame, double update, const FrameStats& s) {
-        ++frames;
-        frameMs += frame;
-        updateMs += update;
-        sceneMs += s.sceneMs;
-        uiMs += s.uiMs;
-        effectsMs += s.effectsMs;
-        drawCalls += s.drawCalls;
-        triangles += s.triangles;
-        double elapsed = std::chrono::duration<double>(WallClock::now() - since).count();
-        if (elapsed < 1.0) return;
-        double n = frames;
-        std::printf(
-            "stats: %.1f fps, frame %.2f ms (update %.2f, scene %.2f, ui %.2f, effects %.2f ms), %.0f draw "
-            "calls, "
-            "%.0f triangles\n",
-            n / elapsed, frameMs / n, updateMs / n, sceneMs / n, uiMs / n, effectsMs / n,
-            double(drawCalls) / n, double(triangles) / n);
-        std::fflush(stdout);
-        *this = StatsPrinter{};
-    }
-};
 
 bool writeScreenshot(Renderer& renderer, const std::string& path, std::string& error) {
     std::vector<unsigned char> rgba;

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "engine/app/app.h"
+#include "engine/app/frame_stats.h"
 #include "engine/app/input_script.h"
 #include "engine/app/keyboard_hud.h"
 #include "engine/app/sdl_input.h"
@@ -46,6 +47,8 @@ struct WebGame {
     int width = 1, height = 1;
     double last = 0;
     long long frame = 0;
+    std::unique_ptr<StatsPrinter> stats;  // with --stats (the page's address ends in "?stats")
+    float fixedDt = 1.0f / 60.0f;
 };
 WebGame* gGame = nullptr;
 
@@ -143,18 +146,25 @@ void runFrame() {
         g.height = h;
         world.setScreenSize(w, h);
     }
+    const double frameStart = emscripten_get_now();
     world.input().beginFrame();
     pumpEvents();
     g.hud.update(world, *g.driver);
     g.driver->beforeFrame();
 
     double now = emscripten_get_now() / 1000.0;
-    float dt = g.last > 0 ? mathf::clamp(float(now - g.last), 1e-4f, 0.1f) : 1.0f / 60.0f;
+    // With --stats the frame time is fixed (as in a scripted desktop run), so the frames compare.
+    float dt = g.stats      ? g.fixedDt
+               : g.last > 0 ? mathf::clamp(float(now - g.last), 1e-4f, 0.1f)
+                            : 1.0f / 60.0f;
     g.last = now;
+    const double tickStart = emscripten_get_now();
     world.tick(dt);
+    const double updateMs = emscripten_get_now() - tickStart;
     g.renderer.render(world, w, h);
     g.ui.render(world, w, h);
     g.renderer.noteUiTime(g.ui.stats().cpuMs);
+    if (g.stats) g.stats->add(emscripten_get_now() - frameStart, updateMs, g.renderer.stats());
 
     auto* store = dynamic_cast<SqliteStore*>(world.storeModule());
     bool changes = store && store->pendingChanges() > 0;
@@ -239,6 +249,8 @@ int runWindowed(const AppOptions& o) {
     auto* sm = static_cast<SceneManager*>(world.sceneModule());
     std::string scene = sm->buildList().empty() ? "" : sm->buildList().front();
     g->driver = std::make_unique<InputDriver>(world);
+    if (o.stats) g->stats = std::make_unique<StatsPrinter>();
+    g->fixedDt = o.dt;
     auto problems = sm->openNow(scene);
     for (auto& p : problems)
         std::fprintf(stderr, "%s\n", p.c_str());

@@ -1216,8 +1216,14 @@ void Renderer::render(World& world, int width, int height) {
     glBindVertexArray(0);
     glUseProgram(0);
     glActiveTexture(GL_TEXTURE0);
-    std::string err = gl::takeErrors();
-    if (!err.empty()) I.logOnce("RENDER: OpenGL reported " + err);
+#ifdef __EMSCRIPTEN__
+    // In a browser an error query waits for the GPU process to catch up: there it is asked now and then.
+    if (I.frameNo % 600 == 1)
+#endif
+    {
+        std::string err = gl::takeErrors();
+        if (!err.empty()) I.logOnce("RENDER: OpenGL reported " + err);
+    }
 
     double total = msSince(t0);
     I.stats.prepareMs = prepMs;
