@@ -51,7 +51,10 @@ std::string DesktopSystem::shortTimeText() const {
     localtime_r(&now, &local);
 #ifdef __EMSCRIPTEN__
     // The browser's locale tells whether it counts 12 or 24 hours.
-    bool twelve = EM_ASM_INT({ return new Intl.DateTimeFormat(undefined, {hour : "numeric"}).resolvedOptions().hour12 ? 1 : 0; }) != 0;
+    bool twelve = EM_ASM_INT({
+                      const hour = new Intl.DateTimeFormat(undefined, {hour : "numeric"});
+                      return hour.resolvedOptions().hour12 ? 1 : 0;
+                  }) != 0;
 #else
     // The locale's own time format tells whether it counts 12 or 24 hours.
     std::setlocale(LC_TIME, "");
@@ -100,7 +103,7 @@ SystemLanguage DesktopSystem::systemLanguage() const {
 #ifdef __EMSCRIPTEN__
     // The browser's language ("pt-BR", "zh-Hant-TW")
     char lang[64] = {};
-    EM_ASM({ stringToUTF8((navigator.language || "").replace(/-/g, "_"), $0, 64); }, lang);
+    EM_ASM({ stringToUTF8((navigator.language || "").split("-").join("_"), $0, 64); }, lang);
     return languageFromLocale(lang);
 #endif
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
@@ -131,7 +134,15 @@ void DesktopSystem::openURL(const std::string& url) {
 #ifdef __EMSCRIPTEN__
     // A new tab with no way back to the game's page. A browser opens one only shortly after a
     // touch; a link it refused waits for the next touch (the page's gloamOpenLink).
-    EM_ASM({ if (typeof gloamOpenLink == "function") gloamOpenLink(UTF8ToString($0)); else window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    EM_ASM(
+        {
+            const url = UTF8ToString($0);
+            if (typeof gloamOpenLink == "function")
+                gloamOpenLink(url);
+            else
+                window.open(url, "_blank", "noopener");
+        },
+        url.c_str());
 #else
     // Handed to the desktop's handler directly, with no shell in between.
     pid_t pid;

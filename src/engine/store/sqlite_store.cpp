@@ -663,7 +663,8 @@ SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
     if (!kCheckpointThread && ++commitsSinceCheckpoint_ >= kCheckpointEvery) {
         commitsSinceCheckpoint_ = 0;
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    } else if (kCheckpointThread && ++commitsSinceCheckpoint_ >= kCheckpointEvery && checkpointer_.joinable()) {
+    } else if (kCheckpointThread && ++commitsSinceCheckpoint_ >= kCheckpointEvery &&
+               checkpointer_.joinable()) {
         commitsSinceCheckpoint_ = 0;
         {
             std::lock_guard lock(ckMutex_);
