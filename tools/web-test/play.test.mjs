@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artifacts, launch, menuToHouse, serve, sleep, Tab } from './tab.mjs';
+import { artifacts, launch, menuToHouse, phone, serve, sleep, Tab } from './tab.mjs';
 
 const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 
@@ -107,6 +107,23 @@ test('the game plays in a phone browser with touch, keeps its progress and share
       await menuToHouse(tab);
       const back = await tab.object('_FPSPlayer');
       assert.ok(distance(back.position, left) < 0.1, `the stored player moved to ${back.position}`);
+    });
+
+    await step('without IndexedDB the page says progress is not kept, and the game plays on', async () => {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      const bare = new Tab(page, 'tab without storage');
+      await page.setViewport(phone);
+      await page.evaluateOnNewDocument(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+      bare.cdp = await page.createCDPSession();
+      tabs.push(bare);
+      await bare.load(url);
+      const notice = await page.$eval('#notice', (n) => (n.hidden ? '' : n.textContent));
+      assert.match(notice, /keeps no saved game/);
+      await bare.tap('LoginButton');
+      await bare.waitFor('PlayButton');
+      await page.close();
+      await context.close();
     });
 
     await step('no errors on the console', async () => {
