@@ -61,8 +61,9 @@ bool writeClipWav(const AudioClip& clip, const std::string& path, std::string& e
 int writeBuiltinClips(const std::string& folder, std::string& error);
 
 // The clip provider for Assets: <assets root>/audio/<name>.wav, .ogg or .flac first, else the
-// built-in clip of that name, else an error naming the clip. A file that exists but cannot be read
-// is reported in `log`; the built-in clip of that name, if any, stands in for it.
+// built-in clip of that name, else an error naming the clip. A sound file that does not decode is
+// reported in `log`, and the built-in clip of that name, if any, stands in for it; a file that the
+// assets folder may not give (see readAssetFile) is an error either way.
 Assets::Provider makeClipProvider(const Assets& assets, Log& log);
 
 }  // namespace gloam

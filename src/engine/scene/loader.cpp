@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
+
+#include "platform/render.h"
 
 namespace gloam {
 
@@ -65,15 +65,17 @@ std::unique_ptr<json> parseJson(const std::string& text, const std::string& what
     }
 }
 
+std::unique_ptr<json> readJsonAsset(const std::string& root, const std::string& relative,
+                                    std::string& error) {
+    std::string text;
+    if (readAssetFile(root, relative, text, error) != FileRead::Ok) return nullptr;
+    return parseJson(text, root + "/" + relative, error);
+}
+
 std::unique_ptr<json> readJsonFile(const std::string& path, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot be read";
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return parseJson(ss.str(), path, error);
+    std::string text;
+    if (readFileInFolder(path, text, error) != FileRead::Ok) return nullptr;
+    return parseJson(text, path, error);
 }
 
 // ---- specs: the scene with its prefabs expanded ----
@@ -164,7 +166,7 @@ struct SceneLoader::Impl {
             return nullptr;
         }
         std::string err;
-        auto doc = readJsonFile(assets + "/prefabs/" + name + ".json", err);
+        auto doc = readJsonAsset(assets, "prefabs/" + name + ".json", err);
         if (!doc) {
             problem(path, "prefab \"" + name + "\": " + err);
             prefabCache[name] = nullptr;
@@ -796,6 +798,19 @@ struct SceneLoader::Impl {
         };
     }
 
+    // A material names its texture by text, drawn only later: the assets tell now whether it
+    // gives an image.
+    void checkTextures() {
+        for (auto& [c, path] : built) {
+            auto* r = dynamic_cast<MeshRenderer*>(c);
+            if (!r || r->material.texture.empty()) continue;
+            std::string err;
+            if (!world.assets().checkTexture(r->material.texture, err))
+                problems.push_back(scene + ": " + path + ": MeshRenderer.material.texture: texture \"" +
+                                   r->material.texture + "\": " + err);
+        }
+    }
+
     void checkRequired() {
         for (auto& [c, path] : built) {
             const ComponentType* ct = world.types().find(c->typeName());
@@ -852,6 +867,7 @@ BuildResult SceneLoader::finish() {
     m.stepBuild(std::numeric_limits<size_t>::max());
     m.resolve();
     m.checkRequired();
+    m.checkTextures();
     BuildResult r;
     r.problems = m.problems;
     if (!r.problems.empty() && !keepOnProblems_) {
@@ -875,7 +891,7 @@ BuildResult SceneLoader::build(const std::string& sceneName, const json& doc) {
 
 BuildResult SceneLoader::buildFile(const std::string& sceneName) {
     std::string err;
-    auto doc = readJsonFile(assetsDir_ + "/scenes/" + sceneName + ".json", err);
+    auto doc = readJsonAsset(assetsDir_, "scenes/" + sceneName + ".json", err);
     if (!doc) {
         BuildResult r;
         r.problems.push_back(err);

@@ -33,7 +33,11 @@
 
 namespace gloam {
 
-// Reads a JSON file; on failure returns null and says which file, line and column.
+// Reads a JSON file of the assets folder `root` (see readAssetFile); on failure returns null and
+// says which file and why, or where (line and column) the JSON breaks.
+std::unique_ptr<nlohmann::json> readJsonAsset(const std::string& root, const std::string& relative,
+                                              std::string& error);
+// The same for a file named by its path, held to its own folder.
 std::unique_ptr<nlohmann::json> readJsonFile(const std::string& path, std::string& error);
 // Parses JSON text; `what` names the input in the error.
 std::unique_ptr<nlohmann::json> parseJson(const std::string& text, const std::string& what, std::string& error);

@@ -19,7 +19,7 @@ public:
 SceneManager::SceneManager(World& world, std::string assetsDir) : world_(world), assets_(std::move(assetsDir)) {}
 
 bool SceneManager::readBuildList(std::string& error) {
-    auto doc = readJsonFile(assets_ + "/scenes/index.json", error);
+    auto doc = readJsonAsset(assets_, "scenes/index.json", error);
     if (!doc) return false;
     if (!doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array()) {
         error = assets_ + "/scenes/index.json: expected {\"scenes\": [names in build order]}";
@@ -84,7 +84,7 @@ void SceneManager::tick(World&) {
     Async& a = *async_;
     if (!a.prepared) {
         std::string err;
-        auto doc = readJsonFile(assets_ + "/scenes/" + a.scene + ".json", err);
+        auto doc = readJsonAsset(assets_, "scenes/" + a.scene + ".json", err);
         std::vector<std::string> problems;
         if (!doc) problems.push_back(err);
         if (doc && !a.loader.prepare(a.scene, *doc, problems)) {
