@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,10 +77,19 @@ FileRead readUnder(const std::string& root, const std::string& joined, const std
     if (::fstat(fd, &st) != 0) return failErrno(errno);
     if (!S_ISREG(st.st_mode) || st.st_dev != before.st_dev || st.st_ino != before.st_ino)
         return fail(FileRead::Refused, "changed while it was opened");
-    bytes.reserve(size_t(st.st_size));
-    char buf[1 << 16];
+    // Read straight into the result, with room for one byte more than the file had when it was
+    // looked at: a file that grows past the limit meanwhile is refused too.
+    size_t got = 0;
+    bytes.resize(std::min(size_t(st.st_size), kMaxAssetFileBytes) + 1);
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (got == bytes.size()) {
+            if (got > kMaxAssetFileBytes) {
+                bytes.clear();
+                return tooLarge();
+            }
+            bytes.resize(std::min(got * 2, kMaxAssetFileBytes + 1));
+        }
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int e = errno;
@@ -87,12 +97,13 @@ FileRead readUnder(const std::string& root, const std::string& joined, const std
             return failErrno(e);
         }
         if (n == 0) break;
-        if (bytes.size() + size_t(n) > kMaxAssetFileBytes) {  // it grew while it was read
-            bytes.clear();
-            return tooLarge();
-        }
-        bytes.append(buf, size_t(n));
+        got += size_t(n);
     }
+    if (got > kMaxAssetFileBytes) {
+        bytes.clear();
+        return tooLarge();
+    }
+    bytes.resize(got);
     return FileRead::Ok;
 }
 
