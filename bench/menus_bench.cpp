@@ -31,6 +31,7 @@ struct Game {
         s.headless = true;
         s.dataDir = dir;
         s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
+        s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
         s.seed = 1;
         world = makeWorld(s);
         auto problems = static_cast<SceneManager*>(world->sceneModule())->openNow(scene);

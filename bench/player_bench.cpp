@@ -32,6 +32,7 @@ struct Arena {
         s.headless = true;
         s.dataDir = dir;
         s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
+        s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
         s.seed = 1;
         world = makeWorld(s);
         // start on the open floor at the respawn point, away from the walls

@@ -43,6 +43,7 @@ void BM_ScaresFrame(benchmark::State& state) {
     s.headless = true;
     s.dataDir = dir.path;
     s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
+    s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
     auto world = makeWorld(s);
     auto& scenes = *static_cast<SceneManager*>(world->sceneModule());
     auto problems = scenes.openNow("Scares");

@@ -44,6 +44,7 @@ std::unique_ptr<World> headlessWorld(const std::string& dataDir) {
     s.headless = true;
     s.dataDir = dataDir;
     s.assetsDir = assets();
+    s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
     s.seed = 1;
     return makeWorld(s);
 }

@@ -85,6 +85,7 @@ void BM_HudFrame(benchmark::State& state) {
     s.headless = true;
     s.dataDir = data;
     s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
+    s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
     auto world = makeWorld(s);
     world->setScreenSize(1280, 720);
     auto* sm = static_cast<SceneManager*>(world->sceneModule());

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         WorldSetup s;
         s.headless = true;
         s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
+        s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
         s.dataDir = (std::filesystem::temp_directory_path() / "gloam-fuzz-input").string();
         return makeWorld(s);
     }();

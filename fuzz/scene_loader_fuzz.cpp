@@ -5,6 +5,7 @@
 
 #include "engine/app/app.h"
 #include "engine/scene/loader.h"
+#include "engine/scene/scene_manager.h"
 
 using namespace gloam;
 
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     auto doc = parseJson(text, "fuzz.json", err);
     if (!doc) return 0;
     SceneLoader loader(*world, world->assets().root());
+    loader.setTexts(static_cast<SceneManager*>(world->sceneModule())->texts());  // read once, not per input
     BuildResult r = loader.build("Fuzz", *doc);
     if (r.ok()) {
         world->introduce(r.roots);

@@ -104,7 +104,8 @@ class Text : public Graphic {
     bool bold = false;
     static void reflect(Fields<Text>& f) {
         reflectGraphic(f);
-        f.field("text", &Text::text);
+        // given by a text id, the wording is the text table's English
+        f.translated("text", &Text::text, "en");
         f.field("fontSize", &Text::fontSize);
         f.field("alignment", &Text::alignment);
         f.field("bold", &Text::bold);

@@ -15,6 +15,11 @@
 using gloam::test::TempDir;
 
 namespace {
+// the test scenes, for the runs that open one
+const std::string kTestScenes = " --test-scenes " + gloam::test::testScenesDir();
+}  // namespace
+
+namespace {
 
 struct RunResult {
     int code = -1;
@@ -47,9 +52,9 @@ void write(const std::string& path, const std::string& text) { std::ofstream(pat
 TEST(CommandLine, ExitCodesNameTheProblem) {
     TempDir data;
     std::string d = " --data-dir " + data.path();
-    RunResult ok = gloamRun("--headless --scene Sandbox --frames 5" + d);
+    RunResult ok = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + d);
     EXPECT_EQ(ok.code, 0) << ok.err;
-    RunResult unknown = gloamRun("--headless --scene ../scenes/Sandbox --frames 5" + d);
+    RunResult unknown = gloamRun("--headless --scene ../scenes/Sandbox --frames 5" + kTestScenes + d);
     EXPECT_EQ(unknown.code, 2);
     EXPECT_NE(unknown.err.find("is not in the build list"), std::string::npos);
     RunResult usage = gloamRun("--headless --frames many");
@@ -60,21 +65,47 @@ TEST(CommandLine, ExitCodesNameTheProblem) {
 TEST(CommandLine, AMalformedInputScriptFailsWithItsLine) {
     TempDir data;
     write(data.path() + "/bad.txt", "wait 2\n# fine\ntap\n");
-    RunResult r = gloamRun("--headless --scene Sandbox --frames 5 --data-dir " + data.path() + " --input " + data.path() +
-                     "/bad.txt");
+    RunResult r = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + " --data-dir " + data.path() +
+                           " --input " + data.path() + "/bad.txt");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("bad.txt:3:"), std::string::npos) << r.err;
     write(data.path() + "/missing.txt", "wait 1\ntap NoSuchButton\n");
-    r = gloamRun("--headless --scene Sandbox --frames 5 --data-dir " + data.path() + " --input " + data.path() +
-                 "/missing.txt");
+    r = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + " --data-dir " + data.path() +
+                 " --input " + data.path() + "/missing.txt");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("missing.txt:2: no active UI object named \"NoSuchButton\""), std::string::npos) << r.err;
 }
 
-TEST(CommandLine, CheckScenesPassesForTheShippedScenes) {
+TEST(CommandLine, CheckScenesPassesForTheShippedScenesAndTheTestScenesWhenAsked) {
     RunResult r = gloamRun("--check-scenes");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("Sandbox: ok"), std::string::npos);
+    EXPECT_NE(r.out.find("MainMenu: ok"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Sandbox"), std::string::npos) << r.out;
+    r = gloamRun("--check-scenes" + kTestScenes);
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const char* scene : {"MainMenu", "Ending", "Sandbox", "Arena", "Rooms", "Scares"})
+        EXPECT_NE(r.out.find(std::string(scene) + ": ok"), std::string::npos) << scene << "\n" << r.out;
+}
+
+TEST(CommandLine, CheckScenesNamesATextIdThatMissesALanguage) {
+    TempDir assets;
+    std::filesystem::create_directories(assets.path() + "/scenes");
+    write(assets.path() + "/scenes/index.json", R"({"scenes": ["A"]})");
+    write(assets.path() + "/scenes/A.json", R"({"objects": [{"id": "s", "name": "S", "components": [{"type": "Save"}]},
+        {"name": "Sign", "components": [{"type": "Text", "textId": "sign"}, {"type": "Translator", "SV": "s",
+                                                                           "textId": "sign"}]}]})");
+    write(assets.path() + "/texts.json", R"({"texts": {
+        "sign": {"en": "Keep out", "pt": "Não entre", "es": "No pasar", "ru": "Не входить", "ja": "立入禁止",
+                 "pl": "Nie wchodzić", "zh": "禁止入内", "fr": "Défense d'entrer", "it": "Vietato entrare"},
+        "odd": {"en": "Odd", "pt": "Estranho", "es": "Raro", "ru": "Странно", "ja": "変", "pl": "Dziwne",
+                "ko": "이상해", "zh": "奇怪", "fr": "Bizarre", "it": "Strano", "de": "Seltsam"}}})");
+    RunResult r = gloamRun("--check-scenes --assets " + assets.path());
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("A: ok"), std::string::npos) << "a missing language does not stop the scene";
+    EXPECT_NE(r.err.find("texts.json: sign: no text in \"ko\" (Translator.COREANO_Text)"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("texts.json: odd: \"de\" is a language no text field takes"), std::string::npos)
+        << r.err;
 }
 
 TEST(CommandLine, DumpPrefsListsKeysSortedWithTheirTypes) {

@@ -25,6 +25,7 @@ TempDir::~TempDir() {
 }
 
 std::string assetsDir() { return std::string(GLOAM_SOURCE_DIR) + "/assets"; }
+std::string testScenesDir() { return std::string(GLOAM_SOURCE_DIR) + "/tests/scenes"; }
 
 Harness::Harness(std::string dataDir, std::uint64_t seed) {
     if (dataDir.empty()) {
@@ -36,6 +37,7 @@ Harness::Harness(std::string dataDir, std::uint64_t seed) {
     s.headless = true;
     s.dataDir = dataDir_;
     s.assetsDir = assetsDir();
+    s.testScenesDir = testScenesDir();
     s.seed = seed;
     world_ = makeWorld(s);
     driver_ = std::make_unique<InputDriver>(*world_);

@@ -24,8 +24,9 @@ private:
     std::string path_;
 };
 
-// A headless world with every service, its store in `dataDir` (a fresh temporary folder when
-// empty). Construct another Harness on the same folder to see what a restart sees.
+// A headless world with every service and the test scenes, its store in `dataDir` (a fresh
+// temporary folder when empty). Construct another Harness on the same folder to see what a restart
+// sees.
 class Harness {
 public:
     explicit Harness(std::string dataDir = "", std::uint64_t seed = 1);
@@ -74,5 +75,7 @@ private:
 };
 
 std::string assetsDir();
+// The test scenes' build list (tests/scenes), which every Harness adds after the game's.
+std::string testScenesDir();
 
 }  // namespace gloam::test

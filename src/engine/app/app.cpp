@@ -129,11 +129,14 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
             o.height = int(n);
         } else if (a == "--assets") {
             if (!value(o.assetsDir)) return std::nullopt;
+        } else if (a == "--test-scenes") {
+            if (!value(o.testScenesDir)) return std::nullopt;
         } else if (a == "--help" || a == "-h") {
             error =
                 "usage: gloam [--headless] [--scene NAME] [--frames N] [--dt S] [--seed N] [--data-dir DIR]\n"
                 "             [--input FILE] [--record FILE] [--monkey N] [--screenshot FILE] [--stats]\n"
-                "       gloam --check-scenes | --dump-prefs [--data-dir DIR]";
+                "             [--test-scenes DIR]\n"
+                "       gloam --check-scenes [--test-scenes DIR] | --dump-prefs [--data-dir DIR]";
             return std::nullopt;
         } else {
             error = "unknown option \"" + a + "\" (see --help)";
@@ -197,6 +200,8 @@ std::unique_ptr<World> makeWorld(const WorldSetup& s) {
     auto scenes = std::make_unique<SceneManager>(world, s.assetsDir);
     std::string err;
     if (!scenes->readBuildList(err)) world.log().error("SCENES: " + err);
+    if (!s.testScenesDir.empty() && !scenes->addBuildList(s.testScenesDir, err))
+        world.log().error("SCENES: " + err);
     world.setScenes(std::move(scenes));
     return w;
 }
@@ -210,6 +215,7 @@ WorldSetup setupFor(const AppOptions& o) {
     s.assetsDir = o.assetsDir.empty() ? findAssetsDir() : o.assetsDir;
     s.seed = o.seed;
     s.echoLog = true;
+    s.testScenesDir = o.testScenesDir;
     return s;
 }
 
@@ -273,10 +279,15 @@ int checkScenes(const AppOptions& o) {
         std::fprintf(stderr, "%s\n", err.c_str());
         ++bad;
     }
+    for (auto& line : checkTextTable(*sm->texts(), world->types())) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        if (line.rfind("warning: ", 0) != 0) ++bad;
+    }
     for (auto& name : sm->buildList()) {
         SceneLoader loader(*world, s.assetsDir);
         loader.setKeepOnProblems(true);
-        BuildResult r = loader.buildFile(name);
+        loader.setTexts(sm->texts());
+        BuildResult r = loader.buildFile(name, sm->sceneFile(name));
         for (auto& p : r.problems) std::fprintf(stderr, "%s\n", p.c_str());
         collectStoredKeys(*world, name, r.roots, keys);
         world->discard(r.roots);

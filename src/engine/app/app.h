@@ -28,6 +28,7 @@ struct AppOptions {
     bool stats = false;        // --stats
     int width = 1280, height = 720;
     std::string assetsDir;     // where assets/ is; found next to the program or the source tree
+    std::string testScenesDir;  // --test-scenes DIR: a build list of test scenes after the game's
 };
 
 // Parses the command line; on a usage error sets `error` and returns nullopt.
@@ -46,6 +47,7 @@ struct WorldSetup {
     std::string assetsDir;
     std::uint64_t seed = 0;
     bool echoLog = false;  // log lines to stdout and stderr
+    std::string testScenesDir;  // another build list (DIR/index.json) after the game's, when set
 };
 std::unique_ptr<World> makeWorld(const WorldSetup& setup);
 

@@ -254,6 +254,7 @@ int runWindowed(const AppOptions& o) {
     s.assetsDir = o.assetsDir.empty() ? findAssetsDir() : o.assetsDir;
     s.seed = o.seed;
     s.echoLog = true;
+    s.testScenesDir = o.testScenesDir;
     auto world = makeWorld(s);
     world->setScreenSize(win.drawableW, win.drawableH);
     auto* sm = static_cast<SceneManager*>(world->sceneModule());

@@ -134,6 +134,7 @@ struct SceneLoader::Impl {
     };
     std::vector<Reparent> reparent;
     std::vector<std::pair<Component*, std::string>> built;  // component and its object path
+    std::shared_ptr<const TextTable> texts;
 
     // incremental building
     struct Pending {
@@ -681,6 +682,10 @@ struct SceneLoader::Impl {
                     continue;
                 }
                 if (fname == "comment") continue;
+                if (fname == "textId") {
+                    applyTextId(*ct, self, sv.value, where);
+                    continue;
+                }
                 const FieldDesc* fd = ct->table->findField(fname);
                 if (!fd) {
                     problems.push_back(where + ": unknown field");
@@ -690,6 +695,37 @@ struct SceneLoader::Impl {
             }
         }
         return &go;
+    }
+
+    // Every text in a language that the type declares, from one entry of the text table.
+    void applyTextId(const ComponentType& ct, void* self, const json& v, const std::string& where) {
+        std::vector<const FieldDesc*> languages;
+        for (auto& f : ct.table->fields)
+            if (!f.language.empty()) languages.push_back(&f);
+        if (languages.empty()) {
+            problems.push_back(where + ": " + ct.name + " has no texts to take from the text table");
+            return;
+        }
+        if (!v.is_string()) {
+            problems.push_back(where + ": expected a text id, got " + kindName(v));
+            return;
+        }
+        if (!texts) texts = TextTable::read(assets + "/texts.json");
+        if (!texts->error().empty()) {
+            problems.push_back(where + ": " + texts->error());
+            return;
+        }
+        const std::string id = v.get<std::string>();
+        const TextTable::Entry* entry = texts->find(id);
+        if (!entry) {
+            problems.push_back(where + ": no text \"" + id + "\" in " + texts->path());
+            return;
+        }
+        for (const FieldDesc* f : languages) {
+            auto it = entry->find(f->language);
+            if (it == entry->end()) it = entry->find(TextTable::kFallbackLanguage);
+            if (it != entry->end()) *static_cast<std::string*>(f->access(self)) = it->second;
+        }
     }
 
     void enqueue(const ObjectSpec& o, Transform* parent, const std::string& parentPath, GameObject** slot) {
@@ -831,6 +867,7 @@ SceneLoader::SceneLoader(World& world, std::string assetsDir)
 
 bool SceneLoader::prepare(const std::string& sceneName, const json& doc, std::vector<std::string>& problems) {
     impl_ = std::make_shared<Impl>(world_, assetsDir_);
+    impl_->texts = texts_;
     Impl& m = *impl_;
     m.scene = sceneName;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
@@ -890,8 +927,12 @@ BuildResult SceneLoader::build(const std::string& sceneName, const json& doc) {
 }
 
 BuildResult SceneLoader::buildFile(const std::string& sceneName) {
+    return buildFile(sceneName, assetsDir_ + "/scenes/" + sceneName + ".json");
+}
+
+BuildResult SceneLoader::buildFile(const std::string& sceneName, const std::string& path) {
     std::string err;
-    auto doc = readJsonAsset(assetsDir_, "scenes/" + sceneName + ".json", err);
+    auto doc = readJsonFile(path, err);
     if (!doc) {
         BuildResult r;
         r.problems.push_back(err);
