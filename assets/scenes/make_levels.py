@@ -560,6 +560,56 @@ def level_base(scene_id, env, footsteps=None, water=None, camera_held=False):
     ]
 
 
+def _rotation(deg):
+    """The matrix of Euler angles in degrees, turned about z, then x, then y."""
+    x, y, z = (math.radians(a) for a in deg)
+    cx, sx, cy, sy, cz, sz = math.cos(x), math.sin(x), math.cos(y), math.sin(y), math.cos(z), math.sin(z)
+    rx = [[1, 0, 0], [0, cx, -sx], [0, sx, cx]]
+    ry = [[cy, 0, sy], [0, 1, 0], [-sy, 0, cy]]
+    rz = [[cz, -sz, 0], [sz, cz, 0], [0, 0, 1]]
+
+    def mul(a, b):
+        return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+    return mul(ry, mul(rx, rz))
+
+
+LEVEL_MARGIN = 30.0  # room around the walls, and to fall, inside which a stored position still counts
+
+
+def with_level_box(objs):
+    """Gives the level's SavePosition the box of its solid colliders, grown by LEVEL_MARGIN: a stored
+    position outside it sends the player to the respawn point."""
+    lo, hi = [math.inf] * 3, [-math.inf] * 3
+
+    def visit(o, rot, origin, scale):
+        p = o.get("position", [0, 0, 0])
+        r = _rotation(o.get("rotation", [0, 0, 0])[:3])
+        s = o.get("scale", [1, 1, 1])
+        here = [origin[i] + sum(rot[i][k] * scale[k] * p[k] for k in range(3)) for i in range(3)]
+        turn = [[sum(rot[i][k] * scale[k] * r[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+        for c in o.get("components", []):
+            if c.get("type") != "BoxCollider" or c.get("isTrigger"):
+                continue
+            size, centre = c.get("size", [1, 1, 1]), c.get("center", [0, 0, 0])
+            for corner in range(8):
+                q = [(centre[i] + (0.5 if corner >> i & 1 else -0.5) * size[i]) * s[i] for i in range(3)]
+                w = [here[i] + sum(turn[i][k] * q[k] for k in range(3)) for i in range(3)]
+                for i in range(3):
+                    lo[i], hi[i] = min(lo[i], w[i]), max(hi[i], w[i])
+        for ch in o.get("children", []):
+            # a child's place is scaled by its parent, its own box by its own scale too
+            visit(ch, turn, here, s)
+
+    for o in objs:
+        if "prefab" not in o:
+            visit(o, [[1, 0, 0], [0, 1, 0], [0, 0, 1]], [0, 0, 0], [1, 1, 1])
+    player = next(o for o in objs if o.get("prefab") == "player")
+    sets = player.setdefault("set", {})
+    sets["fps:SavePosition.boundsMin"] = [math.floor(v - LEVEL_MARGIN) for v in lo]
+    sets["fps:SavePosition.boundsMax"] = [math.ceil(v + LEVEL_MARGIN) for v in hi]
+    return objs
+
+
 def note(oid, pid, pos, key, rot=None):
     n = str(pid)
     return inst("note", oid, pos, rot=rot, name="Note" + n, sets=dict({"Paper.PaperID": pid}, **text_set(key, "writing")),
@@ -980,7 +1030,7 @@ def house():
     objs.append(light("ManholeGlow", (-14, -0.4, -11), 0.4, 2.5, color=(0.35, 0.5, 0.45), bulb=False))
 
     return {"comment": "Level 1, the house (Save sceneID 1). Written by make_levels.py: edit the layout there.",
-            "objects": objs}
+            "objects": with_level_box(objs)}
 
 
 # ---- the sewer (level 2) ------------------------------------------------------------------------------
@@ -1177,7 +1227,7 @@ def sewer():
         calls=[{"target": "exit", "call": "Load.LoadScene", "arg": "Ending"}], comps=[{"type": "Load"}]))
 
     return {"comment": "Level 2, the sewer (Save sceneID 2). Written by make_levels.py: edit the layout there.",
-            "objects": objs}
+            "objects": with_level_box(objs)}
 
 
 # ---- the ending --------------------------------------------------------------------------------------------

@@ -4,11 +4,13 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "support/harness.h"
 
@@ -143,4 +145,17 @@ TEST(CommandLine, CheckScenesWarnsWhenTwoThingsShareAStoredKey) {
     write(assets.path() + "/scenes/B.json", scene(2, 11));
     RunResult r = gloamRun("--check-scenes --assets " + assets.path());
     EXPECT_NE(r.err.find("warning: stored key PlayerSettings_Key_112 is shared by"), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, ALevelStartSaysOnceThatItSetsQualityOne) {
+    TempDir data;
+    RunResult r = gloamRun("--headless --scene House --frames 2 --data-dir " + data.path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> said;
+    for (std::string l; std::getline(lines, l);)
+        said.push_back(l);
+    EXPECT_EQ(std::count(said.begin(), said.end(), "UNABLE TO ACESS THE PLAYER LEVEL QUALITY, SETTING 1"), 1)
+        << r.out;
+    EXPECT_EQ(std::count(said.begin(), said.end(), "1"), 0) << r.out;
 }

@@ -85,6 +85,10 @@ void UiSystem::down(World& w, int id, Vector2 p) {
         }
     }
     if (!handler) return;
+    // One finger holds an element: the last one that went down on it. An earlier finger still
+    // resting there neither drags it nor releases it any more.
+    for (auto it = presses_.begin(); it != presses_.end();)
+        it = it->first != id && it->second.handler == handler ? presses_.erase(it) : std::next(it);
     presses_[id] = Press{Ref<GameObject>(owner), handler, p};
     PointerEvent e{id, p, p, hit};
     Component* comp = dynamic_cast<Component*>(handler);
@@ -107,10 +111,11 @@ void UiSystem::up(World& w, int id, Vector2 p) {
     if (it == presses_.end()) return;
     Press press = it->second;
     presses_.erase(it);
-    // A hidden element receives no pointer: its release is lost.
+    // The finger's release reaches the element it pressed even when that element was hidden
+    // meanwhile, so that a control hidden under a finger lets go when the finger lifts.
     if (!press.handlerObject) return;
     Component* comp = dynamic_cast<Component*>(press.handler);
-    if (!comp || comp->isDestroyed() || !comp->isActiveAndEnabled()) return;
+    if (!comp || comp->isDestroyed()) return;
     PointerEvent e{id, p, press.pressPosition, press.handlerObject.get()};
     w.runHook(*comp, "onPointerUp", [&] { press.handler->onPointerUp(e); });
 }
