@@ -253,7 +253,8 @@ SqliteStore::SqliteStore(std::string folder, Log& log, Access access)
 SqliteStore::~SqliteStore() {
     if (!db_ && retry_ && pendingChanges() > 0) reopen();
     if (db_) {
-        commit(kPatientWaitMs);
+        if (commit(kPatientWaitMs) == CommitResult::Done && (busyReported_ || failuresInARow_ > 0))
+            log_.info("STORE: " + path_ + ": writing again");
         if (pendingChanges() > 0)
             log_.error("STORE: " + path_ + ": " + std::to_string(pendingChanges()) +
                        " changes could not be written at quit: " + lastError_);

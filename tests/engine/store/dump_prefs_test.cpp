@@ -2,6 +2,8 @@
 // leaves the folder exactly as it was (no folder, database or journal made, nothing moved aside).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cstdlib>
 
 #include "store_support.h"
@@ -16,13 +18,15 @@ struct Outcome {
     std::string out, err;
 };
 
-// The real program, run as the player (not as root).
+// The real program, run as the player (not as root). It is opened here and run through its open
+// file, so the player need not be able to reach the build folder.
 Outcome dumpPrefs(const std::string& dataDir) {
+    int exe = open(GLOAM_BINARY, O_RDONLY);
     std::string r = test::inChild([&] {
         std::string tmp = (fs::temp_directory_path() / "gloam-dump-XXXXXX").string();
         if (!mkdtemp(tmp.data())) return std::string("no temporary folder");
-        std::string cmd =
-            std::string(GLOAM_BINARY) + " --dump-prefs --data-dir '" + dataDir + "' 2>" + tmp + "/err";
+        std::string cmd = "/proc/self/fd/" + std::to_string(exe) + " --dump-prefs --data-dir '" + dataDir +
+                          "' 2>" + tmp + "/err";
         std::string out;
         FILE* p = popen(cmd.c_str(), "r");
         if (!p) return std::string("cannot run ") + cmd;
@@ -37,6 +41,7 @@ Outcome dumpPrefs(const std::string& dataDir) {
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return std::to_string(code) + '\0' + out + '\0' + err;
     });
+    close(exe);
     Outcome run;
     size_t a = r.find('\0'), b = a == std::string::npos ? a : r.find('\0', a + 1);
     if (b == std::string::npos) {

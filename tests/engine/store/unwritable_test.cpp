@@ -148,6 +148,18 @@ TEST(UnwritableStore, AFullDiskAtStartIsReadAndWritingStartsAgainWhenSpaceReturn
         r += "afterwards=" + std::to_string(s.persistent()) + " " + std::to_string(s.pendingChanges()) + "\n";
         // Written by the frames, not by the quit.
         r += "rows=" + std::to_string(test::readRows(db).size()) + "\n";
+
+        // The disk fills up again while the game runs, and has space again.
+        setrlimit(RLIMIT_FSIZE, &full);
+        s.setFloat("PlayerSettings_XYZ1x", 4.5f);
+        for (int f = 0; f < 10; ++f)
+            s.commitFrame();
+        r += "full=" + std::to_string(s.pendingChanges()) + "\n";
+        setrlimit(RLIMIT_FSIZE, &limit);
+        s.commitFrame();
+        r += "space=" + std::to_string(s.pendingChanges()) + "\n";
+        r += "rows=" + test::readRows(db)["PlayerSettings_XYZ1x"] + "\n";
+        r += lines("later error", log.errorLines());
         r += lines("info", log.infoLines());
         return r;
     }));
@@ -158,13 +170,17 @@ TEST(UnwritableStore, AFullDiskAtStartIsReadAndWritingStartsAgainWhenSpaceReturn
     EXPECT_NE(seen["error"].find(db + ": "), std::string::npos) << seen["error"];
     EXPECT_EQ(seen["waiting"], "2") << "the changes wait in memory for space";
     EXPECT_EQ(seen["afterwards"], "1 0") << seen["info"];
-    EXPECT_EQ(seen["rows"], "5");
+    EXPECT_EQ(seen["rows"], "5 | float 4.5");
     EXPECT_NE(seen["info"].find("writing again"), std::string::npos) << seen["info"];
+    EXPECT_EQ(seen["full"], "1");
+    EXPECT_EQ(seen["space"], "0");
+    EXPECT_EQ(seen["later errors"], "2") << "one line for the disk that filled up: " << seen["later error"];
+    EXPECT_EQ(seen["infos"], "2") << seen["info"];
     EXPECT_EQ(seen["unexpected"], "");
 
     auto rows = test::readRows(db);
     EXPECT_EQ(rows["PlayerSettings_Key_11"], "int 1");
-    EXPECT_EQ(rows["PlayerSettings_XYZ1x"], "float 3.5");
+    EXPECT_EQ(rows["PlayerSettings_XYZ1x"], "float 4.5");
     EXPECT_EQ(rows[test::noteKey(2)], "text " + test::noteText(2));
     EXPECT_EQ(test::integrity(db), "ok");
 }
