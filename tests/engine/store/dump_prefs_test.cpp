@@ -72,6 +72,8 @@ struct Folder {
 class DumpPrefs : public ::testing::TestWithParam<Folder> {};
 
 TEST_P(DumpPrefs, ListsWhatReadsBackAndLeavesTheFolderAsItWas) {
+    if (!test::canDropPrivileges())
+        GTEST_SKIP() << "root cannot become \"nobody\" here, and root's writes pass any permission";
     test::StoreDir dir;
     chmod(dir.path().c_str(), 0755);
     std::string data = dir.path() + "/gloam";

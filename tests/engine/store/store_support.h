@@ -143,6 +143,15 @@ inline bool dropPrivileges() {
     return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
+// Whether a child process can run as "nobody" here (not where no such user can be taken on).
+inline bool canDropPrivileges() {
+    pid_t pid = fork();
+    if (pid == 0) _exit(dropPrivileges() ? 0 : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // `path`, and everything in it, made the unprivileged player's (a no-op when the tests do not run
 // as root).
 inline void giveToPlayer(const std::string& path) {
@@ -154,16 +163,17 @@ inline void giveToPlayer(const std::string& path) {
         if (chown(e.path().c_str(), kNobody, kNobody) != 0) std::perror(e.path().c_str());
 }
 
-// Runs `body` in a child process without root's privileges and returns what it returned; a child
-// that could not drop them or died says so instead.
-inline std::string inChild(const std::function<std::string()>& body) {
+// Runs `body` in a child process (without root's privileges unless `asPlayer` is false) and returns
+// what it returned; a child that could not drop them or died says so instead.
+inline std::string inChild(const std::function<std::string()>& body, bool asPlayer = true) {
     int fds[2];
     if (pipe(fds) != 0) return "pipe failed";
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        std::string out = dropPrivileges() ? body() : std::string("cannot drop root's privileges");
+        std::string out =
+            !asPlayer || dropPrivileges() ? body() : std::string("cannot drop root's privileges");
         size_t done = 0;
         while (done < out.size()) {
             ssize_t n = write(fds[1], out.data() + done, out.size() - done);

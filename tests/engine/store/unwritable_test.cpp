@@ -51,6 +51,8 @@ struct Unwritable {
 class UnwritableStore : public ::testing::TestWithParam<Unwritable> {};
 
 TEST_P(UnwritableStore, IsReadAndLeftAsItIsAndTheRunKeepsItsChangesInMemory) {
+    if (!test::canDropPrivileges())
+        GTEST_SKIP() << "root cannot become \"nobody\" here, and root's writes pass any permission";
     test::StoreDir dir;
     std::string db = dir.path() + "/prefs.db";
     test::writeRealStore(dir.path(), 3);
@@ -115,54 +117,55 @@ TEST(UnwritableStore, AFullDiskAtStartIsReadAndWritingStartsAgainWhenSpaceReturn
     test::StoreDir dir;
     std::string db = dir.path() + "/prefs.db";
     test::writeRealStore(dir.path(), 3);
-    test::giveToPlayer(dir.path());
-    chmod(dir.path().c_str(), 0755);
 
-    auto seen = parse(test::inChild([&] {
-        // The disk is full: not one byte more can be written to any file (a file size limit of
-        // zero; the kernel refuses the write as it does on a full disk, with EFBIG for ENOSPC).
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        rlimit full = limit;
-        full.rlim_cur = 0;
-        if (setrlimit(RLIMIT_FSIZE, &full) != 0) return std::string("cannot limit the file size");
-        MemoryLog log;
-        SqliteStore s(dir.path(), log);
-        std::string r = "entries=" + std::to_string(s.entries().size()) + "\n" +
-                        "persistent=" + std::to_string(s.persistent()) + "\n";
-        r += lines("error", log.errorLines());
-        s.setInt("PlayerSettings_Key_11", 1);
-        s.setFloat("PlayerSettings_XYZ1x", 2.5f);
-        for (int f = 0; f < 10; ++f)
-            s.commitFrame();
-        r += "waiting=" + std::to_string(s.pendingChanges()) + "\n";
+    auto seen = parse(test::inChild(
+        [&] {
+            // The disk is full: not one byte more can be written to any file (a file size limit of
+            // zero; the kernel refuses the write as it does on a full disk, with EFBIG for ENOSPC).
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            rlimit full = limit;
+            full.rlim_cur = 0;
+            if (setrlimit(RLIMIT_FSIZE, &full) != 0) return std::string("cannot limit the file size");
+            MemoryLog log;
+            SqliteStore s(dir.path(), log);
+            std::string r = "entries=" + std::to_string(s.entries().size()) + "\n" +
+                            "persistent=" + std::to_string(s.persistent()) + "\n";
+            r += lines("error", log.errorLines());
+            s.setInt("PlayerSettings_Key_11", 1);
+            s.setFloat("PlayerSettings_XYZ1x", 2.5f);
+            for (int f = 0; f < 10; ++f)
+                s.commitFrame();
+            r += "waiting=" + std::to_string(s.pendingChanges()) + "\n";
 
-        setrlimit(RLIMIT_FSIZE, &limit);  // space again
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((s.pendingChanges() > 0 || !s.persistent()) && std::chrono::steady_clock::now() < until) {
-            s.setFloat("PlayerSettings_XYZ1x", 3.5f);  // the frames go on moving the player
-            s.commitFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-        r += "afterwards=" + std::to_string(s.persistent()) + " " + std::to_string(s.pendingChanges()) + "\n";
-        // Written by the frames, not by the quit.
-        r += "rows=" + std::to_string(test::readRows(db).size()) + "\n";
+            setrlimit(RLIMIT_FSIZE, &limit);  // space again
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while ((s.pendingChanges() > 0 || !s.persistent()) && std::chrono::steady_clock::now() < until) {
+                s.setFloat("PlayerSettings_XYZ1x", 3.5f);  // the frames go on moving the player
+                s.commitFrame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            }
+            r += "afterwards=" + std::to_string(s.persistent()) + " " + std::to_string(s.pendingChanges()) +
+                 "\n";
+            // Written by the frames, not by the quit.
+            r += "rows=" + std::to_string(test::readRows(db).size()) + "\n";
 
-        // The disk fills up again while the game runs, and has space again.
-        setrlimit(RLIMIT_FSIZE, &full);
-        s.setFloat("PlayerSettings_XYZ1x", 4.5f);
-        for (int f = 0; f < 10; ++f)
+            // The disk fills up again while the game runs, and has space again.
+            setrlimit(RLIMIT_FSIZE, &full);
+            s.setFloat("PlayerSettings_XYZ1x", 4.5f);
+            for (int f = 0; f < 10; ++f)
+                s.commitFrame();
+            r += "full=" + std::to_string(s.pendingChanges()) + "\n";
+            setrlimit(RLIMIT_FSIZE, &limit);
             s.commitFrame();
-        r += "full=" + std::to_string(s.pendingChanges()) + "\n";
-        setrlimit(RLIMIT_FSIZE, &limit);
-        s.commitFrame();
-        r += "space=" + std::to_string(s.pendingChanges()) + "\n";
-        r += "rows=" + test::readRows(db)["PlayerSettings_XYZ1x"] + "\n";
-        r += lines("later error", log.errorLines());
-        r += lines("info", log.infoLines());
-        return r;
-    }));
+            r += "space=" + std::to_string(s.pendingChanges()) + "\n";
+            r += "rows=" + test::readRows(db)["PlayerSettings_XYZ1x"] + "\n";
+            r += lines("later error", log.errorLines());
+            r += lines("info", log.infoLines());
+            return r;
+        },
+        false));
 
     EXPECT_EQ(seen["entries"], "3") << seen["error"];
     EXPECT_EQ(seen["persistent"], "0");
