@@ -315,11 +315,13 @@ int checkScenes(const AppOptions& o) {
 
 int dumpPrefs(const AppOptions& o) {
 #ifdef GLOAM_HAVE_STORE
+    // Only reads: no folder or file is made and nothing is moved aside. What reads back is listed;
+    // a store that does not read back whole exits with 1.
     MemoryLog log;
     log.setEcho(true);
-    SqliteStore store(o.dataDir.empty() ? defaultDataDir() : o.dataDir, log);
+    SqliteStore store(o.dataDir.empty() ? defaultDataDir() : o.dataDir, log, SqliteStore::Access::ReadOnly);
     for (auto& e : store.entries()) std::printf("%s\t%s\t%s\n", e.key.c_str(), e.type.c_str(), e.value.c_str());
-    return 0;
+    return log.errorLines().empty() ? 0 : 1;
 #else
     (void)o;
     std::fprintf(stderr, "gloam: this build has no preference store\n");
