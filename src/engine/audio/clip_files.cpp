@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/audio/clip_cache.h"
 #include "engine/audio/clips.h"
 
 namespace gloam {
@@ -30,6 +31,21 @@ bool isSafeName(const std::string& name) {
         if (part == ".." || part == ".") return false;
     return true;
 }
+
+// A built-in clip whose samples are made when first asked for, through the cache when there is one.
+class MadeClip final : public AudioClip {
+  public:
+    MadeClip(const std::string& name, std::shared_ptr<const ClipCache> cache)
+        : AudioClip(name, kSynthSampleRate, builtinClipFrames(name)), cache_(std::move(cache)) {}
+
+  protected:
+    std::vector<float> makeSamples() const override {
+        return cache_ ? cache_->builtin(name()) : synthesizeClip(name());
+    }
+
+  private:
+    std::shared_ptr<const ClipCache> cache_;
+};
 
 }  // namespace
 
@@ -139,8 +155,12 @@ int writeBuiltinClips(const std::string& folder, std::string& error) {
     return written;
 }
 
-Assets::Provider makeClipProvider(const Assets& assets, Log& log) {
-    return [&assets, &log](const std::string& name, std::string& error) -> std::shared_ptr<const Asset> {
+Assets::Provider makeClipProvider(const Assets& assets, Log& log, const std::string& cacheDir) {
+    std::shared_ptr<const ClipCache> cache;
+    if (!cacheDir.empty())
+        cache = std::make_shared<ClipCache>(cacheDir, [&log](const std::string& why) { log.info(why); });
+    return [&assets, &log, cache](const std::string& name,
+                                  std::string& error) -> std::shared_ptr<const Asset> {
         if (!isSafeName(name)) {
             error = "audio clip \"" + name + "\": not a clip name (names are looked up under audio/)";
             return nullptr;
@@ -158,7 +178,7 @@ Assets::Provider makeClipProvider(const Assets& assets, Log& log) {
         if (isBuiltinClip(name)) {
             if (!broken.empty())
                 log.error("audio clip \"" + name + "\": " + broken + "; the built-in sound plays instead");
-            return std::make_shared<AudioClip>(name, kSynthSampleRate, synthesizeClip(name));
+            return std::make_shared<MadeClip>(name, cache);
         }
         if (!broken.empty())
             error = "audio clip \"" + name + "\": " + broken;
