@@ -15,6 +15,10 @@ namespace gloam {
 namespace {
 // How often unused clip buffers are let go and the device's connection is checked, in frames.
 constexpr long long kHousekeepingFrames = 120;
+// The mix keeps headroom: every voice sounds at this share of its gain, so that the loudest moment
+// the game has (a stinger at full volume over the bed in the sewer's tunnel, reverb and all) stays
+// under full scale. OpenAL Soft's output limiter stands behind it as the last guard.
+constexpr float kMixGain = 0.7f;
 }  // namespace
 
 // OpenAL Soft's EFX reverb: two auxiliary effect slots that every voice sends to, so that the room
@@ -305,7 +309,7 @@ void OpenAlAudio::update(World& world) {
 namespace {
 void applyVoice(ALuint src, float gain, float pitch, bool loop, bool spatial, Vector3 p, float minD,
                 float maxD) {
-    alSourcef(src, AL_GAIN, gain);
+    alSourcef(src, AL_GAIN, gain * kMixGain);
     alSourcef(src, AL_PITCH, pitch);
     alSourcei(src, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     if (spatial) {

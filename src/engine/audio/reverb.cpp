@@ -16,12 +16,21 @@ EFXEAXREVERBPROPERTIES duct() {
     return p;
 }
 
+// A small bedroom: a short, soft room; the bed and the curtains take the edge off the highs.
+EFXEAXREVERBPROPERTIES bedroom() {
+    EFXEAXREVERBPROPERTIES p = EFX_REVERB_PRESET_ROOM;
+    p.flDecayTime = 0.55f;
+    p.flGainHF = 0.4f;
+    p.flDecayHFRatio = 0.6f;
+    return p;
+}
+
 }  // namespace
 
 const std::vector<ReverbPreset>& reverbPresets() {
     static const std::vector<ReverbPreset> presets = {
         preset("default", "an ordinary room of the house", EFX_REVERB_PRESET_ROOM),
-        preset("bedroom", "a small furnished bedroom", EFX_REVERB_PRESET_LIVINGROOM),
+        preset("bedroom", "a small furnished bedroom", bedroom()),
         preset("corridor", "a narrow carpeted passage", EFX_REVERB_PRESET_CARPETEDHALLWAY),
         preset("bathroom", "bare tiles", EFX_REVERB_PRESET_BATHROOM),
         preset("stairwell", "a tall shaft of plaster and wood", EFX_REVERB_PRESET_HALLWAY),

@@ -2,7 +2,7 @@
 // scene. Each is a set of EAX reverb properties for OpenAL Soft's EFX reverb.
 //
 //   default     an ordinary room of the house (decay 0.4 s)
-//   bedroom     a small furnished bedroom: short and soft, the highs soaked up (0.5 s)
+//   bedroom     a small furnished bedroom: short and soft, the highs taken off (0.55 s)
 //   corridor    a narrow carpeted passage (0.3 s)
 //   bathroom    bare tiles: bright and ringing (1.5 s)
 //   stairwell   a tall shaft of plaster and wood: the steps ring up and down it (1.5 s)
