@@ -139,15 +139,7 @@ void AudioBackend::start(Voice v) {
     if (!v.clip || v.clip->frameCount() == 0 || v.clip->sampleRate() <= 0) return;
     syncListener();
     const bool heard = pose_.on;
-    if (voices_.size() >= kMaxVoices) {
-        for (size_t i = 0; i < voices_.size();)
-            if (deviceFinished(voices_[i])) {
-                deviceStop(voices_[i]);
-                voices_.erase(voices_.begin() + static_cast<long>(i));
-            } else {
-                ++i;
-            }
-    }
+    if (voices_.size() >= kMaxVoices) stopWhere([&](const Voice& o) { return deviceFinished(o); });
     if (voices_.size() >= kMaxVoices) {
         auto victim = std::find_if(voices_.begin(), voices_.end(), [](const Voice& o) { return !o.loop; });
         if (victim == voices_.end()) victim = voices_.begin();
@@ -166,14 +158,19 @@ void AudioBackend::start(Voice v) {
     voiceStarted(voices_.back(), heard);
 }
 
-void AudioBackend::sourcePlay(AudioSource& s) {
+template <class Pred>
+void AudioBackend::stopWhere(Pred pred) {
     for (size_t i = 0; i < voices_.size();)
-        if (voices_[i].owner == &s && voices_[i].kind == VoiceKind::Play) {
+        if (pred(voices_[i])) {
             deviceStop(voices_[i]);
             voices_.erase(voices_.begin() + static_cast<long>(i));
         } else {
             ++i;
         }
+}
+
+void AudioBackend::sourcePlay(AudioSource& s) {
+    stopWhere([&](const Voice& v) { return v.owner == &s && v.kind == VoiceKind::Play; });
     Voice v;
     v.kind = VoiceKind::Play;
     v.owner = &s;
@@ -195,13 +192,7 @@ void AudioBackend::sourcePlayOneShot(AudioSource& s, const AudioClipRef& clip, f
 }
 
 void AudioBackend::sourceStop(AudioSource& s) {
-    for (size_t i = 0; i < voices_.size();)
-        if (voices_[i].holder == &s) {
-            deviceStop(voices_[i]);
-            voices_.erase(voices_.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
+    stopWhere([&](const Voice& v) { return v.holder == &s; });
 }
 
 bool AudioBackend::sourcePlaying(const AudioSource& s) {
@@ -285,13 +276,7 @@ void AudioBackend::syncReverb() {
 
 void AudioBackend::ambienceOn(AmbienceLayers& a, bool on) {
     ambiences_.erase(std::remove(ambiences_.begin(), ambiences_.end(), &a), ambiences_.end());
-    for (size_t i = 0; i < voices_.size();)
-        if (voices_[i].ambience == &a) {
-            deviceStop(voices_[i]);
-            voices_.erase(voices_.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
+    stopWhere([&](const Voice& v) { return v.ambience == &a; });
     if (!on) return;
     ambiences_.push_back(&a);
     // every activation begins a fresh run of events, the same one for the same scene and seed

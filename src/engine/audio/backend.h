@@ -131,6 +131,9 @@ class AudioBackend : public AudioModule {
     void runAmbiences();
     void start(Voice v);
     void follow(Voice& v);
+    // Stops and forgets every voice `pred` picks.
+    template <class Pred>
+    void stopWhere(Pred pred);
 
     std::shared_ptr<AudioHost> host_;
     std::vector<ReverbZone*> zones_;
