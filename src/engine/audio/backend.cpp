@@ -91,7 +91,17 @@ void AudioBackend::registerTypes(TypeRegistry& types, Assets& assets) {
     types.add<Surface>();
     types.add<ReverbZone>([host] { return std::make_unique<ReverbZone>(host); });
     types.add<AmbienceLayers>([host] { return std::make_unique<AmbienceLayers>(host); });
-    assets.setProvider(AssetKind::AudioClip, makeClipProvider(assets, world_.log(), defaultCacheRoot()));
+    // a clip may be made on any thread and after this world is gone: the cache's word on why it
+    // cannot be used waits in the note for the next frame to log it
+    std::weak_ptr<CacheNote> note = cacheNote_;
+    auto cache = std::make_shared<ClipCache>(defaultCacheRoot(), [note](const std::string& why) {
+        if (auto n = note.lock()) {
+            std::lock_guard lock(n->mutex);
+            n->text = why;
+            n->waiting = true;
+        }
+    });
+    assets.setProvider(AssetKind::AudioClip, makeClipProvider(assets, world_.log(), std::move(cache)));
 }
 
 AudioListener* AudioBackend::currentListener() {
@@ -214,6 +224,11 @@ void AudioBackend::playClipAtPoint(const AudioClipRef& clip, Vector3 position, f
 }
 
 void AudioBackend::update(World&) {
+    if (cacheNote_->waiting) {
+        std::lock_guard lock(cacheNote_->mutex);
+        world_.log().info(cacheNote_->text);
+        cacheNote_->waiting = false;
+    }
     syncListener();
     syncReverb();
     runAmbiences();

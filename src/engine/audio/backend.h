@@ -18,8 +18,11 @@
 // their random events and their ducking under the scares' stingers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -136,6 +139,12 @@ class AudioBackend : public AudioModule {
     void stopWhere(Pred pred);
 
     std::shared_ptr<AudioHost> host_;
+    struct CacheNote {
+        std::mutex mutex;
+        std::string text;
+        std::atomic<bool> waiting{false};
+    };
+    std::shared_ptr<CacheNote> cacheNote_ = std::make_shared<CacheNote>();
     std::vector<ReverbZone*> zones_;
     std::vector<AmbienceLayers*> ambiences_;
     const ReverbPreset* reverb_ = nullptr;

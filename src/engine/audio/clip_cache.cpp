@@ -83,6 +83,9 @@ int openSubfolder(int parent, const char* name, bool create) {
 }  // namespace
 
 std::string defaultCacheRoot() {
+#ifdef __EMSCRIPTEN__
+    return "";  // the page's files live in memory: a cache there would only hold every clip twice
+#endif
     if (const char* x = std::getenv("XDG_CACHE_HOME"); x && x[0] == '/') return x;
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.cache";
     return "";

@@ -155,10 +155,7 @@ int writeBuiltinClips(const std::string& folder, std::string& error) {
     return written;
 }
 
-Assets::Provider makeClipProvider(const Assets& assets, Log& log, const std::string& cacheDir) {
-    std::shared_ptr<const ClipCache> cache;
-    if (!cacheDir.empty())
-        cache = std::make_shared<ClipCache>(cacheDir, [&log](const std::string& why) { log.info(why); });
+Assets::Provider makeClipProvider(const Assets& assets, Log& log, std::shared_ptr<const ClipCache> cache) {
     return [&assets, &log, cache](const std::string& name,
                                   std::string& error) -> std::shared_ptr<const Asset> {
         if (!isSafeName(name)) {

@@ -75,7 +75,9 @@ int writeBuiltinClips(const std::string& folder, std::string& error);
 // The clip provider for Assets: <assets root>/audio/<name>.wav, .ogg or .flac first, else the
 // built-in clip of that name, else an error naming the clip. A file that exists but cannot be read
 // is reported in `log`; the built-in clip of that name, if any, stands in for it. Built-in clips are
-// made at first use, through the clip cache in `cacheDir` (none when empty).
-Assets::Provider makeClipProvider(const Assets& assets, Log& log, const std::string& cacheDir = "");
+// made at first use, through `cache` when there is one.
+class ClipCache;
+Assets::Provider makeClipProvider(const Assets& assets, Log& log,
+                                  std::shared_ptr<const ClipCache> cache = nullptr);
 
 }  // namespace gloam

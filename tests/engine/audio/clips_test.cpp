@@ -294,8 +294,9 @@ TEST_F(ClipCacheTest, AMadeClipIsKeptAndTheNextRunReadsItInsteadOfMakingIt) {
     // the next run: a fresh provider on the same cache reads the clip back, bit for bit
     made = synthesizedClipCount();
     World world;
-    world.assets().setProvider(AssetKind::AudioClip,
-                               makeClipProvider(world.assets(), world.log(), root.path()));
+    world.assets().setProvider(
+        AssetKind::AudioClip,
+        makeClipProvider(world.assets(), world.log(), std::make_shared<ClipCache>(root.path())));
     auto clip = world.assets().get<AudioClip>("creak_2");
     ASSERT_TRUE(clip);
     EXPECT_FALSE(clip->samplesMade());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "audio_objects.h"
 #include "engine/audio/clips.h"
@@ -283,6 +284,20 @@ TEST(HeadlessSound, ALevelRunHeadlessMakesNoSoundItNeverPlays) {
     EXPECT_FALSE(clip->samplesMade());
     EXPECT_EQ(clip->samples().size(), clip->frameCount());
     EXPECT_TRUE(clip->samplesMade());
+}
+
+TEST(HeadlessSound, ACacheThatCannotBeUsedIsSaidOnceInTheLog) {
+    test::TempDir cache, elsewhere;
+    std::filesystem::create_directory_symlink(elsewhere.path(), cache.path() + "/gloam");
+    audiotest::ScopedEnv cacheHome("XDG_CACHE_HOME", cache.path());
+    test::Harness h;
+    for (const char* name : {"drip_1", "drip_2"})
+        EXPECT_EQ(h.world().assets().get<AudioClip>(name)->samples(), synthesizeClip(name));
+    h.frames(2);
+    const auto lines = h.infoLog();
+    const std::string said = "AUDIO: the clip cache " + cache.path() + "/gloam/clips cannot be used";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.rfind(said, 0) == 0; }), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
 }  // namespace
