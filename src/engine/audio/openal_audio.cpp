@@ -25,6 +25,10 @@ constexpr float kMixGain = 0.7f;
 // the listener leaves can fade out while the room entered fades in. A slot is only loaded with a
 // new room while it is silent, so a change of room never clicks.
 struct Reverb {
+    // How long a slot's gain stays at zero before its room is changed or let go: the device ramps
+    // gains over its own updates, and a room cut before the ramp has run would click.
+    static constexpr float kSettleSeconds = 0.2f;
+
     LPALGENEFFECTS genEffects = nullptr;
     LPALDELETEEFFECTS deleteEffects = nullptr;
     LPALEFFECTI effecti = nullptr;
@@ -40,6 +44,7 @@ struct Reverb {
     ALuint effect[2] = {0, 0}, slot[2] = {0, 0};
     const ReverbPreset* holds[2] = {nullptr, nullptr};
     float weight[2] = {0, 0};
+    float silentFor[2] = {0, 0};
     const ReverbPreset* target = nullptr;
 
     template <class F>
@@ -139,7 +144,8 @@ struct Reverb {
             int quiet = 0;
             for (int i = 1; i < slots; ++i)
                 if (weight[i] < weight[quiet]) quiet = i;
-            if (weight[quiet] <= 0.0f) {
+            // a slot takes another room only when it is empty, or silent long enough on the device
+            if (!holds[quiet] || (weight[quiet] <= 0.0f && silentFor[quiet] >= kSettleSeconds)) {
                 load(quiet, *target);
                 keep = quiet;
             }
@@ -154,6 +160,13 @@ struct Reverb {
             const float before = weight[i];
             weight[i] = goal > before ? std::min(goal, before + step) : std::max(goal, before - step);
             if (weight[i] != before) slotf(slot[i], AL_EFFECTSLOT_GAIN, std::sqrt(weight[i]));  // equal power
+            // a room faded out (and silent on the device a little while, so that its last gain ramp
+            // has run) costs the mixer nothing more
+            silentFor[i] = weight[i] > 0.0f ? 0.0f : silentFor[i] + dt;
+            if (silentFor[i] >= kSettleSeconds && holds[i] && i != keep) {
+                sloti(slot[i], AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+                holds[i] = nullptr;
+            }
         }
     }
 };
