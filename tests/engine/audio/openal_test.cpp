@@ -359,10 +359,10 @@ TEST(OpenAlSurfaces, FootstepsOnWoodConcreteAndWaterSoundDifferent) {
             GameObject& walker = *built.ids.at("walker");
             GameObject& cam = *built.ids.at("cam");
             auto walk = std::make_shared<Walk>();
-            // two steps on each floor, half a second apart, the listener walking along
+            // two steps on each floor, 0.6 s apart, the listener walking along
             for (int k = 0; k < 6; ++k)
                 walk->marks.push_back(
-                    {0.3 + 0.5 * k, [&world, &walker, &cam, &played, k] {
+                    {0.3 + 0.6 * k, [&world, &walker, &cam, &played, k] {
                          const Vector3 at{4.0f * float(k / 2), 1, 0};
                          walker.transform().setPosition(at);
                          cam.transform().setPosition(at + Vector3{0, 0.6f, 0});
@@ -375,7 +375,7 @@ TEST(OpenAlSurfaces, FootstepsOnWoodConcreteAndWaterSoundDifferent) {
                      }});
             world.afterTick = [walk](World& w) { (*walk)(w); };
         },
-        3.5);
+        4.0);
     ASSERT_EQ(played, (std::vector<std::string>{"wood", "wood", "concrete", "concrete", "water", "water"}));
     const auto m = monoOf(out);
     const auto at = onsetsOf(m, out.rate, 0.02f, 0.45f);
