@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/audio/clip_cache.h"
 #include "engine/audio/clips.h"
 
 namespace gloam {
@@ -60,6 +61,22 @@ sf_count_t bytesWrite(const void*, sf_count_t, void*) {
 sf_count_t bytesTell(void* user) {
     return static_cast<Bytes*>(user)->at;
 }
+
+// A built-in clip whose samples are made when first asked for, through the cache when there is one.
+class MadeClip final : public AudioClip {
+  public:
+    MadeClip(const std::string& name, std::shared_ptr<const ClipCache> cache)
+        : AudioClip(name, kSynthSampleRate, builtinClipFrames(name)), cache_(std::move(cache)) {}
+
+  protected:
+    std::vector<float> makeSamples() const override {
+        return cache_ ? cache_->builtin(name()) : synthesizeClip(name());
+    }
+
+  private:
+    std::shared_ptr<const ClipCache> cache_;
+};
+
 
 // Decodes the sound file read into `bytes`; errors name `path`.
 std::shared_ptr<const AudioClip> decodeClip(const std::string& bytes, const std::string& path,
@@ -179,8 +196,9 @@ int writeBuiltinClips(const std::string& folder, std::string& error) {
     return written;
 }
 
-Assets::Provider makeClipProvider(const Assets& assets, Log& log) {
-    return [&assets, &log](const std::string& name, std::string& error) -> std::shared_ptr<const Asset> {
+Assets::Provider makeClipProvider(const Assets& assets, Log& log, std::shared_ptr<const ClipCache> cache) {
+    return [&assets, &log, cache](const std::string& name,
+                                  std::string& error) -> std::shared_ptr<const Asset> {
         if (!isSafeName(name)) {
             error = "audio clip \"" + name + "\": not a clip name (names are looked up under audio/)";
             return nullptr;
@@ -202,7 +220,7 @@ Assets::Provider makeClipProvider(const Assets& assets, Log& log) {
         if (isBuiltinClip(name)) {
             if (!broken.empty())
                 log.error("audio clip \"" + name + "\": " + broken + "; the built-in sound plays instead");
-            return std::make_shared<AudioClip>(name, kSynthSampleRate, synthesizeClip(name));
+            return std::make_shared<MadeClip>(name, cache);
         }
         if (!broken.empty())
             error = "audio clip \"" + name + "\": " + broken;
