@@ -149,8 +149,6 @@ class PhysicsWorld {
     Collider* colliderOf(const btCollisionObject* obj, int childIndex) const;
     ColliderRec* recOf(const btCollisionObject* obj) const;
 
-    btDiscreteDynamicsWorld& bullet() { return *dynamics_; }
-
   private:
     struct Pair {
         std::uint64_t volumeId, otherId;

@@ -186,8 +186,6 @@ struct SceneLoader::Impl {
         return p;
     }
 
-    static bool isObject(const json& j) { return j.is_object(); }
-
     void applyObjectProps(ObjectDescription& o, const json& j, const std::string& path) {
         if (j.contains("name")) {
             if (j["name"].is_string())
