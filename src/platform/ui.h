@@ -29,7 +29,6 @@ public:
         std::function<void()> invoke;  // bound by the loader; checks that its target still exists
     };
     void addListener(std::function<void()> f) { listeners_.push_back(std::move(f)); }
-    void removeAllListeners() { listeners_.clear(); }
     void invoke() const {
         // copies, so that a call that changes the bindings does not disturb this one
         auto bindings = bindings_;

@@ -146,6 +146,12 @@ struct Point {
     int sceneID;
     bool respawn;  // the respawn point (stored as where the player stood), else the spawn point
 };
+std::string pointName(const Point& p) {
+    return std::string(p.level) + (p.respawn ? "Respawn" : "Spawn");
+}
+void PrintTo(const Point& p, std::ostream* os) {
+    *os << pointName(p);
+}
 
 class LevelPoints : public ::testing::TestWithParam<Point> {};
 
@@ -180,10 +186,7 @@ TEST_P(LevelPoints, StandOnFloorInsideTheLevel) {
 INSTANTIATE_TEST_SUITE_P(BothLevels, LevelPoints,
                          ::testing::Values(Point{"House", 1, false}, Point{"House", 1, true},
                                            Point{"Sewer", 2, false}, Point{"Sewer", 2, true}),
-                         [](const auto& info) {
-                             return std::string(info.param.level) +
-                                    (info.param.respawn ? "Respawn" : "Spawn");
-                         });
+                         [](const auto& info) { return pointName(info.param); });
 
 TEST(Levels, TheSewersFarDecorIsCulledByTheDistanceOfTheQualityLevel) {
     Harness h;

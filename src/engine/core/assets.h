@@ -43,7 +43,6 @@ public:
     void setRoot(std::string r) { root_ = std::move(r); }
 
     void setProvider(AssetKind kind, Provider p) { providers_[kind] = std::move(p); }
-    bool hasProvider(AssetKind kind) const { return providers_.count(kind) != 0; }
 
     // The asset, made on first use; null with `error` set when it cannot be had.
     std::shared_ptr<const Asset> get(AssetKind kind, const std::string& name, std::string& error) {

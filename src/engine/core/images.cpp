@@ -366,14 +366,6 @@ bool generateImage(const std::string& name, Bitmap& out, int size) {
     return !out.empty();
 }
 
-std::vector<std::string> imageGeneratorNames() {
-    std::lock_guard<std::mutex> lock(registryMutex());
-    std::vector<std::string> names;
-    for (auto& [n, g] : generators())
-        names.push_back(n);
-    return names;
-}
-
 namespace {
 // <root>/<folder>/<name>.png when anything stands there, else the generated image. With `out`
 // null, only whether the image can be had: a file's header is read, nothing is painted.

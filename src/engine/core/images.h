@@ -42,7 +42,6 @@ void registerImageGenerator(const std::string& name, ImageGenerator generator, i
 bool hasImageGenerator(const std::string& name);
 // The generated image, at its default size when `size` is 0. False when no generator has that name.
 bool generateImage(const std::string& name, Bitmap& out, int size = 0);
-std::vector<std::string> imageGeneratorNames();
 
 // A surface texture: <assetsRoot>/textures/<name>.png when anything stands there, else the
 // generated image of that name.

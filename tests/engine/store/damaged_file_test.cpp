@@ -42,6 +42,9 @@ struct Damage {
     const char* name;
     std::function<void(const std::string& dir, const std::string& db)> make;
 };
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.name;
+}
 
 class DamagedFileTest : public ::testing::TestWithParam<Damage> {};
 
