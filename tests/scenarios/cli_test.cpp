@@ -113,3 +113,32 @@ TEST(CommandLine, CheckScenesWarnsWhenTwoThingsShareAStoredKey) {
     RunResult r = gloamRun("--check-scenes --assets " + assets.path());
     EXPECT_NE(r.err.find("warning: stored key PlayerSettings_Key_112 is shared by"), std::string::npos) << r.err;
 }
+
+TEST(CommandLine, AnEmptyFolderNameOrAFolderForAnInputScriptIsAnError) {
+    TempDir data;
+    const std::string run = "--headless --scene Sandbox --frames 2 ";
+    const struct {
+        std::string args, says;
+    } cases[] = {
+        {run + "--data-dir ''", "--data-dir"},
+        {run + "--data-dir " + data.path() + " --input ''", "--input"},
+        {run + "--data-dir " + data.path() + " --input " + data.path(), data.path() + ": is a folder"},
+        {"--dump-prefs --data-dir ''", "--data-dir"},
+    };
+    for (auto& c : cases) {
+        RunResult r = gloamRun(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+TEST(CommandLine, AnInputScriptMayBeginWithAByteOrderMark) {
+    TempDir data;
+    write(data.path() + "/bom.txt", "\xEF\xBB\xBFwait 1\ntap NoSuchButton\n");
+    RunResult r = gloamRun("--headless --scene Sandbox --frames 5 --data-dir " + data.path() + " --input " +
+                           data.path() + "/bom.txt");
+    EXPECT_EQ(r.code, 1);
+    // the first line is read as a command, so the run gets as far as the second
+    EXPECT_NE(r.err.find("bom.txt:2: no active UI object named \"NoSuchButton\""), std::string::npos)
+        << r.err;
+}

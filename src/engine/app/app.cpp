@@ -73,6 +73,11 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
                 return false;
             }
             out = args[++i];
+            // an empty name would read as "not given" and quietly choose the default
+            if (out.empty()) {
+                error = a + " needs a value, not an empty one";
+                return false;
+            }
             return true;
         };
         auto number = [&](long long& out, long long lo, long long hi) {
@@ -318,28 +323,23 @@ int dumpPrefs(const AppOptions& o) {
 
 }  // namespace
 
-int runHeadless(const AppOptions& o) {
-    WorldSetup s = setupFor(o);
-    auto world = makeWorld(s);
-    auto* sm = static_cast<SceneManager*>(world->sceneModule());
-    std::string scene = o.scene.empty() ? (sm->buildList().empty() ? "" : sm->buildList().front()) : o.scene;
-    if (sm->indexOf(scene) < 0) {
-        std::fprintf(stderr, "gloam: scene \"%s\" is not in the build list (%s/scenes/index.json)\n", scene.c_str(),
-                     s.assetsDir.c_str());
-        return 2;
-    }
-    InputDriver driver(*world);
+int prepareInput(const AppOptions& o, InputDriver& driver) {
     if (!o.inputScript.empty()) {
-        std::ifstream f(o.inputScript);
-        if (!f) {
+        std::error_code ec;
+        if (fs::is_directory(o.inputScript, ec)) {
+            std::fprintf(stderr, "gloam: %s: is a folder, not an input script\n", o.inputScript.c_str());
+            return 2;
+        }
+        std::ifstream f(o.inputScript, std::ios::binary);
+        std::string text;
+        if (f) text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        if (!f.is_open() || f.bad()) {
             std::fprintf(stderr, "gloam: %s: cannot be read\n", o.inputScript.c_str());
             return 2;
         }
-        std::stringstream ss;
-        ss << f.rdbuf();
         std::vector<InputCommand> cmds;
         std::string err;
-        if (!parseInputScript(ss.str(), o.inputScript, cmds, err)) {
+        if (!parseInputScript(text, o.inputScript, cmds, err)) {
             std::fprintf(stderr, "gloam: %s\n", err.c_str());
             return 1;
         }
@@ -353,6 +353,21 @@ int runHeadless(const AppOptions& o) {
             return 2;
         }
     }
+    return 0;
+}
+
+int runHeadless(const AppOptions& o) {
+    WorldSetup s = setupFor(o);
+    auto world = makeWorld(s);
+    auto* sm = static_cast<SceneManager*>(world->sceneModule());
+    std::string scene = o.scene.empty() ? (sm->buildList().empty() ? "" : sm->buildList().front()) : o.scene;
+    if (sm->indexOf(scene) < 0) {
+        std::fprintf(stderr, "gloam: scene \"%s\" is not in the build list (%s/scenes/index.json)\n",
+                     scene.c_str(), s.assetsDir.c_str());
+        return 2;
+    }
+    InputDriver driver(*world);
+    if (int rc = prepareInput(o, driver)) return rc;
     auto problems = sm->openNow(scene);
     if (!problems.empty()) {
         for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());

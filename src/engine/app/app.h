@@ -49,6 +49,11 @@ struct WorldSetup {
 };
 std::unique_ptr<World> makeWorld(const WorldSetup& setup);
 
+// Gives a run's input driver its input: the script of --input, the random touches of --monkey
+// and the recording of --record. 0 when it is ready, else the exit code, the problem printed.
+class InputDriver;
+int prepareInput(const AppOptions& opts, InputDriver& driver);
+
 int runApp(const AppOptions& opts);
 int runHeadless(const AppOptions& opts);
 // The window, the renderer and real input and sound (engine/app/desktop.cpp).

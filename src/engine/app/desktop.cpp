@@ -280,26 +280,7 @@ int runWindowed(const AppOptions& o) {
         return 2;
     }
     InputDriver driver(*world);
-    if (!o.inputScript.empty()) {
-        std::ifstream f(o.inputScript);
-        if (!f) {
-            std::fprintf(stderr, "gloam: %s: cannot be read\n", o.inputScript.c_str());
-            return 2;
-        }
-        std::stringstream ss;
-        ss << f.rdbuf();
-        std::vector<InputCommand> cmds;
-        if (!parseInputScript(ss.str(), o.inputScript, cmds, error)) {
-            std::fprintf(stderr, "gloam: %s\n", error.c_str());
-            return 1;
-        }
-        driver.setScript(std::move(cmds), o.inputScript);
-    }
-    if (o.monkey >= 0) driver.setMonkey(o.seed);
-    if (!o.recordFile.empty() && !driver.setRecord(o.recordFile, error)) {
-        std::fprintf(stderr, "gloam: %s\n", error.c_str());
-        return 2;
-    }
+    if (int rc = prepareInput(o, driver)) return rc;
     auto problems = sm->openNow(scene);
     if (!problems.empty()) {
         for (auto& p : problems)

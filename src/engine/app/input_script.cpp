@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 namespace gloam {
 
@@ -45,7 +46,9 @@ constexpr long long kMaxFrames = 10'000'000;
 
 bool parseInputScript(const std::string& text, const std::string& file, std::vector<InputCommand>& out,
                       std::string& error) {
-    std::istringstream in(text);
+    // a byte-order mark before the first line is no part of it, as in the scene files
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    std::istringstream in(text.compare(0, kBom.size(), kBom) == 0 ? text.substr(kBom.size()) : text);
     std::string line;
     int n = 0;
     out.clear();
