@@ -142,3 +142,20 @@ TEST(CommandLine, AnInputScriptMayBeginWithAByteOrderMark) {
     EXPECT_NE(r.err.find("bom.txt:2: no active UI object named \"NoSuchButton\""), std::string::npos)
         << r.err;
 }
+
+TEST(CommandLine, AMonkeyRunPlaysAllItsFrames) {
+    // runs that once met the progress reset's or the exit page's buttons within their frames
+    const struct {
+        const char* scene;
+        int seed, frames;
+    } runs[] = {{"Rooms", 10, 8000}, {"House", 12, 5000}};
+    for (auto& run : runs) {
+        TempDir data;
+        RunResult r = gloamRun(std::string("--headless --stats --scene ") + run.scene + " --seed " +
+                               std::to_string(run.seed) + " --monkey " + std::to_string(run.frames) +
+                               " --data-dir " + data.path());
+        EXPECT_EQ(r.code, 0) << run.scene << "\n" << r.err;
+        EXPECT_NE(r.out.find("stats: " + std::to_string(run.frames) + " frames played"), std::string::npos)
+            << run.scene << ": " << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
+    }
+}

@@ -1,5 +1,7 @@
 #include "engine/app/app.h"
 
+#include <unistd.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "engine/app/input_script.h"
 #include "engine/app/system_services.h"
@@ -323,7 +324,21 @@ int dumpPrefs(const AppOptions& o) {
 
 }  // namespace
 
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+}
+
+int stopSignal() {
+    return gStopSignal;
+}
+
 int prepareInput(const AppOptions& o, InputDriver& driver) {
+    driver.setInterrupt([] { return gStopSignal != 0; });
     if (!o.inputScript.empty()) {
         std::error_code ec;
         if (fs::is_directory(o.inputScript, ec)) {
@@ -357,6 +372,7 @@ int prepareInput(const AppOptions& o, InputDriver& driver) {
 }
 
 int runHeadless(const AppOptions& o) {
+    catchStopSignals();
     WorldSetup s = setupFor(o);
     auto world = makeWorld(s);
     auto* sm = static_cast<SceneManager*>(world->sceneModule());
@@ -373,12 +389,12 @@ int runHeadless(const AppOptions& o) {
         for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
         return 1;
     }
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
     auto* system = static_cast<DesktopSystem*>(&world->system());
     int rc = 0;
+    long long played = 0;
+    auto since = std::chrono::steady_clock::now();
     for (long long f = 0; o.frames < 0 || f < o.frames; ++f) {
-        if (gStopSignal) break;
+        if (stopSignal()) break;
         world->input().beginFrame();
         if (!driver.beforeFrame()) {
             if (driver.failed()) {
@@ -389,9 +405,15 @@ int runHeadless(const AppOptions& o) {
         }
         world->tick(o.dt);
         world->endFrame();
+        ++played;
         if (driver.quitRequested() || system->quitRequested()) break;
     }
     if (auto* store = world->storeModule()) store->flush();
+    if (o.stats) {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+        std::printf("stats: %lld frames played in %.2f s (%.3f ms a frame)\n", played, seconds,
+                    played ? seconds * 1000.0 / double(played) : 0.0);
+    }
     return rc;
 }
 

@@ -49,6 +49,12 @@ struct WorldSetup {
 };
 std::unique_ptr<World> makeWorld(const WorldSetup& setup);
 
+// SIGINT, SIGTERM and SIGHUP from now on end the run at the next frame (and a frame's input in
+// the middle): the loop stops, the store is flushed and the program exits 0.
+void catchStopSignals();
+// The stop signal that has arrived, or 0.
+int stopSignal();
+
 // Gives a run's input driver its input: the script of --input, the random touches of --monkey
 // and the recording of --record. 0 when it is ready, else the exit code, the problem printed.
 class InputDriver;

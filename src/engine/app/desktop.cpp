@@ -83,7 +83,7 @@ struct Window {
     bool open(int w, int h, std::string& error) {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // a finger is a finger, not also the mouse
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // SIGINT and SIGTERM arrive as a quit event
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the stop signals are the run's own (app.h)
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("no window can be opened (") + SDL_GetError() +
@@ -241,6 +241,7 @@ bool writeScreenshot(Renderer& renderer, const std::string& path, std::string& e
 }  // namespace
 
 int runWindowed(const AppOptions& o) {
+    catchStopSignals();
     Window win;
     std::string error;
     if (!win.open(o.width, o.height, error)) {
@@ -418,7 +419,7 @@ int runWindowed(const AppOptions& o) {
                     break;
             }
         }
-        if (quit) break;
+        if (quit || stopSignal()) break;
 
         hud.update(*world, driver);
         if (!driver.beforeFrame()) {
