@@ -159,3 +159,44 @@ TEST(CommandLine, AMonkeyRunPlaysAllItsFrames) {
             << run.scene << ": " << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
     }
 }
+
+TEST(CommandLine, ALevelStartClearsOnlyTheCacheFolderTheGameMadeAndFollowsNoLink) {
+    namespace fs = std::filesystem;
+    TempDir root;
+    const std::string level = "--headless --scene Arena --frames 2 --data-dir ";
+    auto folderWithAFile = [&](const std::string& path) {
+        fs::create_directories(path);
+        write(path + "/keep.bin", "not the game's");
+        return path + "/keep.bin";
+    };
+
+    // the data folder's cache is a link to a folder of someone else's
+    std::string linked = folderWithAFile(root.path() + "/elsewhere");
+    fs::create_directories(root.path() + "/a");
+    fs::create_directory_symlink(root.path() + "/elsewhere", root.path() + "/a/cache");
+    // the data folder is one that already had a cache folder of its own
+    std::string theirs = folderWithAFile(root.path() + "/b/cache");
+    for (auto* data : {"/a", "/b"}) {
+        RunResult r = gloamRun(level + root.path() + data);
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
+    EXPECT_TRUE(fs::exists(linked));
+    EXPECT_TRUE(fs::is_symlink(root.path() + "/a/cache"));
+    EXPECT_TRUE(fs::exists(theirs));
+
+    // the cache folder the game made itself is emptied at the next level start, the links in it
+    // removed without following them
+    RunResult first = gloamRun(level + root.path() + "/c");
+    ASSERT_EQ(first.code, 0) << first.err;
+    std::string cache = root.path() + "/c/cache";
+    ASSERT_TRUE(fs::is_directory(cache));
+    write(cache + "/stale.bin", "old download");
+    fs::create_directories(cache + "/clips");
+    std::string beyond = folderWithAFile(root.path() + "/beyond");
+    fs::create_directory_symlink(root.path() + "/beyond", cache + "/clips/link");
+    RunResult second = gloamRun(level + root.path() + "/c");
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_TRUE(fs::is_directory(cache));
+    EXPECT_TRUE(fs::is_empty(cache));
+    EXPECT_TRUE(fs::exists(beyond));
+}

@@ -242,20 +242,20 @@ std::string num(float v) {
 
 void InputDriver::fingerDown(int id, Vector2 p) {
     board_.down(id, p);
-    record("down " + std::to_string(id) + " " + num(p.x) + " " + num(p.y));
+    if (rec_) record("down " + std::to_string(id) + " " + num(p.x) + " " + num(p.y));
 }
 void InputDriver::fingerMove(int id, Vector2 p) {
     if (board_.isDown(id) && board_.position(id) == p) return;
     board_.move(id, p);
-    record("move " + std::to_string(id) + " " + num(p.x) + " " + num(p.y));
+    if (rec_) record("move " + std::to_string(id) + " " + num(p.x) + " " + num(p.y));
 }
 void InputDriver::fingerUp(int id) {
     board_.up(id);
-    record("up " + std::to_string(id));
+    if (rec_) record("up " + std::to_string(id));
 }
 void InputDriver::keyEvent(KeyCode k, bool down) {
     world_.input().setKey(k, down);
-    record(std::string("key ") + (down ? "down " : "up ") + keyName(k));
+    if (rec_) record(std::string("key ") + (down ? "down " : "up ") + keyName(k));
 }
 
 bool InputDriver::fail(const InputCommand& c, const std::string& what) {
@@ -392,7 +392,7 @@ bool InputDriver::step() {
                 break;
             case Op::Text:
                 world_.input().addTextInput(c.name);
-                record("text " + c.name);
+                if (rec_) record("text " + c.name);
                 break;
             case Op::Quit:
                 quit_ = true;
