@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/store/sqlite_store.h"
+#include "engine/store/store_support.h"
 #include "support/harness.h"
 
 extern char** environ;
@@ -151,10 +152,16 @@ inline std::vector<std::string> arenaWalkRun(const std::string& dir) {
             dir + "/walk.txt"};
 }
 
-// Waits until frames are being played: the first frame wrote into the store's journal.
+// Waits until the walk is on: a frame of the level has stored the player's position.
 inline bool walking(GloamProcess& p, const std::string& dataDir) {
+    const std::string db = dataDir + "/" + SqliteStore::kFileName;
     return GloamProcess::waitUntil(
-        [&] { return std::filesystem::exists(dataDir + "/prefs.db-wal") || !p.running(); }, 60);
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return !p.running() ||
+                   (std::filesystem::exists(db) && readRows(db).count("PlayerSettings_XYZ90x") > 0);
+        },
+        60);
 }
 
 // The store a stopped run left: it opens without complaint, and holds no position or one of
@@ -181,12 +188,11 @@ inline std::string checkStoredPosition(const std::string& dataDir, const std::se
 
 struct WalkKills {
     int trials = 0;
-    int withPosition = 0;  // kills that came after the first position was stored
     std::vector<std::string> problems;
 };
 
-// Walks killed by SIGKILL at a random moment up to `maxDelayUs` after the first frame; after
-// each, the store is looked at.
+// Walks killed by SIGKILL at a random moment up to `maxDelayUs` after the first position was
+// stored; after each, the store must hold a whole position of the walk.
 inline WalkKills killWalks(int trials, unsigned seed, int maxDelayUs) {
     const std::set<Position>& walked = arenaWalkPositions();
     std::mt19937 rng(seed);
@@ -196,7 +202,7 @@ inline WalkKills killWalks(int trials, unsigned seed, int maxDelayUs) {
         TempDir dir;
         GloamProcess p(arenaWalkRun(dir.path()), dir.path());
         std::string where = "trial " + std::to_string(t) + ": ";
-        if (!p.started() || !walking(p, dir.path() + "/data")) {
+        if (!p.started() || !walking(p, dir.path() + "/data") || !p.running()) {
             r.problems.push_back(where + "the walk did not start: " + p.err());
             continue;
         }
@@ -208,7 +214,8 @@ inline WalkKills killWalks(int trials, unsigned seed, int maxDelayUs) {
         bool holds = false;
         std::string problem = checkStoredPosition(dir.path() + "/data", walked, &holds);
         if (!problem.empty()) r.problems.push_back(where + problem);
-        r.withPosition += holds;
+        if (problem.empty() && !holds)
+            r.problems.push_back(where + "the position stored before the kill is gone");
     }
     return r;
 }

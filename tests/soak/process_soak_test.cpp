@@ -37,9 +37,8 @@ TEST(ProcessSoak, AMonkeyRunOfTwoHundredThousandFramesPlaysThemAll) {
 TEST(ProcessSoak, AHundredKillsInAWalkEachLeaveAWholePosition) {
     const long trials = envLong("GLOAM_PROCESS_KILL_TRIALS", 100);
     WalkKills r = killWalks(int(trials), 7919u, 500000);
-    std::printf("process soak: %d kills, %d after a position was stored\n", r.trials, r.withPosition);
+    std::printf("process soak: %d kills while walking\n", r.trials);
     EXPECT_TRUE(r.problems.empty()) << r.problems.size() << " problems, the first: " << r.problems.front();
-    EXPECT_GT(r.withPosition, r.trials / 2);
 }
 
 }  // namespace

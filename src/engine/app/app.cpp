@@ -337,6 +337,10 @@ int stopSignal() {
     return gStopSignal;
 }
 
+namespace {
+
+// Gives a run's input driver its input: the script of --input, the random touches of --monkey
+// and the recording of --record. 0 when it is ready, else the exit code, the problem printed.
 int prepareInput(const AppOptions& o, InputDriver& driver) {
     driver.setInterrupt([] { return gStopSignal != 0; });
     if (!o.inputScript.empty()) {
@@ -371,24 +375,29 @@ int prepareInput(const AppOptions& o, InputDriver& driver) {
     return 0;
 }
 
+}  // namespace
+
+int startRun(const AppOptions& o, World& world, const std::string& assetsDir, InputDriver& driver) {
+    auto* sm = static_cast<SceneManager*>(world.sceneModule());
+    std::string scene = o.scene.empty() ? (sm->buildList().empty() ? "" : sm->buildList().front()) : o.scene;
+    if (sm->indexOf(scene) < 0) {
+        std::fprintf(stderr, "gloam: scene \"%s\" is not in the build list (%s/scenes/index.json)\n",
+                     scene.c_str(), assetsDir.c_str());
+        return 2;
+    }
+    if (int rc = prepareInput(o, driver)) return rc;
+    auto problems = sm->openNow(scene);
+    for (auto& p : problems)
+        std::fprintf(stderr, "%s\n", p.c_str());
+    return problems.empty() ? 0 : 1;
+}
+
 int runHeadless(const AppOptions& o) {
     catchStopSignals();
     WorldSetup s = setupFor(o);
     auto world = makeWorld(s);
-    auto* sm = static_cast<SceneManager*>(world->sceneModule());
-    std::string scene = o.scene.empty() ? (sm->buildList().empty() ? "" : sm->buildList().front()) : o.scene;
-    if (sm->indexOf(scene) < 0) {
-        std::fprintf(stderr, "gloam: scene \"%s\" is not in the build list (%s/scenes/index.json)\n",
-                     scene.c_str(), s.assetsDir.c_str());
-        return 2;
-    }
     InputDriver driver(*world);
-    if (int rc = prepareInput(o, driver)) return rc;
-    auto problems = sm->openNow(scene);
-    if (!problems.empty()) {
-        for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
-        return 1;
-    }
+    if (int rc = startRun(o, *world, s.assetsDir, driver)) return rc;
     auto* system = static_cast<DesktopSystem*>(&world->system());
     int rc = 0;
     long long played = 0;

@@ -55,10 +55,11 @@ void catchStopSignals();
 // The stop signal that has arrived, or 0.
 int stopSignal();
 
-// Gives a run's input driver its input: the script of --input, the random touches of --monkey
-// and the recording of --record. 0 when it is ready, else the exit code, the problem printed.
+// Starts a run of either loop: the input driver gets the script of --input, the random touches of
+// --monkey and the recording of --record, and the scene of --scene (else the first of the build
+// list) opens. 0 when the run can begin, else the exit code, the problem printed.
 class InputDriver;
-int prepareInput(const AppOptions& opts, InputDriver& driver);
+int startRun(const AppOptions& opts, World& world, const std::string& assetsDir, InputDriver& driver);
 
 int runApp(const AppOptions& opts);
 int runHeadless(const AppOptions& opts);

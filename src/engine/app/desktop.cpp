@@ -19,7 +19,6 @@
 #include "engine/render/gl.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_renderer.h"
-#include "engine/scene/scene_manager.h"
 
 namespace gloam {
 
@@ -257,7 +256,6 @@ int runWindowed(const AppOptions& o) {
     s.echoLog = true;
     auto world = makeWorld(s);
     world->setScreenSize(win.drawableW, win.drawableH);
-    auto* sm = static_cast<SceneManager*>(world->sceneModule());
     auto* system = static_cast<DesktopSystem*>(&world->system());
 
     Renderer renderer;
@@ -274,20 +272,8 @@ int runWindowed(const AppOptions& o) {
     for (auto& w : ui.warnings())
         world->log().error("UI: " + w);
 
-    std::string scene = o.scene.empty() ? (sm->buildList().empty() ? "" : sm->buildList().front()) : o.scene;
-    if (sm->indexOf(scene) < 0) {
-        std::fprintf(stderr, "gloam: scene \"%s\" is not in the build list (%s/scenes/index.json)\n",
-                     scene.c_str(), s.assetsDir.c_str());
-        return 2;
-    }
     InputDriver driver(*world);
-    if (int rc = prepareInput(o, driver)) return rc;
-    auto problems = sm->openNow(scene);
-    if (!problems.empty()) {
-        for (auto& p : problems)
-            std::fprintf(stderr, "%s\n", p.c_str());
-        return 1;
-    }
+    if (int rc = startRun(o, *world, s.assetsDir, driver)) return rc;
 
     // A screenshot or a scripted run is reproducible: a fixed frame time, and no waiting when
     // only the picture matters.
