@@ -220,4 +220,31 @@ inline WalkKills killWalks(int trials, unsigned seed, int maxDelayUs) {
     return r;
 }
 
+// The walk stopped by `sig` once it is on (in a window of 320 x 180 when `windowed`): the run must
+// end within a minute with exit 0, the store written and closed (its journal folded in) and a whole
+// position of the walk in it. What went wrong, empty when nothing did.
+inline std::vector<std::string> stopAWalk(int sig, bool windowed) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    std::vector<std::string> args = arenaWalkRun(dir.path());
+    if (windowed) {
+        args.erase(args.begin());  // "--headless"
+        args.insert(args.end(), {"--width", "320", "--height", "180"});
+    }
+    GloamProcess p(args, dir.path());
+    if (!p.started() || !walking(p, data) || !p.running())
+        return {"the walk did not go on: " + p.how() + "\n" + p.err()};
+    p.signal(sig);
+    std::vector<std::string> problems;
+    if (!p.wait(60)) problems.push_back("still running a minute after the signal");
+    if (!p.exitedWith(0)) problems.push_back("ended by " + p.how() + "\n" + p.err());
+    if (std::filesystem::exists(data + "/prefs.db-wal")) problems.push_back("the store was not closed");
+    bool holds = false;
+    if (std::string bad = checkStoredPosition(data, arenaWalkPositions(), &holds); !bad.empty())
+        problems.push_back(bad);
+    else if (!holds)
+        problems.push_back("the position stored before the signal is gone");
+    return problems;
+}
+
 }  // namespace gloam::test

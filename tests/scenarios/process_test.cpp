@@ -9,25 +9,9 @@ namespace gloam::test {
 namespace {
 
 TEST(Process, AStopSignalEndsTheRunWithTheStoreWrittenAndClosed) {
-    const std::set<Position>& walked = arenaWalkPositions();
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(sig));
-        TempDir dir;
-        std::string data = dir.path() + "/data";
-        GloamProcess p(arenaWalkRun(dir.path()), dir.path());
-        ASSERT_TRUE(p.started());
-        ASSERT_TRUE(walking(p, data)) << p.err();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(p.running()) << "the walk ended before the signal: " << p.how();
-        p.signal(sig);
-        EXPECT_TRUE(p.wait(60)) << "still running a minute after the signal";
-        EXPECT_TRUE(p.exitedWith(0)) << p.how() << "\n" << p.err();
-        // closed as at quit: the journal went into the database
-        EXPECT_FALSE(std::filesystem::exists(data + "/prefs.db-wal"));
-        bool holds = false;
-        EXPECT_EQ(checkStoredPosition(data, walked, &holds), "");
-        EXPECT_TRUE(holds) << "the walk stored no position";
-    }
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        for (auto& problem : stopAWalk(sig, false))
+            ADD_FAILURE() << strsignal(sig) << ": " << problem;
 }
 
 TEST(Process, AKillAtARandomMomentOfAWalkLeavesAWholePosition) {
