@@ -1,6 +1,5 @@
 #include "engine/app/app.h"
 
-#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 #include "engine/app/input_script.h"
 #include "engine/app/system_services.h"

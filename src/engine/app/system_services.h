@@ -48,23 +48,23 @@ public:
     static bool isOpenableUrl(const std::string& url);
 
 private:
-  std::string cacheMarkPath() const;
-  bool cacheIsOurs() const;
-  void makeCache();
+    std::string cacheMarkPath() const;
+    bool cacheIsOurs() const;
+    void makeCache();
 
-  Log& log_;
-  std::string assets_, dataDir_;
-  std::mt19937_64 rng_;
-  bool headless_;
-  bool quitRequested_ = false;
-  bool cursorLocked_ = false;
-  int quality_ = 0, qualityCount_ = 7;
-  int targetFrameRate_ = 60;
-  std::optional<std::string> clock_;
-  std::optional<SystemLanguage> language_;
-  std::map<std::string, std::string> settings_;
-  std::vector<std::string> opened_;
-  bool cacheLeftNoted_ = false;
+    Log& log_;
+    std::string assets_, dataDir_;
+    std::mt19937_64 rng_;
+    bool headless_;
+    bool quitRequested_ = false;
+    bool cursorLocked_ = false;
+    int quality_ = 0, qualityCount_ = 7;
+    int targetFrameRate_ = 60;
+    std::optional<std::string> clock_;
+    std::optional<SystemLanguage> language_;
+    std::map<std::string, std::string> settings_;
+    std::vector<std::string> opened_;
+    bool cacheLeftNoted_ = false;
 };
 
 }  // namespace gloam
