@@ -159,3 +159,90 @@ TEST(CommandLine, ALevelStartSaysOnceThatItSetsQualityOne) {
         << r.out;
     EXPECT_EQ(std::count(said.begin(), said.end(), "1"), 0) << r.out;
 }
+
+TEST(CommandLine, AnEmptyFolderNameOrAFolderForAnInputScriptIsAnError) {
+    TempDir data;
+    const std::string run = "--headless --scene Sandbox --frames 2" + kTestScenes + " ";
+    const struct {
+        std::string args, says;
+    } cases[] = {
+        {run + "--data-dir ''", "--data-dir"},
+        {run + "--data-dir " + data.path() + " --input ''", "--input"},
+        {run + "--data-dir " + data.path() + " --input " + data.path(), data.path() + ": is a folder"},
+        {"--dump-prefs --data-dir ''", "--data-dir"},
+    };
+    for (auto& c : cases) {
+        RunResult r = gloamRun(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+TEST(CommandLine, AnInputScriptMayBeginWithAByteOrderMark) {
+    TempDir data;
+    write(data.path() + "/bom.txt", "\xEF\xBB\xBFwait 1\ntap NoSuchButton\n");
+    RunResult r = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + " --data-dir " + data.path() + " --input " +
+                           data.path() + "/bom.txt");
+    EXPECT_EQ(r.code, 1);
+    // the first line is read as a command, so the run gets as far as the second
+    EXPECT_NE(r.err.find("bom.txt:2: no active UI object named \"NoSuchButton\""), std::string::npos)
+        << r.err;
+}
+
+TEST(CommandLine, AMonkeyRunPlaysAllItsFrames) {
+    // runs that once met the progress reset's or the exit page's buttons within their frames
+    const struct {
+        const char* scene;
+        int seed, frames;
+    } runs[] = {{"Rooms", 10, 8000}, {"House", 12, 5000}};
+    for (auto& run : runs) {
+        TempDir data;
+        RunResult r = gloamRun("--headless --stats" + kTestScenes + " --scene " + run.scene + " --seed " +
+                               std::to_string(run.seed) + " --monkey " + std::to_string(run.frames) +
+                               " --data-dir " + data.path());
+        EXPECT_EQ(r.code, 0) << run.scene << "\n" << r.err;
+        EXPECT_NE(r.out.find("stats: " + std::to_string(run.frames) + " frames played"), std::string::npos)
+            << run.scene << ": " << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
+    }
+}
+
+TEST(CommandLine, ALevelStartClearsOnlyTheCacheFolderTheGameMadeAndFollowsNoLink) {
+    namespace fs = std::filesystem;
+    TempDir root;
+    const std::string level = "--headless --scene Arena --frames 2" + kTestScenes + " --data-dir ";
+    auto folderWithAFile = [&](const std::string& path) {
+        fs::create_directories(path);
+        write(path + "/keep.bin", "not the game's");
+        return path + "/keep.bin";
+    };
+
+    // the data folder's cache is a link to a folder of someone else's
+    std::string linked = folderWithAFile(root.path() + "/elsewhere");
+    fs::create_directories(root.path() + "/a");
+    fs::create_directory_symlink(root.path() + "/elsewhere", root.path() + "/a/cache");
+    // the data folder is one that already had a cache folder of its own
+    std::string theirs = folderWithAFile(root.path() + "/b/cache");
+    for (auto* data : {"/a", "/b"}) {
+        RunResult r = gloamRun(level + root.path() + data);
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
+    EXPECT_TRUE(fs::exists(linked));
+    EXPECT_TRUE(fs::is_symlink(root.path() + "/a/cache"));
+    EXPECT_TRUE(fs::exists(theirs));
+
+    // the cache folder the game made itself is emptied at the next level start, the links in it
+    // removed without following them
+    RunResult first = gloamRun(level + root.path() + "/c");
+    ASSERT_EQ(first.code, 0) << first.err;
+    std::string cache = root.path() + "/c/cache";
+    ASSERT_TRUE(fs::is_directory(cache));
+    write(cache + "/stale.bin", "old download");
+    fs::create_directories(cache + "/clips");
+    std::string beyond = folderWithAFile(root.path() + "/beyond");
+    fs::create_directory_symlink(root.path() + "/beyond", cache + "/clips/link");
+    RunResult second = gloamRun(level + root.path() + "/c");
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_TRUE(fs::is_directory(cache));
+    EXPECT_TRUE(fs::is_empty(cache));
+    EXPECT_TRUE(fs::exists(beyond));
+}

@@ -1,5 +1,6 @@
 #include "engine/app/app.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,11 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
                 return false;
             }
             out = args[++i];
+            // an empty name would read as "not given" and quietly choose the default
+            if (out.empty()) {
+                error = a + " needs a value, not an empty one";
+                return false;
+            }
             return true;
         };
         auto number = [&](long long& out, long long lo, long long hi) {
@@ -331,28 +337,41 @@ int dumpPrefs(const AppOptions& o) {
 
 }  // namespace
 
-int runHeadless(const AppOptions& o) {
-    WorldSetup s = setupFor(o);
-    auto world = makeWorld(s);
-    auto* sm = static_cast<SceneManager*>(world->sceneModule());
-    std::string scene = o.scene.empty() ? (sm->buildList().empty() ? "" : sm->buildList().front()) : o.scene;
-    if (sm->indexOf(scene) < 0) {
-        std::fprintf(stderr, "gloam: scene \"%s\" is not in the build list (%s/scenes/index.json)\n", scene.c_str(),
-                     s.assetsDir.c_str());
-        return 2;
-    }
-    InputDriver driver(*world);
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+}
+
+int stopSignal() {
+    return gStopSignal;
+}
+
+namespace {
+
+// Gives a run's input driver its input: the script of --input, the random touches of --monkey
+// and the recording of --record. 0 when it is ready, else the exit code, the problem printed.
+int prepareInput(const AppOptions& o, InputDriver& driver) {
+    driver.setInterrupt([] { return gStopSignal != 0; });
     if (!o.inputScript.empty()) {
-        std::ifstream f(o.inputScript);
-        if (!f) {
+        std::error_code ec;
+        if (fs::is_directory(o.inputScript, ec)) {
+            std::fprintf(stderr, "gloam: %s: is a folder, not an input script\n", o.inputScript.c_str());
+            return 2;
+        }
+        std::ifstream f(o.inputScript, std::ios::binary);
+        std::string text;
+        if (f) text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        if (!f.is_open() || f.bad()) {
             std::fprintf(stderr, "gloam: %s: cannot be read\n", o.inputScript.c_str());
             return 2;
         }
-        std::stringstream ss;
-        ss << f.rdbuf();
         std::vector<InputCommand> cmds;
         std::string err;
-        if (!parseInputScript(ss.str(), o.inputScript, cmds, err)) {
+        if (!parseInputScript(text, o.inputScript, cmds, err)) {
             std::fprintf(stderr, "gloam: %s\n", err.c_str());
             return 1;
         }
@@ -366,17 +385,38 @@ int runHeadless(const AppOptions& o) {
             return 2;
         }
     }
-    auto problems = sm->openNow(scene);
-    if (!problems.empty()) {
-        for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
-        return 1;
+    return 0;
+}
+
+}  // namespace
+
+int startRun(const AppOptions& o, World& world, const std::string& assetsDir, InputDriver& driver) {
+    auto* sm = static_cast<SceneManager*>(world.sceneModule());
+    std::string scene = o.scene.empty() ? (sm->buildList().empty() ? "" : sm->buildList().front()) : o.scene;
+    if (sm->indexOf(scene) < 0) {
+        std::fprintf(stderr, "gloam: scene \"%s\" is not in the build list (%s/scenes/index.json)\n",
+                     scene.c_str(), assetsDir.c_str());
+        return 2;
     }
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
+    if (int rc = prepareInput(o, driver)) return rc;
+    auto problems = sm->openNow(scene);
+    for (auto& p : problems)
+        std::fprintf(stderr, "%s\n", p.c_str());
+    return problems.empty() ? 0 : 1;
+}
+
+int runHeadless(const AppOptions& o) {
+    catchStopSignals();
+    WorldSetup s = setupFor(o);
+    auto world = makeWorld(s);
+    InputDriver driver(*world);
+    if (int rc = startRun(o, *world, s.assetsDir, driver)) return rc;
     auto* system = static_cast<DesktopSystem*>(&world->system());
     int rc = 0;
+    long long played = 0;
+    auto since = std::chrono::steady_clock::now();
     for (long long f = 0; o.frames < 0 || f < o.frames; ++f) {
-        if (gStopSignal) break;
+        if (stopSignal()) break;
         world->input().beginFrame();
         if (!driver.beforeFrame()) {
             if (driver.failed()) {
@@ -387,9 +427,15 @@ int runHeadless(const AppOptions& o) {
         }
         world->tick(o.dt);
         world->endFrame();
+        ++played;
         if (driver.quitRequested() || system->quitRequested()) break;
     }
     if (auto* store = world->storeModule()) store->flush();
+    if (o.stats) {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+        std::printf("stats: %lld frames played in %.2f s (%.3f ms a frame)\n", played, seconds,
+                    played ? seconds * 1000.0 / double(played) : 0.0);
+    }
     return rc;
 }
 

@@ -51,6 +51,18 @@ struct WorldSetup {
 };
 std::unique_ptr<World> makeWorld(const WorldSetup& setup);
 
+// SIGINT, SIGTERM and SIGHUP from now on end the run at the next frame (and a frame's input in
+// the middle): the loop stops, the store is flushed and the program exits 0.
+void catchStopSignals();
+// The stop signal that has arrived, or 0.
+int stopSignal();
+
+// Starts a run of either loop: the input driver gets the script of --input, the random touches of
+// --monkey and the recording of --record, and the scene of --scene (else the first of the build
+// list) opens. 0 when the run can begin, else the exit code, the problem printed.
+class InputDriver;
+int startRun(const AppOptions& opts, World& world, const std::string& assetsDir, InputDriver& driver);
+
 int runApp(const AppOptions& opts);
 int runHeadless(const AppOptions& opts);
 // The window, the renderer and real input and sound (engine/app/desktop.cpp).

@@ -19,7 +19,6 @@
 #include "engine/render/gl.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_renderer.h"
-#include "engine/scene/scene_manager.h"
 
 namespace gloam {
 
@@ -83,7 +82,7 @@ struct Window {
     bool open(int w, int h, std::string& error) {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // a finger is a finger, not also the mouse
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // SIGINT and SIGTERM arrive as a quit event
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the stop signals are the run's own (app.h)
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("no window can be opened (") + SDL_GetError() +
@@ -241,6 +240,7 @@ bool writeScreenshot(Renderer& renderer, const std::string& path, std::string& e
 }  // namespace
 
 int runWindowed(const AppOptions& o) {
+    catchStopSignals();
     Window win;
     std::string error;
     if (!win.open(o.width, o.height, error)) {
@@ -257,7 +257,6 @@ int runWindowed(const AppOptions& o) {
     s.testScenesDir = o.testScenesDir;
     auto world = makeWorld(s);
     world->setScreenSize(win.drawableW, win.drawableH);
-    auto* sm = static_cast<SceneManager*>(world->sceneModule());
     auto* system = static_cast<DesktopSystem*>(&world->system());
 
     Renderer renderer;
@@ -274,39 +273,8 @@ int runWindowed(const AppOptions& o) {
     for (auto& w : ui.warnings())
         world->log().error("UI: " + w);
 
-    std::string scene = o.scene.empty() ? (sm->buildList().empty() ? "" : sm->buildList().front()) : o.scene;
-    if (sm->indexOf(scene) < 0) {
-        std::fprintf(stderr, "gloam: scene \"%s\" is not in the build list (%s/scenes/index.json)\n",
-                     scene.c_str(), s.assetsDir.c_str());
-        return 2;
-    }
     InputDriver driver(*world);
-    if (!o.inputScript.empty()) {
-        std::ifstream f(o.inputScript);
-        if (!f) {
-            std::fprintf(stderr, "gloam: %s: cannot be read\n", o.inputScript.c_str());
-            return 2;
-        }
-        std::stringstream ss;
-        ss << f.rdbuf();
-        std::vector<InputCommand> cmds;
-        if (!parseInputScript(ss.str(), o.inputScript, cmds, error)) {
-            std::fprintf(stderr, "gloam: %s\n", error.c_str());
-            return 1;
-        }
-        driver.setScript(std::move(cmds), o.inputScript);
-    }
-    if (o.monkey >= 0) driver.setMonkey(o.seed);
-    if (!o.recordFile.empty() && !driver.setRecord(o.recordFile, error)) {
-        std::fprintf(stderr, "gloam: %s\n", error.c_str());
-        return 2;
-    }
-    auto problems = sm->openNow(scene);
-    if (!problems.empty()) {
-        for (auto& p : problems)
-            std::fprintf(stderr, "%s\n", p.c_str());
-        return 1;
-    }
+    if (int rc = startRun(o, *world, s.assetsDir, driver)) return rc;
 
     // A screenshot or a scripted run is reproducible: a fixed frame time, and no waiting when
     // only the picture matters.
@@ -438,7 +406,7 @@ int runWindowed(const AppOptions& o) {
                     break;
             }
         }
-        if (quit) break;
+        if (quit || stopSignal()) break;
 
         hud.update(*world, driver);
         if (!driver.beforeFrame()) {

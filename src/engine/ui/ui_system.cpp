@@ -157,31 +157,31 @@ void UiSystem::processInput(World& w) {
 // ---- touch board ----
 
 void TouchBoard::down(int id, Vector2 p) {
-    for (auto& f : fingers_)
-        if (f.id == id && !f.ended) {
-            f.pos = p;
-            return;
-        }
+    if (auto it = down_.find(id); it != down_.end()) {
+        fingers_[it->second].pos = p;
+        return;
+    }
+    down_[id] = fingers_.size();
     fingers_.push_back(Finger{id, p, p, true, false, false});
 }
 
 void TouchBoard::move(int id, Vector2 p) {
-    for (auto& f : fingers_)
-        if (f.id == id && !f.ended) f.pos = p;
+    if (auto it = down_.find(id); it != down_.end()) fingers_[it->second].pos = p;
 }
 
 void TouchBoard::up(int id) {
-    for (auto& f : fingers_)
-        if (f.id == id) f.ended = true;
+    if (auto it = down_.find(id); it != down_.end()) {
+        fingers_[it->second].ended = true;
+        down_.erase(it);
+    }
 }
 
 bool TouchBoard::isDown(int id) const {
-    for (auto& f : fingers_)
-        if (f.id == id && !f.ended) return true;
-    return false;
+    return down_.count(id) > 0;
 }
 
 Vector2 TouchBoard::position(int id) const {
+    if (auto it = down_.find(id); it != down_.end()) return fingers_[it->second].pos;
     for (auto& f : fingers_)
         if (f.id == id) return f.pos;
     return {};
@@ -210,6 +210,9 @@ void TouchBoard::apply(Input& input) {
     }
     fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.ended; }),
                    fingers_.end());
+    down_.clear();
+    for (std::size_t i = 0; i < fingers_.size(); ++i)
+        down_[fingers_[i].id] = i;
 }
 
 Vector2 screenCentre(const GameObject& go) { return go.transform().screenRect().center(); }
