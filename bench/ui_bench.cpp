@@ -86,9 +86,10 @@ void BM_HudFrame(benchmark::State& state) {
     s.dataDir = data;
     s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
     s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
-    auto world = makeWorld(s);
+    WiredWorld wired = makeWorld(s);
+    auto& world = wired.world;
     world->setScreenSize(1280, 720);
-    auto* sm = static_cast<SceneManager*>(world->sceneModule());
+    SceneManager* sm = wired.scenes;
     auto problems = sm->openNow("Arena");
     if (!problems.empty()) return state.SkipWithError(("Arena: " + problems.front()).c_str());
     world->frame(1.0f / 60);

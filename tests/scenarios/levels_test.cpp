@@ -70,8 +70,8 @@ TEST(Levels, ThePlayersBuildListHoldsTheGameAndTheTestScenesStandInTheTestList) 
     WorldSetup s;
     s.dataDir = data.path();
     s.assetsDir = assetsDir();
-    auto world = makeWorld(s);
-    auto& players = *static_cast<SceneManager*>(world->sceneModule());
+    WiredWorld world = makeWorld(s);
+    SceneManager& players = *world.scenes;
     EXPECT_EQ(players.buildList(), std::vector<std::string>(std::begin(kGameScenes), std::end(kGameScenes)));
     Harness h;
     EXPECT_GT(h.scenes().buildList().size(), players.buildList().size());

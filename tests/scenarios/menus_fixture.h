@@ -29,7 +29,7 @@ class MenuScenes : public LevelTest {
         }
         return sceneName() == scene;
     }
-    LocalAdClient& ads() { return static_cast<LocalAdClient&>(h->world().ads()); }
+    LocalAdClient& ads() { return h->ads(); }
     std::string text(const std::string& name) {
         auto* t = h->component<Text>(name);
         return t ? t->text : "<no text " + name + ">";

@@ -3,7 +3,8 @@
 // without them. Voices last as long as their clip would (in real time, as on a
 // device), so isPlaying() and looping behave as they would with sound.
 //
-//   auto& audio = static_cast<RecordingAudio&>(*world.audioModule());
+//   WiredWorld wired = makeWorld(setup);  // a headless setup (engine/app/app.h)
+//   RecordingAudio& audio = *wired.recording;
 //   for (const PlayRecord& p : audio.plays()) ... p.clip, p.position, p.time, p.heard ...
 #pragma once
 

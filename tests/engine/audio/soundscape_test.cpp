@@ -24,8 +24,9 @@ class Soundscape : public ::testing::Test {
         setup.headless = true;
         setup.dataDir = data.path();
         setup.assetsDir = test::assetsDir();
-        world = makeWorld(setup);
-        audio = dynamic_cast<RecordingAudio*>(world->audioModule());
+        WiredWorld wired = makeWorld(setup);
+        world = std::move(wired.world);
+        audio = wired.recording;
     }
     BuildResult load(const std::string& json) {
         SceneLoader loader(*world, test::assetsDir());
@@ -196,14 +197,15 @@ TEST_F(Soundscape, TheSameSeedGivesTheSameEventsAndAnotherSeedOthers) {
         WorldSetup setup;
         setup.dataDir = d.path();
         setup.assetsDir = test::assetsDir();
-        auto w = makeWorld(setup);
+        WiredWorld wired = makeWorld(setup);
+        World* w = wired.world.get();
         SceneLoader loader(*w, setup.assetsDir);
         auto built = loader.build("seed", nlohmann::json::parse(ambienceScene(seed)));
         w->introduce(built.roots);
         for (int i = 0; i < 60 * 30; ++i)
             w->frame(1.0f / 60.0f);
         std::vector<std::pair<std::string, float>> out;
-        for (auto& p : static_cast<RecordingAudio*>(w->audioModule())->plays())
+        for (auto& p : wired.recording->plays())
             out.emplace_back(p.clip, p.time);
         return out;
     };
