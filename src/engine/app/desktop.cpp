@@ -1,7 +1,7 @@
 // The desktop front end: an SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 where the
-// desktop profile is not to be had), touches and the mouse as fingers, the keyboard on the HUD,
-// the 3-D view and the UI drawn each frame, frame pacing at the target frame rate, screenshots
-// and frame statistics.
+// desktop profile is not to be had), pumping the run session (engine/app/session.h): SDL's input
+// through the shared SdlInput, the window's size, full screen and cursor grab, the 3-D view and
+// the UI drawn and shown each frame, and the wait for the target frame rate.
 #include <SDL.h>
 
 #include <chrono>

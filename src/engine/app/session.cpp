@@ -42,6 +42,12 @@ int stopSignal() {
     return gStopSignal;
 }
 
+FrameBudget FrameBudget::forRun(const AppOptions& o) {
+    // a screenshot or a scripted run is reproducible, and a screenshot need not wait
+    bool fixed = o.headless || !o.screenshot.empty() || !o.inputScript.empty() || o.monkey >= 0;
+    return FrameBudget(fixed, o.dt, !o.headless && o.screenshot.empty());
+}
+
 float FrameBudget::step(Clock::time_point now) {
     float dt = step_;
     if (!fixed_) dt = mathf::clamp(std::chrono::duration<float>(now - last_).count(), kMinStep, kMaxStep);
@@ -93,9 +99,7 @@ RunSession::RunSession(const AppOptions& opts, const WorldSetup& setup)
       setup_(setup),
       wired_(makeWorld(setup)),
       driver_(std::make_unique<InputDriver>(*wired_.world)),
-      // a screenshot or a scripted run is reproducible, and a screenshot need not wait
-      budget_(opts.headless || !opts.screenshot.empty() || !opts.inputScript.empty() || opts.monkey >= 0,
-              opts.dt, !opts.headless && opts.screenshot.empty()),
+      budget_(FrameBudget::forRun(opts)),
       frameLimit_(opts.frames) {
     if (!opts.headless && !opts.screenshot.empty() && frameLimit_ < 0) frameLimit_ = 1;
     if (opts.stats) stats_ = std::make_unique<Stats>();

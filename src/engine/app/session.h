@@ -24,7 +24,10 @@
 //
 //   return session.finish();                   // the store flushed, the exit code
 //
-// A page that is hidden calls background(), so that the store reaches its folder first.
+// An SDL front end hands each event to SdlInput (engine/app/sdl_input.h), which makes the input
+// calls above. A browser page runs the body from its animation-frame callback, calls finish() and
+// cancels the callback once running() is false, and calls background() when it is hidden, so
+// that the store reaches its folder before the page writes the folder back.
 #pragma once
 
 #include <chrono>
@@ -58,6 +61,9 @@ class FrameBudget {
     static constexpr float kMinStep = 1e-4f, kMaxStep = 0.1f;
 
     FrameBudget(bool fixed, float fixedStep, bool paced) : fixed_(fixed), paced_(paced), step_(fixedStep) {}
+    // The budget of a run with these options: fixed when headless, scripted, a monkey's or a
+    // screenshot's; paced in a window, unless only the screenshot matters.
+    static FrameBudget forRun(const AppOptions& opts);
     bool fixed() const { return fixed_; }
     bool paced() const { return paced_; }
     // The real clock starts here.
