@@ -31,9 +31,11 @@ struct Game {
         s.headless = true;
         s.dataDir = dir;
         s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
+        s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
         s.seed = 1;
-        world = makeWorld(s);
-        auto problems = static_cast<SceneManager*>(world->sceneModule())->openNow(scene);
+        WiredWorld wired = makeWorld(s);
+        world = std::move(wired.world);
+        auto problems = wired.scenes->openNow(scene);
         if (!problems.empty()) throw std::runtime_error(scene + " does not open: " + problems.front());
         driver = std::make_unique<InputDriver>(*world);
         std::vector<InputCommand> cmds;

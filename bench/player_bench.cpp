@@ -32,13 +32,15 @@ struct Arena {
         s.headless = true;
         s.dataDir = dir;
         s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
+        s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
         s.seed = 1;
-        world = makeWorld(s);
+        WiredWorld wired = makeWorld(s);
+        world = std::move(wired.world);
         // start on the open floor at the respawn point, away from the walls
         world->prefs().setFloat("PlayerSettings_XYZ90x", -20);
         world->prefs().setFloat("PlayerSettings_XYZ90y", 1);
         world->prefs().setFloat("PlayerSettings_XYZ90z", 0);
-        auto problems = static_cast<SceneManager*>(world->sceneModule())->openNow("Arena");
+        auto problems = wired.scenes->openNow("Arena");
         if (!problems.empty()) throw std::runtime_error("the Arena does not open: " + problems.front());
         driver = std::make_unique<InputDriver>(*world);
         for (int i = 0; i < 60; ++i)

@@ -43,11 +43,13 @@ void BM_ScaresFrame(benchmark::State& state) {
     s.headless = true;
     s.dataDir = dir.path;
     s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
-    auto world = makeWorld(s);
-    auto& scenes = *static_cast<SceneManager*>(world->sceneModule());
+    s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
+    WiredWorld wired = makeWorld(s);
+    auto& world = wired.world;
+    SceneManager& scenes = *wired.scenes;
     auto problems = scenes.openNow("Scares");
     if (!problems.empty()) return state.SkipWithError(problems.front().c_str());
-    static_cast<DesktopSystem&>(world->system()).setClockText("03:33");
+    wired.system->setClockText("03:33");
     for (int i = 0; i < 90; ++i)
         world->frame(1.0f / 60.0f);  // past the opening vignette
     CamController* cam = nullptr;

@@ -6,9 +6,9 @@
 //   build/release/bench/scenes_bench --benchmark_filter=Arena
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -39,26 +39,24 @@ std::string assets() {
     return std::string(GLOAM_SOURCE_DIR) + "/assets";
 }
 
-std::unique_ptr<World> headlessWorld(const std::string& dataDir) {
+WiredWorld headlessWorld(const std::string& dataDir) {
     WorldSetup s;
     s.headless = true;
     s.dataDir = dataDir;
     s.assetsDir = assets();
+    s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
     s.seed = 1;
     return makeWorld(s);
-}
-
-SceneManager& scenes(World& w) {
-    return *static_cast<SceneManager*>(w.sceneModule());
 }
 
 // One scene opened from its file, replacing nothing (the previous copy is unloaded untimed).
 void BM_LoadScene(benchmark::State& state, const std::string& name) {
     Scratch dir;
-    auto world = headlessWorld(dir.path);
+    WiredWorld wired = headlessWorld(dir.path);
+    auto& world = wired.world;
     size_t objects = 0;
     for (auto _ : state) {
-        auto problems = scenes(*world).openNow(name);
+        auto problems = wired.scenes->openNow(name);
         if (!problems.empty()) return state.SkipWithError((name + ": " + problems.front()).c_str());
         objects = world->objectCount();
         state.PauseTiming();
@@ -81,8 +79,9 @@ bool hasObject(World& w, const char* name) {
 // pause) lifts and comes back when the control does.
 void BM_LevelFrame(benchmark::State& state, const std::string& name) {
     Scratch dir;
-    auto world = headlessWorld(dir.path);
-    auto problems = scenes(*world).openNow(name);
+    WiredWorld wired = headlessWorld(dir.path);
+    auto& world = wired.world;
+    auto problems = wired.scenes->openNow(name);
     if (!problems.empty()) return state.SkipWithError((name + ": " + problems.front()).c_str());
     InputDriver driver(*world);
     TouchBoard& board = driver.board();
@@ -137,10 +136,11 @@ int main(int argc, char** argv) {
     Scratch dir;
     std::vector<std::string> names, levels;
     {
-        auto world = headlessWorld(dir.path);
-        names = scenes(*world).buildList();
+        WiredWorld wired = headlessWorld(dir.path);
+        auto& world = wired.world;
+        names = wired.scenes->buildList();
         for (auto& n : names) {
-            if (!scenes(*world).openNow(n).empty()) continue;  // the benchmark reports it
+            if (!wired.scenes->openNow(n).empty()) continue;  // the benchmark reports it
             if (hasObject(*world, "_FPSPlayer") && hasObject(*world, "Joystick")) levels.push_back(n);
         }
     }

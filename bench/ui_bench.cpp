@@ -85,9 +85,11 @@ void BM_HudFrame(benchmark::State& state) {
     s.headless = true;
     s.dataDir = data;
     s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
-    auto world = makeWorld(s);
+    s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
+    WiredWorld wired = makeWorld(s);
+    auto& world = wired.world;
     world->setScreenSize(1280, 720);
-    auto* sm = static_cast<SceneManager*>(world->sceneModule());
+    SceneManager* sm = wired.scenes;
     auto problems = sm->openNow("Arena");
     if (!problems.empty()) return state.SkipWithError(("Arena: " + problems.front()).c_str());
     world->frame(1.0f / 60);

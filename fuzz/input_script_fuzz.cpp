@@ -16,17 +16,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::vector<InputCommand> cmds;
     std::string err;
     if (!parseInputScript(text, "fuzz.txt", cmds, err)) return 0;
-    static std::unique_ptr<World> world = [] {
+    static WiredWorld wired = [] {
         WorldSetup s;
         s.headless = true;
         s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
+        s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
         s.dataDir = (std::filesystem::temp_directory_path() / "gloam-fuzz-input").string();
         return makeWorld(s);
     }();
+    World* world = wired.world.get();
     // Each input plays on a freshly opened Arena (the level with every HUD control) over an empty
     // store, so that a fault found replays from its input alone.
     world->prefs().deleteAll();
-    auto* sm = static_cast<SceneManager*>(world->sceneModule());
+    SceneManager* sm = wired.scenes;
     const std::string level = sm->indexOf("Arena") >= 0 ? "Arena"
                               : sm->buildList().empty() ? ""
                                                         : sm->buildList().back();

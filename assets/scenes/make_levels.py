@@ -14,18 +14,22 @@
                       loading Sewer.
 
 Both levels are laid out around the fixed spawn point (-32.822, 1, -12.02) and respawn point
-(-20, 1, 0): each stands on floor, inside its level. Every text a player reads comes from
-levels_text.py with its ten languages. Edit the layout here and run the script again; the scene
-files are its output.
+(-20, 1, 0): each stands on floor, inside its level. Every text a player reads is named by its id in
+the game's text table, ../texts.json, which holds it in the ten languages. Edit the layout here and
+run the script again; the scene files are its output, and a test fails while a committed file
+differs from it. `--out DIR` writes them into another folder.
 """
+import argparse
 import copy
 import json
 import math
 import os
 
-from levels_text import LANGUAGES, TEXTS
-
 HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = HERE
+
+with open(os.path.join(HERE, os.pardir, "texts.json"), encoding="utf-8") as _f:
+    TEXTS = json.load(_f)["texts"]
 
 SPAWN = (-32.822, 1, -12.02)
 RESPAWN = (-20, 1, 0)
@@ -214,20 +218,26 @@ def hatman_light(oid, name, pos, intensity, rng):
 # ---- texts on the HUD ---------------------------------------------------------------------------
 
 
+def text_id(key):
+    """A text id of the text table (a typo stops the script)."""
+    if key not in TEXTS:
+        raise SystemExit("make_levels.py: no text \"%s\" in texts.json" % key)
+    return key
+
+
+def text(key, **fields):
+    """A UI text showing the text `key` (in English until its Translator runs)."""
+    return dict({"type": "Text", "textId": text_id(key)}, **fields)
+
+
 def translator(key):
-    c = {"type": "Translator", "SV": "settings"}
-    for lang, text in zip(LANGUAGES, TEXTS[key]):
-        c[lang + "_Text"] = text
-    return c
+    return {"type": "Translator", "SV": "settings", "textId": text_id(key)}
 
 
 def text_set(key, where=""):
-    """"set" entries that give a prefab's text (local id `where`) its ten languages."""
+    """"set" entries that give a prefab's text (local id `where`) and its Translator the text `key`."""
     p = where + ":" if where else ""
-    s = {p + "Text.text": TEXTS[key][0]}
-    for lang, text in zip(LANGUAGES, TEXTS[key]):
-        s[p + "Translator." + lang + "_Text"] = text
-    return s
+    return {p + "Text.textId": text_id(key), p + "Translator.textId": text_id(key)}
 
 
 FILL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "anchoredPosition": [0, 0],
@@ -240,8 +250,7 @@ def hud_text(oid, name, key, y=190, size=28, width=900, height=60, comps=None, p
     return {"id": oid, "name": name, "parent": parent, "active": active,
             "rect": {"anchor": [0.5, 0], "pivot": [0.5, 0.5], "anchoredPosition": [0, y],
                      "sizeDelta": [width, height]},
-            "components": [{"type": "Text", "text": TEXTS[key][0], "fontSize": size, "color": TEXT_COLOR},
-                           translator(key)] + (comps or [])}
+            "components": [text(key, fontSize=size, color=TEXT_COLOR), translator(key)] + (comps or [])}
 
 
 def prompt(oid, name, key, calls):
@@ -252,8 +261,7 @@ def prompt(oid, name, key, calls):
             "components": [{"type": "Image", "color": [0.85, 0.85, 0.8, 0.16]},
                            {"type": "Button", "onClick": calls}],
             "children": [{"name": "Label", "rect": copy.deepcopy(FILL),
-                          "components": [{"type": "Text", "text": TEXTS[key][0], "fontSize": 26,
-                                          "color": TEXT_COLOR}, translator(key)]}]}
+                          "components": [text(key, fontSize=26, color=TEXT_COLOR), translator(key)]}]}
 
 
 def interactable(oid, name, pos, prompt_name, prompt_key, text_key, calls=None, meshes=None, comps=None,
@@ -520,7 +528,7 @@ def dump(value, indent=0):
 
 
 def write(name, doc):
-    path = os.path.join(HERE, name + ".json")
+    path = os.path.join(OUT, name + ".json")
     with open(path, "w", encoding="utf-8") as f:
         f.write(dump(doc) + "\n")
 
@@ -550,6 +558,56 @@ def level_base(scene_id, env, footsteps=None, water=None, camera_held=False):
          "components": [{"type": "AudioSource", "clip": "ambience_loop", "loop": True, "playOnAwake": True,
                          "spatialBlend": 0, "volume": 0.35}]},
     ]
+
+
+def _rotation(deg):
+    """The matrix of Euler angles in degrees, turned about z, then x, then y."""
+    x, y, z = (math.radians(a) for a in deg)
+    cx, sx, cy, sy, cz, sz = math.cos(x), math.sin(x), math.cos(y), math.sin(y), math.cos(z), math.sin(z)
+    rx = [[1, 0, 0], [0, cx, -sx], [0, sx, cx]]
+    ry = [[cy, 0, sy], [0, 1, 0], [-sy, 0, cy]]
+    rz = [[cz, -sz, 0], [sz, cz, 0], [0, 0, 1]]
+
+    def mul(a, b):
+        return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+    return mul(ry, mul(rx, rz))
+
+
+LEVEL_MARGIN = 30.0  # room around the walls, and to fall, inside which a stored position still counts
+
+
+def with_level_box(objs):
+    """Gives the level's SavePosition the box of its solid colliders, grown by LEVEL_MARGIN: a stored
+    position outside it sends the player to the respawn point."""
+    lo, hi = [math.inf] * 3, [-math.inf] * 3
+
+    def visit(o, rot, origin, scale):
+        p = o.get("position", [0, 0, 0])
+        r = _rotation(o.get("rotation", [0, 0, 0])[:3])
+        s = o.get("scale", [1, 1, 1])
+        here = [origin[i] + sum(rot[i][k] * scale[k] * p[k] for k in range(3)) for i in range(3)]
+        turn = [[sum(rot[i][k] * scale[k] * r[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+        for c in o.get("components", []):
+            if c.get("type") != "BoxCollider" or c.get("isTrigger"):
+                continue
+            size, centre = c.get("size", [1, 1, 1]), c.get("center", [0, 0, 0])
+            for corner in range(8):
+                q = [(centre[i] + (0.5 if corner >> i & 1 else -0.5) * size[i]) * s[i] for i in range(3)]
+                w = [here[i] + sum(turn[i][k] * q[k] for k in range(3)) for i in range(3)]
+                for i in range(3):
+                    lo[i], hi[i] = min(lo[i], w[i]), max(hi[i], w[i])
+        for ch in o.get("children", []):
+            # a child's place is scaled by its parent, its own box by its own scale too
+            visit(ch, turn, here, s)
+
+    for o in objs:
+        if "prefab" not in o:
+            visit(o, [[1, 0, 0], [0, 1, 0], [0, 0, 1]], [0, 0, 0], [1, 1, 1])
+    player = next(o for o in objs if o.get("prefab") == "player")
+    sets = player.setdefault("set", {})
+    sets["fps:SavePosition.boundsMin"] = [math.floor(v - LEVEL_MARGIN) for v in lo]
+    sets["fps:SavePosition.boundsMax"] = [math.ceil(v + LEVEL_MARGIN) for v in hi]
+    return objs
 
 
 def note(oid, pid, pos, key, rot=None):
@@ -673,9 +731,9 @@ def house():
         hall.append(frame_on_wall("HallPicture%d" % (i + 1), (-28.13, 1.65, z), (0.5, 0.65), "-x", c))
     hall.append(frame_on_wall("HallPictureWest", (-35.87, 1.7, -8.0), (0.7, 0.5), "+x", (0.22, 0.24, 0.2)))
     objs.append(group("HallFurniture", (-32, 0, -9), local(hall, (-32, 0, -9)), tag="Cullable"))
-    objs.append(note("note1", 1, (-35.45, 0.82, -13.1), "note_mum", rot=(0, 80, 0)))
+    objs.append(note("note1", 1, (-35.45, 0.82, -13.1), "house.note_mum", rot=(0, 80, 0)))
     front = interactable(
-        "frontdoor", "FrontDoor", (-32, 1.05, -15.95), "TryFrontDoor", "front_door_prompt", "front_door_text",
+        "frontdoor", "FrontDoor", (-32, 1.05, -15.95), "TryFrontDoor", "prompt.try_front_door", "house.front_door",
         reach=1.6,
         meshes=[box("Leaf", (0, 0, 0.06), (1.12, 2.1, 0.07), dark_wood, collider=False),
                 box("Handle", (0.42, -0.05, 0.12), (0.12, 0.04, 0.04), metal, collider=False),
@@ -717,7 +775,7 @@ def house():
     objs.append(light("CameraTableLamp", (-42.85, 1.05, -4.05), 0.6, 4.5, cord=0.05))
     objs.append(box("TableLampStand", (-42.85, 0.88, -4.05), (0.04, 0.3, 0.04), metal, collider=False))
     objs.append(inst("camera_pickup", "campickup", (-42.6, 0.75, -4.2),
-                     sets=text_set("camera_paper", "writing"),
+                     sets=text_set("house.camera_paper", "writing"),
                      objects={"doorpair": {"position": [10.6, 0.3, 2.2], "rotation": [0, 0, 0]},
                               "doorclosed": {"name": "StoreDoorClosed"},
                               "dooropened": {"name": "StoreDoorOpened"}}))
@@ -749,13 +807,13 @@ def house():
     objs.append(flicker("kitchenflicker", "KitchenFlickerLight", (-23, H - 0.05, -10), 0.7, 0.1, 1.2, 0.02, 0.25, 6.5))
     objs.append(key("key1", 1, (-18.55, 0.93, -7.4), rot=(0, 30, 0)))
     objs.append(interactable(
-        "radio", "Radio", (-22.6, 0.78, -10.2), "TurnOnRadio", "radio_prompt", "radio_text",
+        "radio", "Radio", (-22.6, 0.78, -10.2), "TurnOnRadio", "prompt.turn_on_radio", "house.radio",
         calls=[{"target": "radio", "call": "Desactive.Unable"}],
         comps=[{"type": "Desactive", "unabled": "radioknocks"}],
         meshes=[box("Cabinet", (0, 0.13, 0), (0.4, 0.26, 0.18), mat("wood", (0.3, 0.18, 0.1)), collider=False),
                 box("Dial", (0.1, 0.15, -0.095), (0.12, 0.06, 0.01), mat(None, (0.7, 0.6, 0.3),
                     emission=(0.2, 0.15, 0.05)), collider=False),
-                hud_text("radioknocks", "RadioKnocksCaption", "knocks_caption", y=250,
+                hud_text("radioknocks", "RadioKnocksCaption", "house.knocks", y=250,
                          comps=[{"type": "AudioSource", "clip": "knocks", "playOnAwake": True,
                                  "spatialBlend": 0}])]))
 
@@ -787,7 +845,7 @@ def house():
         ], oid="hatmanvanish"))
     objs.append({"id": "hatmancaption", "name": "HatManCaptionTimer",
                  "components": [{"type": "Desactive", "unabled": "hatmancaptiontext"}],
-                 "children": [hud_text("hatmancaptiontext", "HatManCaption", "hatman_caption",
+                 "children": [hud_text("hatmancaptiontext", "HatManCaption", "house.hat_man",
                                        comps=[{"type": "AudioSource", "clip": "scare_stinger", "playOnAwake": True,
                                                "spatialBlend": 0, "volume": 0.9}])]})
 
@@ -808,10 +866,10 @@ def house():
     objs.append(group("StudyFurniture", (-39, 0, 7), local(st, (-39, 0, 7)), tag="Cullable"))
     objs.append(light("StudyDeskLamp", (-39.6, 1.05, 11.3), 0.55, 4, cord=0.05))
     objs.append(light("StudyMoonlight", (-36.5, 2.0, 10.9), 0.6, 5.5, color=MOON, bulb=False))
-    objs.append(note("note3", 3, (-38.5, 0.78, 11.0), "note_dad", rot=(0, 10, 0)))
+    objs.append(note("note3", 3, (-38.5, 0.78, 11.0), "house.note_dad", rot=(0, 10, 0)))
     objs.append(table("AlbumTable", -42.9, 4.0, 0.6, 0.6, h=0.7, material=dark_wood))
     objs.append(interactable(
-        "album", "Album", (-42.9, 0.74, 4.0), "LookAlbum", "album_prompt", "album_text",
+        "album", "Album", (-42.9, 0.74, 4.0), "LookAlbum", "prompt.look_at_album", "house.album",
         meshes=[box("Cover", (0, 0.02, 0), (0.34, 0.04, 0.26), mat("dirt", (0.3, 0.08, 0.06)), collider=False,
                     rot=(0, 15, 0))]))
 
@@ -838,14 +896,14 @@ def house():
     objs.append(light("BedroomMoonlight", (-29.6, 2.0, 10.8), 0.75, 6, color=MOON, bulb=False))
     objs.append(light("BedroomNightLight", (-33.6, 1.05, 4.0), 0.25, 3, color=(1.0, 0.6, 0.5), cord=0.02))
     objs.append(inst("hatch_tool", "crowbar", (-31.55, 0.04, 8.2), rot=(0, 75, 0)))
-    objs.append(note("note2", 2, (-26.6, 0.68, 11.3), "note_lia", rot=(0, -8, 0)))
+    objs.append(note("note2", 2, (-26.6, 0.68, 11.3), "house.note_lia", rot=(0, -8, 0)))
     objs.append(interactable(
-        "musicbox", "MusicBox", (-33.6, 0.98, 4.0), "WindMusicBox", "musicbox_prompt", "musicbox_text",
+        "musicbox", "MusicBox", (-33.6, 0.98, 4.0), "WindMusicBox", "prompt.wind_music_box", "house.music_box",
         calls=[{"target": "musicbox", "call": "Desactive.Unable"}],
         comps=[{"type": "Desactive", "unabled": "lullaby"}],
         meshes=[box("Box", (0, 0.06, 0), (0.22, 0.12, 0.16), mat("wood", (0.4, 0.18, 0.2)), collider=False),
                 box("Dancer", (0, 0.17, 0), (0.03, 0.1, 0.03), mat(None, (0.8, 0.75, 0.7)), collider=False),
-                hud_text("lullaby", "LullabyCaption", "lullaby_caption", y=250)]))
+                hud_text("lullaby", "LullabyCaption", "house.lullaby", y=250)]))
     # the child's drawings under the night light: the tall man, over and over
     shadows = []
     for i, (x, hgt) in enumerate([(-33.2, 1.9), (-32.2, 2.1), (-31.0, 1.8), (-27.8, 2.2), (-26.4, 2.0)]):
@@ -923,7 +981,7 @@ def house():
     objs.append(light("AtticBulb", (-19, ROOF - 0.3, 8), 0.3, 5.5))
     objs.append(inst("flashback", "flashback", (-13, SLAB + 1.5, 9.5), name="AtticFlashback",
                      sets={"Flashback.FlashbackID": 0, "BoxCollider.size": [3, 3, 2]}))
-    objs.append(note("note4", 4, (-21.1, SLAB + 0.73, 9.4), "note_drawing", rot=(0, -20, 0)))
+    objs.append(note("note4", 4, (-21.1, SLAB + 0.73, 9.4), "house.note_drawing", rot=(0, -20, 0)))
     objs.append(inst("apparition", "samara", (-22.6, SLAB + 0.92, 3.4), name="Samara"))
     objs.append(inst("jump_scare", "atticscare", (-18.5, SLAB + 1.5, 6.5), name="AtticScare",
                      sets={"BoxCollider.size": [7, 3, 7]}))
@@ -965,14 +1023,14 @@ def house():
         {"id": "manholereach", "name": "ManholeReach", "position": [0, 0.9, 0]},
     ]
     objs.append(interactable(
-        "manhole", "Manhole", (-14, 0, -11), "ClimbDown", "manhole_prompt", "manhole_text",
+        "manhole", "Manhole", (-14, 0, -11), "ClimbDown", "prompt.climb_down", "house.manhole",
         measure="manholereach", meshes=manhole_meshes,
         calls=[{"target": "manhole", "call": "Load.LoadScene", "arg": "LoadingLevel2"}],
         comps=[{"type": "Load"}]))
     objs.append(light("ManholeGlow", (-14, -0.4, -11), 0.4, 2.5, color=(0.35, 0.5, 0.45), bulb=False))
 
     return {"comment": "Level 1, the house (Save sceneID 1). Written by make_levels.py: edit the layout there.",
-            "objects": objs}
+            "objects": with_level_box(objs)}
 
 
 # ---- the sewer (level 2) ------------------------------------------------------------------------------
@@ -1081,10 +1139,10 @@ def sewer():
     objs.append(group("InletDetails", (-33, 0, -12), local(inl, (-33, 0, -12))))
     objs.append(light("InletGlowFromAbove", (-32.8, 3.6, -15.3), 0.6, 5, color=(0.7, 0.6, 0.45), bulb=False))
     objs.append(light("InletCageLamp", (-29, 2.8, -8.6), 0.55, 6.5, color=(1.0, 0.8, 0.5), cord=0.1))
-    objs.append(note("note1", 1, (-30.2, 0.62, -12.5), "note_sewer_dad", rot=(0, -30, 0)))
+    objs.append(note("note1", 1, (-30.2, 0.62, -12.5), "sewer.note_dad", rot=(0, -30, 0)))
     objs.append(inst("sewer_doors", "grate", (-33, 1.05, -8), name="InletGrate"))
     objs.append(interactable(
-        "valve", "Valve", (-35.2, 1.2, -8.25), "TurnValve", "valve_prompt", "valve_text",
+        "valve", "Valve", (-35.2, 1.2, -8.25), "TurnValve", "prompt.turn_valve", "sewer.valve",
         calls=[{"target": "grate", "call": "Esgoto_Door.SetDoors"}],
         meshes=[box("Wheel", (0, 0, 0), (0.32, 0.03, 0.32), red, collider=False, rot=(90, 0, 0), mesh="cylinder"),
                 box("Stem", (0, 0, 0.08), (0.06, 0.08, 0.06), iron, collider=False, rot=(90, 0, 0), mesh="cylinder"),
@@ -1108,7 +1166,7 @@ def sewer():
     objs.append(light("MainCageLampEast", (-13, 3.0, -2.4), 0.45, 7, color=(1.0, 0.78, 0.5), cord=0.1))
     objs.append(light("WaterGlow", (-30, -0.1, 3.2), 0.35, 6, color=(0.3, 0.5, 0.45), bulb=False))
     objs.append(interactable(
-        "ledge", "BrokenWalkway", (-29.2, 1.0, -1.7), "LookDown", "ledge_prompt", "ledge_text", reach=1.8,
+        "ledge", "BrokenWalkway", (-29.2, 1.0, -1.7), "LookDown", "prompt.look_down", "sewer.ledge", reach=1.8,
         meshes=[box("Sign", (0, 0.4, -1.25), (0.6, 0.4, 0.03), mat("metal", (0.5, 0.4, 0.1)), collider=False)]))
     objs.append(trigger("DropVolume", ((HOLE[0] + HOLE[1]) / 2, -9.5, (HOLE[2] + HOLE[3]) / 2), (4, 4, 2.5),
                         [{"type": "GoBackMap", "Player": "player/fps", "Person": "player/fps", "plr": "player/fps"}],
@@ -1137,7 +1195,7 @@ def sewer():
     # ---- the bulkhead (it stands until key 1 is taken) and the tunnel beyond ---------------------------
     objs.append(inst("sewer_door", "bulkhead", (-10, 1.05, -1), rot=(0, 90, 0), name="Bulkhead"))
     objs.append(interactable(
-        "bulkheadsign", "BulkheadChain", (-10.4, 1.0, -2.3), "ExamineBulkhead", "bulkhead_prompt", "bulkhead_text",
+        "bulkheadsign", "BulkheadChain", (-10.4, 1.0, -2.3), "ExamineBulkhead", "prompt.examine_bulkhead", "sewer.bulkhead",
         meshes=[box("Chain", (0.1, -0.95, 0), (0.04, 0.03, 0.8), iron, collider=False)]))
     east = []
     east.append(box("PipeEast", (-4, 2.5, 0.85), (12, 0.16, 0.16), rust, collider=False))
@@ -1146,7 +1204,7 @@ def sewer():
     objs.append(group("EastTunnelDetails", (-4, 0, -1), local(east, (-4, 0, -1)), tag="Cullable"))
     objs.append(flicker("eastflicker", "EastFlickerLight", (-5, 2.95, -1), 0.6, 0.0, 1.0, 0.05, 0.9, 7))
     objs.append(box("NoteCrate", (-6.5, 0.25, -2.5), (0.5, 0.5, 0.5), wood))
-    objs.append(note("note2", 2, (-6.5, 0.52, -2.45), "note_sewer_last", rot=(0, 35, 0)))
+    objs.append(note("note2", 2, (-6.5, 0.52, -2.45), "sewer.note_last", rot=(0, 35, 0)))
     objs.append(inst("jump_scare", "eastscare", (-3, 1.5, -1), name="EastScare",
                      sets={"BoxCollider.size": [6, 3, 3.6]}))
 
@@ -1165,11 +1223,11 @@ def sewer():
     objs.append(inst("hatman", "hatman", (3.0, 0, 2.3), rot=(0, 150, 0)))
     objs.append(hatman_light("hatmanlight", "OutfallLamp", (3.0, 2.95, 2.3), 0.8, 7))
     objs.append(interactable(
-        "exit", "StreetLadder", (7.2, 0.9, -1), "ClimbOut", "exit_prompt", "exit_text", reach=1.6,
+        "exit", "StreetLadder", (7.2, 0.9, -1), "ClimbOut", "prompt.climb_out", "sewer.exit", reach=1.6,
         calls=[{"target": "exit", "call": "Load.LoadScene", "arg": "Ending"}], comps=[{"type": "Load"}]))
 
     return {"comment": "Level 2, the sewer (Save sceneID 2). Written by make_levels.py: edit the layout there.",
-            "objects": objs}
+            "objects": with_level_box(objs)}
 
 
 # ---- the ending --------------------------------------------------------------------------------------------
@@ -1179,23 +1237,22 @@ def ending():
     def txt(oid, name, key, y, size, w, h, color=TEXT_COLOR, anchor=(0.5, 0.5)):
         return {"id": oid, "name": name,
                 "rect": {"anchor": list(anchor), "pivot": [0.5, 0.5], "anchoredPosition": [0, y], "sizeDelta": [w, h]},
-                "components": [{"type": "Text", "text": TEXTS[key][0], "fontSize": size, "color": color},
-                               translator(key)]}
+                "components": [text(key, fontSize=size, color=color), translator(key)]}
 
     canvas = {"id": "canvas", "name": "EndingCanvas", "components": [{"type": "Canvas"}], "children": [
         {"id": "backdrop", "name": "EndingBackdrop", "rect": copy.deepcopy(FILL),
          "components": [{"type": "Image", "color": [0, 0, 0, 0.55]}]},
-        txt("title", "EndingTitle", "end_title", 250, 64, 800, 90, color=[0.85, 0.82, 0.75, 0.9]),
-        txt("story", "EndingStory", "end_story", 60, 26, 900, 260),
-        txt("thanks", "EndingThanks", "end_thanks", -110, 30, 800, 50, color=[0.9, 0.86, 0.78, 0.85]),
-        txt("credits", "EndingCredits", "end_credits", -165, 20, 900, 60, color=[0.75, 0.73, 0.68, 0.65]),
+        txt("title", "EndingTitle", "game.title", 250, 64, 800, 90, color=[0.85, 0.82, 0.75, 0.9]),
+        txt("story", "EndingStory", "ending.story", 60, 26, 900, 260),
+        txt("thanks", "EndingThanks", "game.thanks", -110, 30, 800, 50, color=[0.9, 0.86, 0.78, 0.85]),
+        txt("credits", "EndingCredits", "ending.credits", -165, 20, 900, 60, color=[0.75, 0.73, 0.68, 0.65]),
         {"id": "playtime", "name": "PlayTimeLine",
          "rect": {"anchor": [0.5, 0.5], "pivot": [0.5, 0.5], "anchoredPosition": [0, -215], "sizeDelta": [600, 34]},
          "children": [
              {"id": "playtimelabel", "name": "PlayTimeLabel",
               "rect": {"anchor": [0.5, 0.5], "pivot": [1, 0.5], "anchoredPosition": [-6, 0], "sizeDelta": [280, 34]},
-              "components": [{"type": "Text", "text": TEXTS["end_playtime"][0], "fontSize": 20, "alignment": 5,
-                              "color": [0.75, 0.73, 0.68, 0.65]}, translator("end_playtime")]},
+              "components": [text("ending.play_time", fontSize=20, alignment=5, color=[0.75, 0.73, 0.68, 0.65]),
+                             translator("ending.play_time")]},
              {"id": "playtimevalue", "name": "PlayTimeValue",
               "rect": {"anchor": [0.5, 0.5], "pivot": [0, 0.5], "anchoredPosition": [6, 0], "sizeDelta": [280, 34]},
               "components": [{"type": "Text", "text": "", "fontSize": 20, "alignment": 3,
@@ -1207,8 +1264,8 @@ def ending():
                         {"type": "Button", "onClick": [{"target": "flow", "call": "Load.LoadScene",
                                                         "arg": "LoadingMainMenu"}]}],
          "children": [{"name": "BackToMenuLabel", "rect": copy.deepcopy(FILL),
-                       "components": [{"type": "Text", "text": TEXTS["end_back"][0], "fontSize": 24, "alignment": 4,
-                                       "color": [0.9, 0.9, 0.85, 0.85]}, translator("end_back")]}]},
+                       "components": [text("ending.back", fontSize=24, alignment=4, color=[0.9, 0.9, 0.85, 0.85]),
+                                      translator("ending.back")]}]},
     ]}
     street = mat("concrete", (0.18, 0.18, 0.17), smooth=0.7)
     objs = [
@@ -1264,6 +1321,9 @@ def loading_level2():
 
 
 if __name__ == "__main__":
+    args = argparse.ArgumentParser(description="Writes the levels and the scenes around them.")
+    args.add_argument("--out", default=HERE, help="the folder to write the scene files into (this one)")
+    OUT = args.parse_args().out
     write("House", house())
     write("Sewer", sewer())
     write("Ending", ending())

@@ -59,9 +59,7 @@ public:
     bool keyUp(KeyCode k) const { return up_[idx(k)]; }
 
     // Virtual input buttons by name ("Jump", ...).
-    bool button(const std::string& name) const { return find(buttons_, name); }
     bool buttonDown(const std::string& name) const { return find(buttonsDown_, name); }
-    bool buttonUp(const std::string& name) const { return find(buttonsUp_, name); }
 
     // Text typed this frame (UTF-8), for a focused input field.
     const std::string& textInput() const { return textInput_; }
@@ -75,7 +73,6 @@ public:
         mouseDown_.fill(false);
         mouseUp_.fill(false);
         buttonsDown_.clear();
-        buttonsUp_.clear();
     }
     void setKey(KeyCode k, bool held) {
         size_t i = idx(k);
@@ -93,7 +90,6 @@ public:
     void setButton(const std::string& name, bool held) {
         bool was = find(buttons_, name);
         if (held && !was) buttonsDown_[name] = true;
-        if (!held && was) buttonsUp_[name] = true;
         buttons_[name] = held;
     }
     std::vector<Touch>& mutableTouches() { return touches_; }
@@ -113,7 +109,7 @@ private:
     Vector2 mousePosition_;
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
     std::array<bool, static_cast<size_t>(KeyCode::Count)> held_{}, down_{}, up_{};
-    std::unordered_map<std::string, bool> buttons_, buttonsDown_, buttonsUp_;
+    std::unordered_map<std::string, bool> buttons_, buttonsDown_;
 };
 
 }  // namespace gloam

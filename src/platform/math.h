@@ -22,19 +22,9 @@ inline float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ?
 inline int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
 inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-inline float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float inverseLerp(float a, float b, float v) { return a == b ? 0.0f : clamp01((v - a) / (b - a)); }
 // Rounds to the nearest whole number; halves go to the even neighbour (2.5 -> 2, 3.5 -> 4).
 inline float roundHalfEven(float v) { return std::nearbyint(v); }
-inline int roundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
-inline bool approximately(float a, float b) {
-    return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1.1754944e-38f * 8.0f);
-}
 inline float repeat(float t, float length) { return clamp(t - std::floor(t / length) * length, 0.0f, length); }
-inline float moveTowards(float cur, float target, float maxDelta) {
-    if (std::fabs(target - cur) <= maxDelta) return target;
-    return cur + (target > cur ? maxDelta : -maxDelta);
-}
 }  // namespace mathf
 
 struct Vector2 {

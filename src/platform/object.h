@@ -46,7 +46,6 @@ public:
     ~GameObject() override;
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
     const std::string& tag() const { return tag_; }
     void setTag(std::string t);
     bool compareTag(std::string_view t) const { return tag_ == t; }
@@ -73,8 +72,6 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
-    template <class T>
-    T* getComponentInChildren(bool includeInactive = false) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -171,7 +168,6 @@ public:
     Vector3 localScale() const { return localScale_; }
     void setLocalScale(Vector3 s);
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::euler(e)); }
 
     // World values, derived through the parents. For UI elements the world position is the pivot's
     // place on the screen in pixels (origin bottom left).
@@ -192,13 +188,11 @@ public:
 
     Vector3 transformPoint(Vector3 local) const;
     Vector3 inverseTransformPoint(Vector3 world) const;
-    Vector3 transformDirection(Vector3 local) const { return rotation() * local; }
 
     // Turns the object so that its forward points at `target`.
     void lookAt(Vector3 target, Vector3 worldUp = Vector3::up());
     void lookAt(const Transform& target) { lookAt(target.position()); }
     void translate(Vector3 worldDelta) { setPosition(position() + worldDelta); }
-    void rotate(Vector3 eulerDegrees);  // in local space
 
     Transform* parent() const { return parent_; }
     void setParent(Transform* p, bool worldPositionStays = true);
@@ -207,7 +201,6 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     // A descendant by a path of names separated by '/', or null.
     Transform* find(std::string_view path) const;
-    int siblingIndex() const;
 
     // UI layout (set when the object is a UI element under a canvas).
     struct RectData {
@@ -218,7 +211,6 @@ public:
     };
     bool isRect() const { return rect_ != nullptr; }
     RectData& rect();  // makes the object a UI element when it was not one
-    const RectData* rectData() const { return rect_.get(); }
     // The element's rectangle on the screen in pixels (origin bottom left).
     Rect screenRect() const;
 
@@ -337,17 +329,6 @@ struct TypeOf<Ref<C>> {
         return d;
     }
 };
-
-template <class T>
-T* GameObject::getComponentInChildren(bool includeInactive) const {
-    if (includeInactive || activeInHierarchy_)
-        if (auto* t = getComponent<T>()) return t;
-    for (size_t i = 0; i < transform_->childCount(); ++i) {
-        auto& child = transform_->child(i).gameObject();
-        if (auto* t = child.getComponentInChildren<T>(includeInactive)) return t;
-    }
-    return nullptr;
-}
 
 }  // namespace gloam
 

@@ -79,7 +79,6 @@ class CharacterController : public Collider {
     // Moves by `motion` (world units) and reports what the move touched.
     virtual CollisionFlags move(Vector3 motion) = 0;
     bool isGrounded() const { return (flags_ & CollisionBelow) != 0; }
-    CollisionFlags collisionFlags() const { return flags_; }
     Vector3 velocity() const { return velocity_; }
 
     static void reflect(Fields<CharacterController>& f) {

@@ -7,6 +7,10 @@
 //       f.op("TakeKey", &Key::TakeKey);
 //   }
 //
+// A text in one language is declared with its language code (ISO 639-1); a scene then gives the
+// component all of its texts at once by a text id of the game's text table ("textId": "prompt.take_key"):
+//       f.translated("ENGLISH_Text", &Translator::ENGLISH_Text, "en");
+//
 // The same table serves the scene loader, the validator and the inspector.
 #pragma once
 
@@ -72,6 +76,7 @@ struct FieldDesc {
     std::function<void*(void*)> access;  // self -> field
     bool optional = false;  // a reference that may stay unset
     bool runtime = false;   // run-time state: readable, not set by scene data
+    std::string language;   // a text in this language (ISO 639-1), filled from the text table by a text id
 };
 
 struct OpDesc {
@@ -119,6 +124,14 @@ public:
         d.access = [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); };
         fields_.push_back(std::move(d));
         return FieldRef(fields_.back());
+    }
+    // A text in one language, which a text id of the text table fills.
+    template <class B>
+        requires std::is_base_of_v<B, T>
+    FieldRef translated(const char* name, std::string B::*member, const char* language) {
+        FieldRef r = field(name, member);
+        fields_.back().language = language;
+        return r;
     }
     void op(const char* name, void (T::*fn)()) {
         ops_.push_back({name, false, [fn](void* self, const std::string&) { (static_cast<T*>(self)->*fn)(); }});

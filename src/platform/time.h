@@ -13,12 +13,9 @@ public:
     float fixedDeltaTime() const { return fixedDeltaTime_; }
     // Scaled game time since the application started.
     float time() const { return static_cast<float>(inFixedStep_ ? fixedTime_ : time_); }
-    float unscaledTime() const { return static_cast<float>(unscaledTime_); }
-    float realtimeSinceStartup() const { return static_cast<float>(unscaledTime_); }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
     long long frameCount() const { return frameCount_; }
-    bool inFixedStep() const { return inFixedStep_; }
 
     // Engine side.
     void beginFrame(float realDt) {

@@ -2,8 +2,10 @@
 // on-screen joystick. Layout is in the canvas's reference resolution (1280 x 720) scaled to the
 // screen; positions on the screen are pixels with the origin at the bottom left.
 //
-// A hidden element (not active in the scene) receives no pointer. The topmost active element that
-// accepts pointers under a touch gets its pointer down, and the same element gets its pointer up.
+// A hidden element (not active in the scene) receives no pointer down and no drag. The topmost
+// active element that accepts pointers under a touch gets its pointer down, and the same element
+// gets its pointer up when that finger lifts, even if it was hidden meanwhile: a control hidden
+// under a finger lets go with it. One finger holds an element at a time, the last that went down.
 #pragma once
 
 #include <functional>
@@ -27,7 +29,6 @@ public:
         std::function<void()> invoke;  // bound by the loader; checks that its target still exists
     };
     void addListener(std::function<void()> f) { listeners_.push_back(std::move(f)); }
-    void removeAllListeners() { listeners_.clear(); }
     void invoke() const {
         // copies, so that a call that changes the bindings does not disturb this one
         auto bindings = bindings_;
@@ -104,7 +105,8 @@ class Text : public Graphic {
     bool bold = false;
     static void reflect(Fields<Text>& f) {
         reflectGraphic(f);
-        f.field("text", &Text::text);
+        // given by a text id, the wording is the text table's English
+        f.translated("text", &Text::text, "en");
         f.field("fontSize", &Text::fontSize);
         f.field("alignment", &Text::alignment);
         f.field("bold", &Text::bold);
@@ -166,7 +168,7 @@ protected:
 };
 
 // Setting the value from code clamps it (and rounds it with whole numbers) and tells the change
-// listeners when it actually changes.
+// listeners when it actually changes; a value that is not a number is ignored.
 class Slider : public Selectable {
     GLOAM_COMPONENT(Slider)
     float minValue = 0;
@@ -254,7 +256,9 @@ class Joystick : public Behaviour, public PointerHandler {
     // The direction, of length at most 1: equals the input vector (x right, y up).
     Vector2 direction() const { return input_; }
     Vector2 input() const { return input_; }
-    // Scripts overwrite the input vector; it stays until a touch or a script changes it.
+    // Scripts overwrite the input vector; it stays until a touch or a script changes it. The push
+    // of a finger ends when that finger lifts, also while the joystick is hidden; a value a script
+    // wrote since then stays.
     void setInput(Vector2 v);
     bool held() const { return pointerId_ != kNoPointer; }
     Vector2 homePosition() const { return home_; }
@@ -275,6 +279,7 @@ private:
     Vector2 home_{};
     bool started_ = false;
     int pointerId_ = kNoPointer;
+    bool fingerPush_ = false;  // the input vector is the finger's push, not a script's value
     Vector2 centre_{};
 };
 

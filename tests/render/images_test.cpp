@@ -43,7 +43,8 @@ TEST_P(SurfaceTexture, IsGeneratedTilesSeamlesslyAndIsNotFlat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Textures, SurfaceTexture,
-                         ::testing::Values("plaster", "wood", "concrete", "tiles", "metal", "paper", "dirt"));
+                         ::testing::Values("plaster", "wood", "concrete", "tiles", "metal", "paper", "dirt"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(Sprites, WhiteCircleAndRingHaveTheirShapes) {
     Bitmap white, circle, ring;

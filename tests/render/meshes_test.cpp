@@ -23,6 +23,9 @@ struct ShapeCase {
     Vector3 lo, hi;
     Vector3 flatFacing;  // for flat shapes: the side they face; zero for solids
 };
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BuiltinMesh : public ::testing::TestWithParam<ShapeCase> {};
 

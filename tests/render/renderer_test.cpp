@@ -163,6 +163,9 @@ struct EffectCase {
     bool needsMotion = false;
     float minShare = 0.01f;  // of the pixels that must change
 };
+void PrintTo(const EffectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EffectTest : public RendererTest, public ::testing::WithParamInterface<EffectCase> {};
 

@@ -1,24 +1,17 @@
-// Every scene of the build list, loaded from its file as the game loads it, renders through its
-// camera without a renderer error, and a scene with a 3-D view is not one flat colour (scenes that
-// are only UI, such as the loading screens, have nothing to light). The Arena, where the player
-// starts beside a bulb, is brighter with its lights than without them.
-#include <fstream>
-#include <nlohmann/json.hpp>
-
+// Every scene of the build list and every test scene, loaded from its file as the game loads it,
+// renders through its camera without a renderer error, and a scene with a 3-D view is not one flat
+// colour (scenes that are only UI, such as the loading screens, have nothing to light). The Arena,
+// where the player starts beside a bulb, is brighter with its lights than without them.
 #include "render_fixture.h"
 #include "support/harness.h"
 
 namespace gloam::rtest {
 namespace {
 
+// The game's build list and the test scenes after it.
 std::vector<std::string> shippedScenes() {
-    std::ifstream f(test::assetsDir() + "/scenes/index.json");
-    auto doc = nlohmann::json::parse(f, nullptr, false);
-    std::vector<std::string> names;
-    if (doc.is_object() && doc.contains("scenes"))
-        for (auto& n : doc["scenes"])
-            if (n.is_string()) names.push_back(n.get<std::string>());
-    return names;
+    test::Harness h;
+    return h.scenes().buildList();
 }
 
 TEST(ShippedScenes, EachRendersItsPicture) {

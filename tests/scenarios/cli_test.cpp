@@ -4,15 +4,22 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "support/harness.h"
 
 using gloam::test::TempDir;
+
+namespace {
+// the test scenes, for the runs that open one
+const std::string kTestScenes = " --test-scenes " + gloam::test::testScenesDir();
+}  // namespace
 
 namespace {
 
@@ -47,9 +54,9 @@ void write(const std::string& path, const std::string& text) { std::ofstream(pat
 TEST(CommandLine, ExitCodesNameTheProblem) {
     TempDir data;
     std::string d = " --data-dir " + data.path();
-    RunResult ok = gloamRun("--headless --scene Sandbox --frames 5" + d);
+    RunResult ok = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + d);
     EXPECT_EQ(ok.code, 0) << ok.err;
-    RunResult unknown = gloamRun("--headless --scene ../scenes/Sandbox --frames 5" + d);
+    RunResult unknown = gloamRun("--headless --scene ../scenes/Sandbox --frames 5" + kTestScenes + d);
     EXPECT_EQ(unknown.code, 2);
     EXPECT_NE(unknown.err.find("is not in the build list"), std::string::npos);
     RunResult usage = gloamRun("--headless --frames many");
@@ -60,21 +67,47 @@ TEST(CommandLine, ExitCodesNameTheProblem) {
 TEST(CommandLine, AMalformedInputScriptFailsWithItsLine) {
     TempDir data;
     write(data.path() + "/bad.txt", "wait 2\n# fine\ntap\n");
-    RunResult r = gloamRun("--headless --scene Sandbox --frames 5 --data-dir " + data.path() + " --input " + data.path() +
-                     "/bad.txt");
+    RunResult r = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + " --data-dir " + data.path() +
+                           " --input " + data.path() + "/bad.txt");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("bad.txt:3:"), std::string::npos) << r.err;
     write(data.path() + "/missing.txt", "wait 1\ntap NoSuchButton\n");
-    r = gloamRun("--headless --scene Sandbox --frames 5 --data-dir " + data.path() + " --input " + data.path() +
-                 "/missing.txt");
+    r = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + " --data-dir " + data.path() +
+                 " --input " + data.path() + "/missing.txt");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("missing.txt:2: no active UI object named \"NoSuchButton\""), std::string::npos) << r.err;
 }
 
-TEST(CommandLine, CheckScenesPassesForTheShippedScenes) {
+TEST(CommandLine, CheckScenesPassesForTheShippedScenesAndTheTestScenesWhenAsked) {
     RunResult r = gloamRun("--check-scenes");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("Sandbox: ok"), std::string::npos);
+    EXPECT_NE(r.out.find("MainMenu: ok"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Sandbox"), std::string::npos) << r.out;
+    r = gloamRun("--check-scenes" + kTestScenes);
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const char* scene : {"MainMenu", "Ending", "Sandbox", "Arena", "Rooms", "Scares"})
+        EXPECT_NE(r.out.find(std::string(scene) + ": ok"), std::string::npos) << scene << "\n" << r.out;
+}
+
+TEST(CommandLine, CheckScenesNamesATextIdThatMissesALanguage) {
+    TempDir assets;
+    std::filesystem::create_directories(assets.path() + "/scenes");
+    write(assets.path() + "/scenes/index.json", R"({"scenes": ["A"]})");
+    write(assets.path() + "/scenes/A.json", R"({"objects": [{"id": "s", "name": "S", "components": [{"type": "Save"}]},
+        {"name": "Sign", "components": [{"type": "Text", "textId": "sign"}, {"type": "Translator", "SV": "s",
+                                                                           "textId": "sign"}]}]})");
+    write(assets.path() + "/texts.json", R"({"texts": {
+        "sign": {"en": "Keep out", "pt": "Não entre", "es": "No pasar", "ru": "Не входить", "ja": "立入禁止",
+                 "pl": "Nie wchodzić", "zh": "禁止入内", "fr": "Défense d'entrer", "it": "Vietato entrare"},
+        "odd": {"en": "Odd", "pt": "Estranho", "es": "Raro", "ru": "Странно", "ja": "変", "pl": "Dziwne",
+                "ko": "이상해", "zh": "奇怪", "fr": "Bizarre", "it": "Strano", "de": "Seltsam"}}})");
+    RunResult r = gloamRun("--check-scenes --assets " + assets.path());
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("A: ok"), std::string::npos) << "a missing language does not stop the scene";
+    EXPECT_NE(r.err.find("texts.json: sign: no text in \"ko\" (Translator.COREANO_Text)"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("texts.json: odd: \"de\" is a language no text field takes"), std::string::npos)
+        << r.err;
 }
 
 TEST(CommandLine, DumpPrefsListsKeysSortedWithTheirTypes) {
@@ -112,4 +145,104 @@ TEST(CommandLine, CheckScenesWarnsWhenTwoThingsShareAStoredKey) {
     write(assets.path() + "/scenes/B.json", scene(2, 11));
     RunResult r = gloamRun("--check-scenes --assets " + assets.path());
     EXPECT_NE(r.err.find("warning: stored key PlayerSettings_Key_112 is shared by"), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, ALevelStartSaysOnceThatItSetsQualityOne) {
+    TempDir data;
+    RunResult r = gloamRun("--headless --scene House --frames 2 --data-dir " + data.path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> said;
+    for (std::string l; std::getline(lines, l);)
+        said.push_back(l);
+    EXPECT_EQ(std::count(said.begin(), said.end(), "UNABLE TO ACESS THE PLAYER LEVEL QUALITY, SETTING 1"), 1)
+        << r.out;
+    EXPECT_EQ(std::count(said.begin(), said.end(), "1"), 0) << r.out;
+}
+
+TEST(CommandLine, AnEmptyFolderNameOrAFolderForAnInputScriptIsAnError) {
+    TempDir data;
+    const std::string run = "--headless --scene Sandbox --frames 2" + kTestScenes + " ";
+    const struct {
+        std::string args, says;
+    } cases[] = {
+        {run + "--data-dir ''", "--data-dir"},
+        {run + "--data-dir " + data.path() + " --input ''", "--input"},
+        {run + "--data-dir " + data.path() + " --input " + data.path(), data.path() + ": is a folder"},
+        {"--dump-prefs --data-dir ''", "--data-dir"},
+    };
+    for (auto& c : cases) {
+        RunResult r = gloamRun(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+TEST(CommandLine, AnInputScriptMayBeginWithAByteOrderMark) {
+    TempDir data;
+    write(data.path() + "/bom.txt", "\xEF\xBB\xBFwait 1\ntap NoSuchButton\n");
+    RunResult r = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + " --data-dir " + data.path() + " --input " +
+                           data.path() + "/bom.txt");
+    EXPECT_EQ(r.code, 1);
+    // the first line is read as a command, so the run gets as far as the second
+    EXPECT_NE(r.err.find("bom.txt:2: no active UI object named \"NoSuchButton\""), std::string::npos)
+        << r.err;
+}
+
+TEST(CommandLine, AMonkeyRunPlaysAllItsFrames) {
+    // runs that once met the progress reset's or the exit page's buttons within their frames
+    const struct {
+        const char* scene;
+        int seed, frames;
+    } runs[] = {{"Rooms", 10, 8000}, {"House", 12, 5000}};
+    for (auto& run : runs) {
+        TempDir data;
+        RunResult r = gloamRun("--headless --stats" + kTestScenes + " --scene " + run.scene + " --seed " +
+                               std::to_string(run.seed) + " --monkey " + std::to_string(run.frames) +
+                               " --data-dir " + data.path());
+        EXPECT_EQ(r.code, 0) << run.scene << "\n" << r.err;
+        EXPECT_NE(r.out.find("stats: " + std::to_string(run.frames) + " frames played"), std::string::npos)
+            << run.scene << ": " << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
+    }
+}
+
+TEST(CommandLine, ALevelStartClearsOnlyTheCacheFolderTheGameMadeAndFollowsNoLink) {
+    namespace fs = std::filesystem;
+    TempDir root;
+    const std::string level = "--headless --scene Arena --frames 2" + kTestScenes + " --data-dir ";
+    auto folderWithAFile = [&](const std::string& path) {
+        fs::create_directories(path);
+        write(path + "/keep.bin", "not the game's");
+        return path + "/keep.bin";
+    };
+
+    // the data folder's cache is a link to a folder of someone else's
+    std::string linked = folderWithAFile(root.path() + "/elsewhere");
+    fs::create_directories(root.path() + "/a");
+    fs::create_directory_symlink(root.path() + "/elsewhere", root.path() + "/a/cache");
+    // the data folder is one that already had a cache folder of its own
+    std::string theirs = folderWithAFile(root.path() + "/b/cache");
+    for (auto* data : {"/a", "/b"}) {
+        RunResult r = gloamRun(level + root.path() + data);
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
+    EXPECT_TRUE(fs::exists(linked));
+    EXPECT_TRUE(fs::is_symlink(root.path() + "/a/cache"));
+    EXPECT_TRUE(fs::exists(theirs));
+
+    // the cache folder the game made itself is emptied at the next level start, the links in it
+    // removed without following them
+    RunResult first = gloamRun(level + root.path() + "/c");
+    ASSERT_EQ(first.code, 0) << first.err;
+    std::string cache = root.path() + "/c/cache";
+    ASSERT_TRUE(fs::is_directory(cache));
+    write(cache + "/stale.bin", "old download");
+    fs::create_directories(cache + "/clips");
+    std::string beyond = folderWithAFile(root.path() + "/beyond");
+    fs::create_directory_symlink(root.path() + "/beyond", cache + "/clips/link");
+    RunResult second = gloamRun(level + root.path() + "/c");
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_TRUE(fs::is_directory(cache));
+    EXPECT_TRUE(fs::is_empty(cache));
+    EXPECT_TRUE(fs::exists(beyond));
 }

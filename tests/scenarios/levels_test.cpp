@@ -17,6 +17,7 @@
 
 #include "engine/scene/loader.h"
 #include "game/localization/Translator.h"
+#include "game/persistence/Save.h"
 #include "game/register.h"
 #include "support/harness.h"
 
@@ -30,7 +31,7 @@ const char* const kGameScenes[] = {"MainMenu", "LoadingLevel1", "LoadingMainMenu
 // Builds a scene's objects without starting it (no hook runs) and visits every one of them.
 void forEachObjectOf(Harness& h, const std::string& scene, const std::function<void(GameObject&)>& visit) {
     SceneLoader loader(h.world(), assetsDir());
-    BuildResult r = loader.buildFile(scene);
+    BuildResult r = loader.buildFile(scene, h.scenes().sceneFile(scene));
     ASSERT_TRUE(r.ok()) << scene << ": " << r.problems.front();
     std::function<void(GameObject&)> walk = [&](GameObject& go) {
         visit(go);
@@ -62,6 +63,26 @@ TEST(Levels, EveryScenePassesTheSceneCheckWithNoSharedStoredKey) {
             EXPECT_TRUE(line.find("(House)") == std::string::npos &&
                         line.find("(Sewer)") == std::string::npos)
                 << line;
+}
+
+TEST(Levels, ThePlayersBuildListHoldsTheGameAndTheTestScenesStandInTheTestList) {
+    TempDir data;
+    WorldSetup s;
+    s.dataDir = data.path();
+    s.assetsDir = assetsDir();
+    WiredWorld world = makeWorld(s);
+    SceneManager& players = *world.scenes;
+    EXPECT_EQ(players.buildList(), std::vector<std::string>(std::begin(kGameScenes), std::end(kGameScenes)));
+    Harness h;
+    EXPECT_GT(h.scenes().buildList().size(), players.buildList().size());
+    // a level's own store is numbered from 90 up in a test scene, below 90 in the game
+    for (const std::string& scene : h.scenes().buildList()) {
+        bool test = players.indexOf(scene) < 0;
+        forEachObjectOf(h, scene, [&](GameObject& go) {
+            if (Save* save = go.getComponent<Save>(); save && save->sceneID != 0)
+                EXPECT_EQ(save->sceneID >= 90, test) << scene << ": sceneID " << save->sceneID;
+        });
+    }
 }
 
 TEST(Levels, EveryScriptOfTheGameStandsInTheGame) {
@@ -125,6 +146,12 @@ struct Point {
     int sceneID;
     bool respawn;  // the respawn point (stored as where the player stood), else the spawn point
 };
+std::string pointName(const Point& p) {
+    return std::string(p.level) + (p.respawn ? "Respawn" : "Spawn");
+}
+void PrintTo(const Point& p, std::ostream* os) {
+    *os << pointName(p);
+}
 
 class LevelPoints : public ::testing::TestWithParam<Point> {};
 
@@ -159,10 +186,7 @@ TEST_P(LevelPoints, StandOnFloorInsideTheLevel) {
 INSTANTIATE_TEST_SUITE_P(BothLevels, LevelPoints,
                          ::testing::Values(Point{"House", 1, false}, Point{"House", 1, true},
                                            Point{"Sewer", 2, false}, Point{"Sewer", 2, true}),
-                         [](const auto& info) {
-                             return std::string(info.param.level) +
-                                    (info.param.respawn ? "Respawn" : "Spawn");
-                         });
+                         [](const auto& info) { return pointName(info.param); });
 
 TEST(Levels, TheSewersFarDecorIsCulledByTheDistanceOfTheQualityLevel) {
     Harness h;

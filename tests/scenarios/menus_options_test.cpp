@@ -1,7 +1,9 @@
 // A level's options panel, reached through the pause menu as a player reaches it: every toggle
 // wired to its effect on the player's camera, quality, language, the sliders, the zoom button on
 // the HUD, and the advanced panel's progress reset.
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "game/player/FirstPersonController.h"
 #include "game/settings/Otimizacao.h"
@@ -131,6 +133,72 @@ TEST_F(Options, TheSlidersShapeTheViewAndTheZoomButtonOnTheHudClosesIn) {
     EXPECT_FLOAT_EQ(playerCam().farClipPlane, 98);
     EXPECT_NEAR(h->component<FirstPersonController>("_FPSPlayer")->m_MouseLook.XSensitivity, 0.78f, 1e-4f);
     EXPECT_NEAR(playerCam().fieldOfView, 80, 0.1f);
+}
+
+TEST_F(Options, AStoredViewSettingThatIsNoNumberOrOutOfRangeGivesTheFirstRunValueAndIsKept) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const char* keys[] = {"PlayerSettings_Render0", "PlayerSettings_FOV0", "PlayerSettings_SensiX0",
+                          "PlayerSettings_SensiY0"};
+    struct Case {
+        const char* name;
+        float values[4];  // render distance, field of view, the two sensitivities
+    } cases[] = {
+        {"not a number", {nan, nan, nan, nan}},
+        {"infinite", {inf, -inf, inf, -inf}},
+        {"out of range", {1e30f, 500, 40, -1}},
+        {"below range", {2, 10, 0.01f, 0}},
+    };
+    auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    auto fpc = [this]() -> FirstPersonController& {
+        return *h->component<FirstPersonController>("_FPSPlayer");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 4; ++i)
+            prefs().setFloat(keys[i], c.values[i]);
+        h->world().storeModule()->flush();
+        start("Arena");
+        play("wait 30");
+        EXPECT_FLOAT_EQ(playerCam().farClipPlane, 150);
+        EXPECT_FLOAT_EQ(h->component<Slider>("RenderDistanceSlider")->value(), 150);
+        EXPECT_NEAR(playerCam().fieldOfView, 60, 0.01f);
+        EXPECT_FLOAT_EQ(h->component<Slider>("FieldOfViewSlider")->value(), 60);
+        EXPECT_FLOAT_EQ(fpc().m_MouseLook.XSensitivity, 0.3f);
+        EXPECT_FLOAT_EQ(fpc().m_MouseLook.YSensitivity, 0.3f);
+        EXPECT_EQ(text("RenderDistanceValue"), "150");
+        EXPECT_EQ(text("SensitivityYValue"), "0.3");
+        // what the store holds stays until the player chooses
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(same(prefs().getFloat(keys[i]), c.values[i])) << keys[i];
+    }
+    // chosen on the sliders, the values are stored as ever
+    openOptions();
+    touchSlider("RenderDistanceSlider", 0.25f);  // 98
+    touchSlider("FieldOfViewSlider", 0.5f);      // 80
+    touchSlider("SensitivityXSlider", 0.4f);     // 0.78
+    EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_Render0"), 98);
+    EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_FOV0"), 80);
+    EXPECT_NEAR(prefs().getFloat("PlayerSettings_SensiX0"), 0.78f, 1e-4f);
+    EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_SensiY0"), 0);  // untouched: still as it was
+}
+
+TEST_F(Options, TheZoomHeldWhilePausingIsReleasedByThePause) {
+    // ZOOM held, the pause tapped with another finger, ZOOM lifted while paused
+    play("wait 5\ndown 0 ZoomButton\nwait 30\ntap PauseButton\nwait 2\nup 0\nwait 1");
+    ASSERT_LT(playerCam().fieldOfView, 40);
+    play("tap OptionsButton\nwait 1");
+    touchSlider("FieldOfViewSlider", 0.5f);  // 80 degrees
+    EXPECT_EQ(text("FieldOfViewValue"), "80");
+    EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_FOV0"), 80);
+    // resumed, the view widens to the chosen field of view without another touch of ZOOM
+    play("tap OptionsBackButton\nwait 1\ntap ResumeButton\nwait 90");
+    EXPECT_NEAR(playerCam().fieldOfView, 80, 0.1f);
+
+    // held through the pause and after it, the zoom does nothing until it is pressed again
+    play("down 0 ZoomButton\nwait 30\ntap PauseButton\nwait 2\ntap ResumeButton\nwait 90");
+    EXPECT_NEAR(playerCam().fieldOfView, 80, 0.1f);
+    play("up 0\nwait 1\ndown 0 ZoomButton\nwait 60");
+    EXPECT_LT(playerCam().fieldOfView, 25.2f);
 }
 
 TEST_F(Options, TheProgressResetErasesEveryKeyAndGoesBackToTheFirstScene) {

@@ -1,12 +1,8 @@
 // The Arena played headless through the player's HUD, with the handles the player tests look at.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
-#include "engine/audio/recording_audio.h"
 #include "game/menus/PauseMenuController.h"
 #include "game/player/Agachar.h"
 #include "game/player/Controller.h"
@@ -16,57 +12,41 @@
 #include "game/player/PlayerSettings_JoystickStyle.h"
 #include "game/player/Run.h"
 #include "game/player/UnableAll.h"
-#include "support/harness.h"
+#include "support/level_fixture.h"
 
 namespace gloam::test {
 
-class PlayerArena : public ::testing::Test {
+class PlayerArena : public LevelTest {
   protected:
     void SetUp() override { start(); }
 
     // A run of the game on this test's data folder: the Arena opened as a level start does it.
     void start() {
-        h = std::make_unique<Harness>(dir.path());
-        auto problems = h->open("Arena");
-        std::string all;
-        for (auto& p : problems)
-            all += p + "\n";
-        ASSERT_TRUE(problems.empty()) << all;
+        boot();
+        openScene("Arena");
     }
     // Quits (the store reaches the disk) and starts again on the same data.
-    void restart() {
-        h.reset();
-        start();
-    }
+    void restart() { start(); }
     // The start drops the player (lifted by the crouch control) onto the floor.
     void settle(int frames = 60) { h->frames(frames); }
-    void play(const std::string& script, int maxFrames = 20000) { ASSERT_EQ(h->play(script, maxFrames), ""); }
 
-    GameObject& fpsObject() { return *h->object("_FPSPlayer"); }
+    GameObject& fpsObject() { return object("_FPSPlayer"); }
     Vector3 position() { return fpsObject().transform().position(); }
     float yaw() { return fpsObject().transform().eulerAngles().y; }
-    FirstPersonController& fpc() { return *h->component<FirstPersonController>("_FPSPlayer"); }
-    CharacterController& capsule() { return *h->component<CharacterController>("_FPSPlayer"); }
-    Agachar& crouch() { return *h->component<Agachar>("_FPSPlayer"); }
-    UnableAll& lock() { return *h->component<UnableAll>("_FPSPlayer"); }
-    gloam::Run& run() { return *h->component<gloam::Run>("RunButton"); }
-    FixedButton& jumpButton() { return *h->component<FixedButton>("JumpButton"); }
-    FixedTouchField& lookArea() { return *h->component<FixedTouchField>("LookArea"); }
-    Joystick& joystick() { return *h->component<Joystick>("Joystick"); }
-    PauseMenuController& pause() { return *h->component<PauseMenuController>("PauseMenu"); }
-    PlayerSettings_JoystickStyle& style() {
-        return *h->component<PlayerSettings_JoystickStyle>("JoystickStyle");
-    }
-    Transform& camera() { return h->object("PlayerCamera")->transform(); }
-    RecordingAudio& audio() { return static_cast<RecordingAudio&>(*h->world().audioModule()); }
-    Prefs& prefs() { return h->world().prefs(); }
-    Clock& clock() { return h->world().clock(); }
+    FirstPersonController& fpc() { return component<FirstPersonController>("_FPSPlayer"); }
+    CharacterController& capsule() { return component<CharacterController>("_FPSPlayer"); }
+    Agachar& crouch() { return component<Agachar>("_FPSPlayer"); }
+    UnableAll& lock() { return component<UnableAll>("_FPSPlayer"); }
+    gloam::Run& run() { return component<gloam::Run>("RunButton"); }
+    FixedButton& jumpButton() { return component<FixedButton>("JumpButton"); }
+    FixedTouchField& lookArea() { return component<FixedTouchField>("LookArea"); }
+    Joystick& joystick() { return component<Joystick>("Joystick"); }
+    PauseMenuController& pause() { return component<PauseMenuController>("PauseMenu"); }
+    PlayerSettings_JoystickStyle& style() { return component<PlayerSettings_JoystickStyle>("JoystickStyle"); }
+    Transform& camera() { return object("PlayerCamera").transform(); }
 
     // Horizontal distance between two points.
     static float flat(Vector3 a, Vector3 b) { return Vector2::distance({a.x, a.z}, {b.x, b.z}); }
-
-    TempDir dir;
-    std::unique_ptr<Harness> h;
 };
 
 }  // namespace gloam::test

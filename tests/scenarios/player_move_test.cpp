@@ -79,6 +79,18 @@ TEST_F(PlayerMove, TheLookFollowsItsOwnFingerWhateverTheOtherThumbDoes) {
     EXPECT_NEAR(yaw(), 50 * sx, 0.05f);
 }
 
+TEST_F(PlayerMove, ASecondFingerOnTheLookAreaTakesItOver) {
+    settle();
+    float sx = fpc().m_MouseLook.XSensitivity;
+    // finger 1 rests on the look area, finger 2 comes down beside it and drags; finger 1 lifting
+    // leaves the look with finger 2
+    play("down 1 900 400\nwait 2\ndown 2 1000 300\nwait 2\nup 1\nwait 1\ndrag 2 100 0 10\nwait 1");
+    EXPECT_TRUE(lookArea().Pressed);
+    EXPECT_NEAR(yaw(), 100 * sx, 0.05f);
+    play("up 2\nwait 2");
+    EXPECT_FALSE(lookArea().Pressed);
+}
+
 TEST_F(PlayerMove, AMouseDragOnTheLookAreaTurnsToo) {
     settle();
     // the mouse is a pointer with a negative id: the look follows the mouse position
@@ -115,6 +127,24 @@ TEST_F(PlayerMove, HoldingRunRunsStraightAheadWithTheJoystickHidden) {
     h->frames(10);
     EXPECT_LT(flat(position(), stopped), 1e-3f);
     EXPECT_GT(position().z - start.z, 7.0f);
+}
+
+TEST_F(PlayerMove, TheJoystickThumbLiftedWhileRunningLeavesTheRunsPush) {
+    settle();
+    // walking sideways, run is held with the other thumb: the run's push replaces the thumb's
+    Vector2 c = screenCentre(*h->object("Joystick"));
+    std::string x = std::to_string(c.x), y = std::to_string(c.y);
+    play("down 0 " + x + " " + y + "\nwait 1\nmove 0 " + std::to_string(c.x + 70) + " " + y +
+         "\nwait 10\ndown 2 RunButton\nwait 10");
+    ASSERT_TRUE(run().Running);
+    play("up 0\nwait 30");
+    EXPECT_EQ(joystick().input(), Vector2(0, 0.01f));
+    Vector3 v = flatVelocity(capsule());
+    EXPECT_NEAR(v.z, 7.5f, 0.01f);
+    EXPECT_NEAR(v.x, 0.0f, 1e-3f);
+    play("up 2\nwait 2");
+    EXPECT_EQ(joystick().input(), Vector2(0, 0));
+    EXPECT_LT(flatVelocity(capsule()).magnitude(), 1e-3f);
 }
 
 TEST_F(PlayerMove, ReleasingRunShowsTheJoystickInTheFixedStyleToo) {

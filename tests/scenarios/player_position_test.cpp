@@ -1,5 +1,8 @@
 // Where the player starts: the spawn point on a first visit, the stored position afterwards; and
 // the respawn volume in the pit.
+#include <cmath>
+#include <limits>
+
 #include "scenarios/player_fixture.h"
 
 namespace gloam::test {
@@ -58,6 +61,65 @@ TEST_F(PlayerPosition, OnlyAStoredOriginMeansAFirstVisit) {
         h.reset();
         start();
         EXPECT_EQ(position(), c.start);
+    }
+}
+
+TEST_F(PlayerPosition, AStoredPositionThatIsNoPlaceInTheLevelIsNotRestored) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Vector3 spawned{kSpawn.x, kSpawn.y + 0.7f, kSpawn.z},
+        respawned{kRespawn.x, kRespawn.y + 0.7f, kRespawn.z};
+    struct Case {
+        Vector3 stored, start;
+    } cases[] = {
+        // not a number: as if nothing were stored
+        {{nan, 1, -5}, spawned},
+        {{-25, inf, -5}, spawned},
+        {{-25, 1, -inf}, spawned},
+        // a number far outside the level: back at the respawn point
+        {{1e30f, 1, -5}, respawned},
+        {{-25, -1e30f, -5}, respawned},
+        {{-25, 1, 5000}, respawned},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.stored.x << " " << c.stored.y << " " << c.stored.z);
+        prefs().setFloat("PlayerSettings_XYZ90x", c.stored.x);
+        prefs().setFloat("PlayerSettings_XYZ90y", c.stored.y);
+        prefs().setFloat("PlayerSettings_XYZ90z", c.stored.z);
+        h->world().storeModule()->flush();
+        h.reset();
+        start();
+        EXPECT_EQ(position(), c.start);
+        // from the first frame on, the place the player stands is what is stored
+        h->frames(1);
+        EXPECT_EQ(stored(prefs()), position());
+        play("stick 0 1 20\nwait 2");
+        EXPECT_EQ(stored(prefs()), position());
+        EXPECT_TRUE(std::isfinite(position().x) && std::isfinite(position().y) &&
+                    std::isfinite(position().z));
+    }
+}
+
+TEST(PlayerPositionInALevel, ThePlacesOutsideTheLevelsOwnBoxSendThePlayerToTheRespawnPoint) {
+    // the house spans about x -45 to -9 and z -17 to 13; its box leaves some room around that
+    struct Case {
+        Vector3 stored, start;
+    } cases[] = {
+        {{-30, 1, -5}, {-30, 1.7f, -5}},
+        {{200, 1, -5}, {kRespawn.x, kRespawn.y + 0.7f, kRespawn.z}},
+        {{-30, -300, -5}, {kRespawn.x, kRespawn.y + 0.7f, kRespawn.z}},
+    };
+    TempDir dir;
+    for (auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.stored.x << " " << c.stored.y << " " << c.stored.z);
+        {
+            Harness h(dir.path());
+            h.world().prefs().setFloat("PlayerSettings_XYZ1x", c.stored.x);
+            h.world().prefs().setFloat("PlayerSettings_XYZ1y", c.stored.y);
+            h.world().prefs().setFloat("PlayerSettings_XYZ1z", c.stored.z);
+        }
+        Harness h(dir.path());
+        ASSERT_TRUE(h.open("House").empty());
+        EXPECT_EQ(h.object("_FPSPlayer")->transform().position(), c.start);
     }
 }
 

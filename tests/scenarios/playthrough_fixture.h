@@ -4,20 +4,15 @@
 // there, a place that cannot be reached) throw, which ends the test at that step with the reason.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "engine/audio/recording_audio.h"
-#include "support/harness.h"
+#include "support/level_fixture.h"
 
 namespace gloam::test {
 
-class Playthrough : public ::testing::Test {
+class Playthrough : public LevelTest {
   protected:
     static constexpr int kSettings = 0;  // the shared settings' Save
     static constexpr int kHouse = 1;     // the levels' Saves
@@ -25,11 +20,6 @@ class Playthrough : public ::testing::Test {
 
     void SetUp() override { boot(); }
 
-    // Starts the game on this test's data folder (as a restart after quitting does).
-    void boot() {
-        h.reset();
-        h = std::make_unique<Harness>(dir.path());
-    }
     // From the title screen through the warning and the loading screen into the house.
     void menuToHouse() {
         expectOpen("MainMenu");
@@ -54,8 +44,8 @@ class Playthrough : public ::testing::Test {
     }
     // The opening: the player lands on the floor and the HUD comes out from behind the vignette.
     void settle() { h->frames(75); }
-    std::string sceneName() { return h->scenes().activeSceneName(); }
 
+    // A step that cannot be played throws (the base's play would only end the helper).
     void play(const std::string& script, int maxFrames = 20000) {
         std::string err = h->play(script, maxFrames);
         if (!err.empty()) throw std::runtime_error("in " + sceneName() + ": " + err);
@@ -69,21 +59,6 @@ class Playthrough : public ::testing::Test {
         play(s);
     }
     void face(float x, float z) { play("face " + num(x) + " " + num(z)); }
-    void wait(float seconds) { h->frames(int(seconds * 60.0f + 0.5f)); }
-    static std::string num(float v) { return std::to_string(v); }
-
-    bool active(const std::string& name) { return h->active(name); }
-    GameObject& object(const std::string& name) {
-        GameObject* go = h->object(name);
-        if (!go) throw std::runtime_error("no object named " + name + " in " + sceneName());
-        return *go;
-    }
-    template <class T>
-    T& component(const std::string& name) {
-        T* c = h->component<T>(name);
-        if (!c) throw std::runtime_error("no such component on " + name);
-        return *c;
-    }
     Vector3 playerPosition() { return object("_FPSPlayer").transform().position(); }
 
     // A stored key as the Save with `sceneID` composes it.
@@ -93,10 +68,6 @@ class Playthrough : public ::testing::Test {
     bool hasKey(const std::string& key, int sceneID) {
         return h->world().prefs().hasKey(key + std::to_string(sceneID));
     }
-    RecordingAudio& audio() { return h->audio(); }
-
-    TempDir dir;
-    std::unique_ptr<Harness> h;
 };
 
 }  // namespace gloam::test

@@ -15,6 +15,9 @@ using gloam::test::TempDir;
 
 namespace {
 
+// Arena stands in the test build list
+const std::string kTestScenes = " --test-scenes " + gloam::test::testScenesDir();
+
 int run(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
     TempDir tmp;
     std::string cmd = std::string(GLOAM_BINARY) + " " + args + " 2>" + tmp.path() + "/err";
@@ -47,13 +50,14 @@ TEST(Replay, ARecordingPlaysBackToTheSameStoredKeys) {
     TempDir a, b, files;
     std::string rec = files.path() + "/rec.txt";
     std::string err;
-    ASSERT_EQ(run("--headless --scene Arena --frames 900 --monkey 900 --seed 7 --record " + rec + " --data-dir " +
-                      a.path(),
+    ASSERT_EQ(run("--headless --scene Arena" + kTestScenes + " --frames 900 --monkey 900 --seed 7 --record " + rec +
+                      " --data-dir " + a.path(),
                   nullptr, &err),
               0)
         << err;
-    ASSERT_EQ(run("--headless --scene Arena --frames 900 --seed 7 --input " + rec + " --data-dir " + b.path(), nullptr,
-                  &err),
+    ASSERT_EQ(run("--headless --scene Arena" + kTestScenes + " --frames 900 --seed 7 --input " + rec + " --data-dir " +
+                      b.path(),
+                  nullptr, &err),
               0)
         << err;
     std::string da = dump(a.path()), db = dump(b.path());
@@ -64,6 +68,8 @@ TEST(Replay, ARecordingPlaysBackToTheSameStoredKeys) {
 TEST(Replay, RandomTouchesOnTheHudBreakNothing) {
     TempDir data;
     std::string err;
-    EXPECT_EQ(run("--headless --scene Arena --monkey 3000 --seed 3 --data-dir " + data.path(), nullptr, &err), 0);
+    EXPECT_EQ(run("--headless --scene Arena" + kTestScenes + " --monkey 3000 --seed 3 --data-dir " + data.path(),
+                  nullptr, &err),
+              0);
     EXPECT_EQ(err, "");  // no error line
 }

@@ -83,6 +83,28 @@ TEST_F(Rooms, LeavingWhileTheDoorUnlocksStillFindsItOpen) {
     EXPECT_FALSE(active("UnlockingText"));
 }
 
+TEST_F(Rooms, AThumbLiftedWhileTheDoorUnlocksStopsThePlayer) {
+    walkTo(kKey[0], kKey[1]);
+    tap("TakeKey1");
+    walkTo(kDoor[0], kDoor[1]);
+    // the thumb pulls the joystick back while the other hand taps the prompt, and lifts during the
+    // unlocking, with the joystick hidden
+    Vector2 c = screenCentre(object("Joystick"));
+    play("down 0 " + num(c.x) + " " + num(c.y) + "\nwait 1\nmove 0 " + num(c.x) + " " + num(c.y - 70) +
+         "\ntap OpenDoor1\nwait 10");
+    ASSERT_FALSE(active("Joystick"));
+    ASSERT_GT(component<Joystick>("Joystick").input().magnitude(), 0.5f);
+    play("up 0\nwait 1");
+    Vector3 lifted = playerPosition();
+    wait(2.0f);
+    EXPECT_LT(Vector2::distance({lifted.x, lifted.z}, {playerPosition().x, playerPosition().z}), 0.05f);
+    EXPECT_TRUE(active("Joystick"));
+    EXPECT_EQ(component<Joystick>("Joystick").input(), Vector2(0, 0));
+    // a new touch walks as ever
+    play("stick 0 -1 20");
+    EXPECT_GT(Vector2::distance({lifted.x, lifted.z}, {playerPosition().x, playerPosition().z}), 1.0f);
+}
+
 TEST_F(Rooms, TheChainedDoorRattlesForThreeSecondsAndNeverOpens) {
     walkTo(-30, 11.4f);
     EXPECT_FALSE(active("ChainedText"));

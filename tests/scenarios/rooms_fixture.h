@@ -2,18 +2,14 @@
 // its prompt by name, and the tests look at the world and at the stored keys.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
-#include "engine/audio/recording_audio.h"
 #include "game/menus/PauseMenuController.h"
-#include "support/harness.h"
+#include "support/level_fixture.h"
 
 namespace gloam::test {
 
-class Rooms : public ::testing::Test {
+class Rooms : public LevelTest {
   protected:
     static constexpr int kSceneID = 94;  // the Rooms' Save
 
@@ -21,20 +17,13 @@ class Rooms : public ::testing::Test {
 
     // A run of the game on this test's data folder, the Rooms opened as a level start does it.
     void start(int settleFrames = 30) {
-        h = std::make_unique<Harness>(dir.path());
-        auto problems = h->open("Rooms");
-        std::string all;
-        for (auto& p : problems)
-            all += p + "\n";
-        ASSERT_TRUE(problems.empty()) << all;
+        boot();
+        openScene("Rooms");
+        if (HasFatalFailure()) return;
         h->frames(settleFrames);  // the player settles on the floor
     }
     // Quits (the store reaches the disk) and starts the game again on the same data.
-    void restart(int settleFrames = 30) {
-        h.reset();
-        start(settleFrames);
-    }
-    void play(const std::string& script, int maxFrames = 20000) { ASSERT_EQ(h->play(script, maxFrames), ""); }
+    void restart(int settleFrames = 30) { start(settleFrames); }
     // Walks up to a thing by the wall: first into the hall in front of it, then to it.
     void walkTo(float x, float z) {
         float front = z < -15 ? z + 2.5f : (z > 8 ? z - 2.5f : z);
@@ -52,23 +41,6 @@ class Rooms : public ::testing::Test {
             return;
         play("face " + num(p.x + f.z * 5) + " " + num(p.z - f.x * 5) + "\nwait 1");
     }
-    void tap(const std::string& name) { play("tap " + name); }
-    static std::string num(float v) { return std::to_string(v); }
-    // Frames of 1/60 s, about `seconds` of them.
-    void wait(float seconds) { h->frames(int(seconds * 60.0f + 0.5f)); }
-
-    bool active(const std::string& name) { return h->active(name); }
-    GameObject& object(const std::string& name) {
-        GameObject* go = h->object(name);
-        if (!go) throw std::runtime_error("no object named " + name);
-        return *go;
-    }
-    template <class T>
-    T& component(const std::string& name) {
-        T* c = h->component<T>(name);
-        if (!c) throw std::runtime_error("no such component on " + name);
-        return *c;
-    }
 
     // A stored key as the level's Save composes it.
     std::string stored(const std::string& key) const { return key + std::to_string(kSceneID); }
@@ -77,12 +49,7 @@ class Rooms : public ::testing::Test {
     void store(const std::string& key, int v) { h->world().prefs().setInt(stored(key), v); }
 
     PauseMenuController& pause() { return component<PauseMenuController>("PauseMenu"); }
-    RecordingAudio& audio() { return static_cast<RecordingAudio&>(*h->world().audioModule()); }
-    Clock& clock() { return h->world().clock(); }
     Vector3 playerPosition() { return object("_FPSPlayer").transform().position(); }
-
-    TempDir dir;
-    std::unique_ptr<Harness> h;
 };
 
 }  // namespace gloam::test

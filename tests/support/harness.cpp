@@ -24,7 +24,12 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-std::string assetsDir() { return std::string(GLOAM_SOURCE_DIR) + "/assets"; }
+std::string assetsDir() {
+    return std::string(GLOAM_SOURCE_DIR) + "/assets";
+}
+std::string testScenesDir() {
+    return std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
+}
 
 Harness::Harness(std::string dataDir, std::uint64_t seed) {
     if (dataDir.empty()) {
@@ -36,21 +41,25 @@ Harness::Harness(std::string dataDir, std::uint64_t seed) {
     s.headless = true;
     s.dataDir = dataDir_;
     s.assetsDir = assetsDir();
+    s.testScenesDir = testScenesDir();
     s.seed = seed;
-    world_ = makeWorld(s);
+    wired_ = makeWorld(s);
+    world_ = wired_.world.get();
     driver_ = std::make_unique<InputDriver>(*world_);
 }
 
-Harness::~Harness() { shutdown(); }
+Harness::~Harness() {
+    shutdown();
+}
 
 void Harness::shutdown() {
     if (!world_) return;
     if (auto* st = world_->storeModule()) st->flush();
 }
 
-SceneManager& Harness::scenes() { return *static_cast<SceneManager*>(world_->sceneModule()); }
-
-std::vector<std::string> Harness::open(const std::string& scene) { return scenes().openNow(scene); }
+std::vector<std::string> Harness::open(const std::string& scene) {
+    return scenes().openNow(scene);
+}
 
 void Harness::frames(int n, float dt) {
     for (int i = 0; i < n; ++i) {
@@ -88,10 +97,18 @@ bool Harness::active(const std::string& name) {
     return go && go->activeInHierarchy();
 }
 
-std::vector<std::string> Harness::infoLog() const { return world_->memoryLog().infoLines(); }
-std::vector<std::string> Harness::errorLog() const { return world_->memoryLog().errorLines(); }
-void Harness::clearLogs() { world_->memoryLog().clear(); }
-bool Harness::logged(const std::string& line) const { return countLogged(line) > 0; }
+std::vector<std::string> Harness::infoLog() const {
+    return world_->memoryLog().infoLines();
+}
+std::vector<std::string> Harness::errorLog() const {
+    return world_->memoryLog().errorLines();
+}
+void Harness::clearLogs() {
+    world_->memoryLog().clear();
+}
+bool Harness::logged(const std::string& line) const {
+    return countLogged(line) > 0;
+}
 size_t Harness::countLogged(const std::string& line) const {
     auto& l = world_->memoryLog().infoLines();
     return size_t(std::count(l.begin(), l.end(), line));

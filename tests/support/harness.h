@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ads/local_ads.h"
 #include "engine/app/app.h"
 #include "engine/app/input_script.h"
 #include "engine/app/system_services.h"
@@ -15,24 +16,25 @@
 namespace gloam::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
-// A headless world with every service, its store in `dataDir` (a fresh temporary folder when
-// empty). Construct another Harness on the same folder to see what a restart sees.
+// A headless world with every service and the test scenes, its store in `dataDir` (a fresh
+// temporary folder when empty). Construct another Harness on the same folder to see what a restart
+// sees.
 class Harness {
-public:
+  public:
     explicit Harness(std::string dataDir = "", std::uint64_t seed = 1);
     ~Harness();
 
     World& world() { return *world_; }
-    SceneManager& scenes();
+    SceneManager& scenes() { return *wired_.scenes; }
     const std::string& dataDir() const { return dataDir_; }
 
     // Opens a scene of the build list at once; returns its problems (empty when it started).
@@ -43,9 +45,11 @@ public:
     std::string play(const std::string& script, int maxFrames = 100000, float dt = 1.0f / 60.0f);
     InputDriver& input() { return *driver_; }
     // The headless sound backend: every play with its clip, position, time and whether it was heard.
-    RecordingAudio& audio() { return *static_cast<RecordingAudio*>(world_->audioModule()); }
+    RecordingAudio& audio() { return *wired_.recording; }
     // The system services: set the device clock and language for a test.
-    DesktopSystem& system() { return static_cast<DesktopSystem&>(world_->system()); }
+    DesktopSystem& system() { return *wired_.system; }
+    // The stand-in ad network.
+    LocalAdClient& ads() { return *wired_.ads; }
 
     GameObject* find(const std::string& name) { return world_->find(name); }
     // Any object of the scene by name, active or not.
@@ -66,13 +70,16 @@ public:
     // Ends the run as quitting does (the store reaches the disk).
     void shutdown();
 
-private:
+  private:
     std::string dataDir_;
     std::unique_ptr<TempDir> temp_;
-    std::unique_ptr<World> world_;
+    WiredWorld wired_;
+    World* world_ = nullptr;
     std::unique_ptr<InputDriver> driver_;
 };
 
 std::string assetsDir();
+// The test scenes' build list (tests/scenes), which every Harness adds after the game's.
+std::string testScenesDir();
 
 }  // namespace gloam::test

@@ -317,7 +317,7 @@ std::shared_ptr<BannerView> LocalAdClient::makeBanner(const std::string& adUnitI
     return std::make_shared<LocalBanner>(shared_, adUnitId, size, position);
 }
 
-std::unique_ptr<AdClient> makeLocalAdClient(World& world) {
+std::unique_ptr<LocalAdClient> makeLocalAdClient(World& world) {
     return std::make_unique<LocalAdClient>(world);
 }
 

@@ -66,6 +66,6 @@ class LocalAdClient final : public AdClient {
     bool warnedInterstitialId_ = false, warnedBannerId_ = false;
 };
 
-std::unique_ptr<AdClient> makeLocalAdClient(World& world);
+std::unique_ptr<LocalAdClient> makeLocalAdClient(World& world);
 
 }  // namespace gloam

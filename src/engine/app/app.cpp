@@ -1,16 +1,14 @@
 #include "engine/app/app.h"
 
-#include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
-#include <sstream>
-#include <unistd.h>
 
-#include "engine/app/input_script.h"
+#include "engine/app/session.h"
 #include "engine/app/system_services.h"
 #include "engine/core/core_types.h"
 #include "engine/scene/scene_manager.h"
@@ -48,9 +46,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-volatile std::sig_atomic_t gStopSignal = 0;
-void onStopSignal(int sig) { gStopSignal = sig; }
-
 bool parseLong(const std::string& s, long long& out) {
     try {
         size_t used = 0;
@@ -73,6 +68,11 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
                 return false;
             }
             out = args[++i];
+            // an empty name would read as "not given" and quietly choose the default
+            if (out.empty()) {
+                error = a + " needs a value, not an empty one";
+                return false;
+            }
             return true;
         };
         auto number = [&](long long& out, long long lo, long long hi) {
@@ -87,10 +87,14 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
         };
         long long n = 0;
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--check-scenes") o.checkScenes = true;
-        else if (a == "--dump-prefs") o.dumpPrefs = true;
-        else if (a == "--stats") o.stats = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--check-scenes")
+            o.checkScenes = true;
+        else if (a == "--dump-prefs")
+            o.dumpPrefs = true;
+        else if (a == "--stats")
+            o.stats = true;
         else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
         } else if (a == "--frames") {
@@ -129,11 +133,14 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
             o.height = int(n);
         } else if (a == "--assets") {
             if (!value(o.assetsDir)) return std::nullopt;
+        } else if (a == "--test-scenes") {
+            if (!value(o.testScenesDir)) return std::nullopt;
         } else if (a == "--help" || a == "-h") {
             error =
                 "usage: gloam [--headless] [--scene NAME] [--frames N] [--dt S] [--seed N] [--data-dir DIR]\n"
                 "             [--input FILE] [--record FILE] [--monkey N] [--screenshot FILE] [--stats]\n"
-                "       gloam --check-scenes | --dump-prefs [--data-dir DIR]";
+                "             [--test-scenes DIR]\n"
+                "       gloam --check-scenes [--test-scenes DIR] | --dump-prefs [--data-dir DIR]";
             return std::nullopt;
         } else {
             error = "unknown option \"" + a + "\" (see --help)";
@@ -145,7 +152,8 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
 }
 
 std::string defaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && x[0] == '/') return std::string(x) + "/gloam";
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && x[0] == '/')
+        return std::string(x) + "/gloam";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/gloam";
     return ".gloam";
 }
@@ -164,9 +172,10 @@ std::string findAssetsDir() {
     return "assets";
 }
 
-std::unique_ptr<World> makeWorld(const WorldSetup& s) {
-    auto w = std::make_unique<World>();
-    World& world = *w;
+WiredWorld makeWorld(const WorldSetup& s) {
+    WiredWorld w;
+    w.world = std::make_unique<World>();
+    World& world = *w.world;
     world.memoryLog().setEcho(s.echoLog);
     world.assets().setRoot(s.assetsDir);
     registerCoreTypes(world.types());
@@ -182,26 +191,35 @@ std::unique_ptr<World> makeWorld(const WorldSetup& s) {
     world.setPhysics(std::make_unique<BulletPhysics>(world));
 #endif
 #ifdef GLOAM_HAVE_AUDIO
-    if (s.headless)
-        world.setAudio(std::make_unique<RecordingAudio>(world));
-    else
+    if (s.headless) {
+        auto recording = std::make_unique<RecordingAudio>(world);
+        w.recording = recording.get();
+        world.setAudio(std::move(recording));
+    } else
         world.setAudio(makeDesktopAudio(world));
 #endif
 #ifdef GLOAM_HAVE_STORE
-    world.setStore(std::make_unique<SqliteStore>(s.dataDir, world.log()));
+    auto store = std::make_unique<SqliteStore>(s.dataDir, world.log());
+    w.store = store.get();
+    world.setStore(std::move(store));
 #endif
-    world.setSystem(std::make_unique<DesktopSystem>(world.log(), s.assetsDir, s.dataDir, s.seed, s.headless));
+    auto system = std::make_unique<DesktopSystem>(world.log(), s.assetsDir, s.dataDir, s.seed, s.headless);
+    w.system = system.get();
+    world.setSystem(std::move(system));
 #ifdef GLOAM_HAVE_ADS
-    world.setAds(makeLocalAdClient(world));
+    auto ads = makeLocalAdClient(world);
+    w.ads = ads.get();
+    world.setAds(std::move(ads));
 #endif
     auto scenes = std::make_unique<SceneManager>(world, s.assetsDir);
     std::string err;
     if (!scenes->readBuildList(err)) world.log().error("SCENES: " + err);
+    if (!s.testScenesDir.empty() && !scenes->addBuildList(s.testScenesDir, err))
+        world.log().error("SCENES: " + err);
+    w.scenes = scenes.get();
     world.setScenes(std::move(scenes));
     return w;
 }
-
-namespace {
 
 WorldSetup setupFor(const AppOptions& o) {
     WorldSetup s;
@@ -210,8 +228,11 @@ WorldSetup setupFor(const AppOptions& o) {
     s.assetsDir = o.assetsDir.empty() ? findAssetsDir() : o.assetsDir;
     s.seed = o.seed;
     s.echoLog = true;
+    s.testScenesDir = o.testScenesDir;
     return s;
 }
+
+namespace {
 
 // Two different things of the shipped scenes that compose the same stored key: warned about.
 struct StoredItem {
@@ -249,13 +270,15 @@ void collectStoredKeys(World& world, const std::string& scene, const std::vector
                 if (!sid) continue;
                 int sceneId = *static_cast<int*>(sid->access(st->self(sv)));
                 std::string key = std::string(k.prefix) + std::to_string(id) + std::to_string(sceneId);
-                keys[key].insert(std::string(k.type) + " " + k.idField + " " + std::to_string(id) + " with sceneID " +
-                                 std::to_string(sceneId) + " (" + scene + ")");
+                keys[key].insert(std::string(k.type) + " " + k.idField + " " + std::to_string(id) +
+                                 " with sceneID " + std::to_string(sceneId) + " (" + scene + ")");
             }
         }
-        for (auto* ch : go.transform().children()) visit(ch->gameObject());
+        for (auto* ch : go.transform().children())
+            visit(ch->gameObject());
     };
-    for (auto* r : roots) visit(*r);
+    for (auto* r : roots)
+        visit(*r);
 }
 
 int checkScenes(const AppOptions& o) {
@@ -263,21 +286,29 @@ int checkScenes(const AppOptions& o) {
     s.headless = true;
     s.echoLog = false;
     // scenes are checked against a scratch store, so the player's progress is never touched
-    std::string scratch = (fs::temp_directory_path() / ("gloam-check-" + std::to_string(::getpid()))).string();
+    std::string scratch =
+        (fs::temp_directory_path() / ("gloam-check-" + std::to_string(::getpid()))).string();
     s.dataDir = scratch;
-    auto world = makeWorld(s);
-    auto* sm = static_cast<SceneManager*>(world->sceneModule());
+    WiredWorld wired = makeWorld(s);
+    auto& world = wired.world;
+    SceneManager* sm = wired.scenes;
     int bad = 0;
     std::map<std::string, std::set<std::string>> keys;
     for (auto& err : world->memoryLog().errorLines()) {
         std::fprintf(stderr, "%s\n", err.c_str());
         ++bad;
     }
+    for (auto& line : checkTextTable(*sm->texts(), world->types())) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        if (line.rfind("warning: ", 0) != 0) ++bad;
+    }
     for (auto& name : sm->buildList()) {
         SceneLoader loader(*world, s.assetsDir);
         loader.setKeepOnProblems(true);
-        BuildResult r = loader.buildFile(name);
-        for (auto& p : r.problems) std::fprintf(stderr, "%s\n", p.c_str());
+        loader.setTexts(sm->texts());
+        BuildResult r = loader.buildFile(name, sm->sceneFile(name));
+        for (auto& p : r.problems)
+            std::fprintf(stderr, "%s\n", p.c_str());
         collectStoredKeys(*world, name, r.roots, keys);
         world->discard(r.roots);
         if (!r.ok()) {
@@ -289,10 +320,12 @@ int checkScenes(const AppOptions& o) {
     for (auto& [key, items] : keys) {
         // the same item under the same number is meant to share its key; different ones are not
         std::set<std::string> kinds;
-        for (auto& i : items) kinds.insert(i.substr(0, i.find(" (")));
+        for (auto& i : items)
+            kinds.insert(i.substr(0, i.find(" (")));
         if (kinds.size() > 1) {
             std::string list;
-            for (auto& i : items) list += (list.empty() ? "" : "; ") + i;
+            for (auto& i : items)
+                list += (list.empty() ? "" : "; ") + i;
             std::fprintf(stderr, "warning: stored key %s is shared by %s\n", key.c_str(), list.c_str());
         }
     }
@@ -304,11 +337,14 @@ int checkScenes(const AppOptions& o) {
 
 int dumpPrefs(const AppOptions& o) {
 #ifdef GLOAM_HAVE_STORE
+    // Only reads: no folder or file is made and nothing is moved aside. What reads back is listed;
+    // a store that does not read back whole exits with 1.
     MemoryLog log;
     log.setEcho(true);
-    SqliteStore store(o.dataDir.empty() ? defaultDataDir() : o.dataDir, log);
-    for (auto& e : store.entries()) std::printf("%s\t%s\t%s\n", e.key.c_str(), e.type.c_str(), e.value.c_str());
-    return 0;
+    SqliteStore store(o.dataDir.empty() ? defaultDataDir() : o.dataDir, log, SqliteStore::Access::ReadOnly);
+    for (auto& e : store.entries())
+        std::printf("%s\t%s\t%s\n", e.key.c_str(), e.type.c_str(), e.value.c_str());
+    return log.errorLines().empty() ? 0 : 1;
 #else
     (void)o;
     std::fprintf(stderr, "gloam: this build has no preference store\n");
@@ -319,65 +355,14 @@ int dumpPrefs(const AppOptions& o) {
 }  // namespace
 
 int runHeadless(const AppOptions& o) {
-    WorldSetup s = setupFor(o);
-    auto world = makeWorld(s);
-    auto* sm = static_cast<SceneManager*>(world->sceneModule());
-    std::string scene = o.scene.empty() ? (sm->buildList().empty() ? "" : sm->buildList().front()) : o.scene;
-    if (sm->indexOf(scene) < 0) {
-        std::fprintf(stderr, "gloam: scene \"%s\" is not in the build list (%s/scenes/index.json)\n", scene.c_str(),
-                     s.assetsDir.c_str());
-        return 2;
+    catchStopSignals();
+    RunSession session(o);
+    if (int rc = session.start()) return rc;
+    while (session.running()) {
+        session.beginFrame();
+        session.frame();
     }
-    InputDriver driver(*world);
-    if (!o.inputScript.empty()) {
-        std::ifstream f(o.inputScript);
-        if (!f) {
-            std::fprintf(stderr, "gloam: %s: cannot be read\n", o.inputScript.c_str());
-            return 2;
-        }
-        std::stringstream ss;
-        ss << f.rdbuf();
-        std::vector<InputCommand> cmds;
-        std::string err;
-        if (!parseInputScript(ss.str(), o.inputScript, cmds, err)) {
-            std::fprintf(stderr, "gloam: %s\n", err.c_str());
-            return 1;
-        }
-        driver.setScript(std::move(cmds), o.inputScript);
-    }
-    if (o.monkey >= 0) driver.setMonkey(o.seed);
-    if (!o.recordFile.empty()) {
-        std::string err;
-        if (!driver.setRecord(o.recordFile, err)) {
-            std::fprintf(stderr, "gloam: %s\n", err.c_str());
-            return 2;
-        }
-    }
-    auto problems = sm->openNow(scene);
-    if (!problems.empty()) {
-        for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
-        return 1;
-    }
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
-    auto* system = static_cast<DesktopSystem*>(&world->system());
-    int rc = 0;
-    for (long long f = 0; o.frames < 0 || f < o.frames; ++f) {
-        if (gStopSignal) break;
-        world->input().beginFrame();
-        if (!driver.beforeFrame()) {
-            if (driver.failed()) {
-                std::fprintf(stderr, "gloam: %s\n", driver.error().c_str());
-                rc = 1;
-            }
-            if (!driver.quitRequested()) break;
-        }
-        world->tick(o.dt);
-        world->endFrame();
-        if (driver.quitRequested() || system->quitRequested()) break;
-    }
-    if (auto* store = world->storeModule()) store->flush();
-    return rc;
+    return session.finish();
 }
 
 #ifdef GLOAM_NO_GRAPHICS

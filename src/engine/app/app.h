@@ -1,4 +1,5 @@
-// The program: command line, wiring of the engine's services, and the run loops.
+// The program: command line, wiring of the engine's services, and the front ends (the run itself
+// is engine/app/session.h).
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,10 @@ namespace gloam {
 
 struct AppOptions {
     bool headless = false;
-    std::string scene;         // --scene NAME (from the build list); empty: build index 0
-    long long frames = -1;     // --frames N; -1: until quit
-    float dt = 1.0f / 60.0f;   // --dt S (headless frame time)
-    std::uint64_t seed = 0;    // --seed N
+    std::string scene;        // --scene NAME (from the build list); empty: build index 0
+    long long frames = -1;    // --frames N; -1: until quit
+    float dt = 1.0f / 60.0f;  // --dt S (headless frame time)
+    std::uint64_t seed = 0;   // --seed N
     bool seedGiven = false;
     std::string dataDir;       // --data-dir DIR; empty: $XDG_DATA_HOME/gloam or ~/.local/share/gloam
     std::string inputScript;   // --input FILE
@@ -27,7 +28,8 @@ struct AppOptions {
     bool dumpPrefs = false;    // --dump-prefs
     bool stats = false;        // --stats
     int width = 1280, height = 720;
-    std::string assetsDir;     // where assets/ is; found next to the program or the source tree
+    std::string assetsDir;      // where assets/ is; found next to the program or the source tree
+    std::string testScenesDir;  // --test-scenes DIR: a build list of test scenes after the game's
 };
 
 // Parses the command line; on a usage error sets `error` and returns nullopt.
@@ -38,6 +40,12 @@ std::string defaultDataDir();
 // The assets folder: $GLOAM_ASSETS, next to the program, or the source tree's.
 std::string findAssetsDir();
 
+class SceneManager;
+class DesktopSystem;
+class SqliteStore;
+class RecordingAudio;
+class LocalAdClient;
+
 // Wires every service of a world for a run: the store in `dataDir`, physics, UI, scenes, audio
 // (a recording backend when headless), ads and system services.
 struct WorldSetup {
@@ -45,11 +53,24 @@ struct WorldSetup {
     std::string dataDir;
     std::string assetsDir;
     std::uint64_t seed = 0;
-    bool echoLog = false;  // log lines to stdout and stderr
+    bool echoLog = false;       // log lines to stdout and stderr
+    std::string testScenesDir;  // another build list (DIR/index.json) after the game's, when set
 };
-std::unique_ptr<World> makeWorld(const WorldSetup& setup);
+// The wired world, and its services by their own types (the world owns them).
+struct WiredWorld {
+    std::unique_ptr<World> world;
+    SceneManager* scenes = nullptr;
+    DesktopSystem* system = nullptr;
+    SqliteStore* store = nullptr;         // null in a build without the store
+    RecordingAudio* recording = nullptr;  // the headless sound backend; null with a sound device
+    LocalAdClient* ads = nullptr;
+};
+WiredWorld makeWorld(const WorldSetup& setup);
+// The setup of a run of the program with these options (the store's and the assets' folders found).
+WorldSetup setupFor(const AppOptions& opts);
 
 int runApp(const AppOptions& opts);
+// A run without window or sound device, on a fixed frame time.
 int runHeadless(const AppOptions& opts);
 // The window, the renderer and real input and sound (engine/app/desktop.cpp).
 int runWindowed(const AppOptions& opts);

@@ -1,27 +1,21 @@
 // The desktop front end: an SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 where the
-// desktop profile is not to be had), touches and the mouse as fingers, the keyboard on the HUD,
-// the 3-D view and the UI drawn each frame, frame pacing at the target frame rate, screenshots
-// and frame statistics.
+// desktop profile is not to be had), pumping the run session (engine/app/session.h): SDL's input
+// through the shared SdlInput, the window's size, full screen and cursor grab, the 3-D view and
+// the UI drawn and shown each frame, and the wait for the target frame rate.
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <thread>
 
 #include "engine/app/app.h"
-#include "engine/app/frame_stats.h"
-#include "engine/app/input_script.h"
-#include "engine/app/keyboard_hud.h"
 #include "engine/app/sdl_input.h"
+#include "engine/app/session.h"
 #include "engine/app/system_services.h"
 #include "engine/core/images.h"
 #include "engine/render/gl.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_renderer.h"
-#include "engine/scene/scene_manager.h"
 
 namespace gloam {
 
@@ -45,7 +39,7 @@ struct Window {
     bool open(int w, int h, std::string& error) {
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // a finger is a finger, not also the mouse
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // SIGINT and SIGTERM arrive as a quit event
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the stop signals are the run's own (app.h)
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("no window can be opened (") + SDL_GetError() +
@@ -99,17 +93,6 @@ struct Window {
         if (drawableH <= 0) drawableH = 1;
     }
 
-    // A window position (points, y down) as screen pixels with the origin at the bottom left.
-    Vector2 fromWindow(float x, float y) const {
-        float sx = windowW > 0 ? float(drawableW) / float(windowW) : 1.0f;
-        float sy = windowH > 0 ? float(drawableH) / float(windowH) : 1.0f;
-        return {x * sx, float(drawableH) - y * sy};
-    }
-    // A finger position (0..1 of the window, y down).
-    Vector2 fromTouch(float x, float y) const {
-        return {x * float(drawableW), (1.0f - y) * float(drawableH)};
-    }
-
     void toggleFullscreen() {
         bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -117,298 +100,102 @@ struct Window {
     }
 };
 
-InputField* focusedField(World& world) {
-    for (auto* f : world.componentsOf<InputField>())
-        if (f->isFocused() && f->isActiveAndEnabled()) return f;
-    return nullptr;
-}
-
-bool writeScreenshot(Renderer& renderer, const std::string& path, std::string& error) {
-    std::vector<unsigned char> rgba;
-    int w = 0, h = 0;
-    if (!renderer.readPixels(rgba, w, h) || w <= 0 || h <= 0) {
-        error = path + ": the frame could not be read back";
-        return false;
+// The renderer and the UI drawing into the window for the session's frames.
+class WindowScreen final : public FramePresenter {
+  public:
+    explicit WindowScreen(Window& win) : win_(win) {}
+    ~WindowScreen() override {
+        ui.release();
+        gl::releaseHelpers();
     }
-    Bitmap image(w, h);
-    image.rgba = std::move(rgba);
-    for (size_t i = 3; i < image.rgba.size(); i += 4)
-        image.rgba[i] = 255;  // the screen is opaque
-    return writePng(path, image, error);
+
+    void draw(World& world) override {
+        renderer.render(world, win_.drawableW, win_.drawableH);
+        ui.render(world, win_.drawableW, win_.drawableH);
+        renderer.noteUiTime(ui.stats().cpuMs);
+    }
+    bool readFrame(Bitmap& out) override {
+        out = Bitmap{};
+        return renderer.readPixels(out.rgba, out.width, out.height);
+    }
+    void present() override { SDL_GL_SwapWindow(win_.window); }
+    FrameStats stats() const override { return renderer.stats(); }
+
+    Renderer renderer;
+    UiRenderer ui;
+
+  private:
+    Window& win_;
+};
+
+// Sleeps most of the wait, then spins the last moment for an even pace.
+void waitUntil(WallClock::time_point until) {
+    auto coarse = until - std::chrono::milliseconds(2);
+    if (WallClock::now() < coarse) std::this_thread::sleep_until(coarse);
+    while (WallClock::now() < until)
+        std::this_thread::yield();
 }
 
 }  // namespace
 
 int runWindowed(const AppOptions& o) {
+    catchStopSignals();
     Window win;
     std::string error;
     if (!win.open(o.width, o.height, error)) {
         std::fprintf(stderr, "gloam: %s\n", error.c_str());
         return 2;
     }
-
-    WorldSetup s;
-    s.headless = false;
-    s.dataDir = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
-    s.assetsDir = o.assetsDir.empty() ? findAssetsDir() : o.assetsDir;
-    s.seed = o.seed;
-    s.echoLog = true;
-    auto world = makeWorld(s);
-    world->setScreenSize(win.drawableW, win.drawableH);
-    auto* sm = static_cast<SceneManager*>(world->sceneModule());
-    auto* system = static_cast<DesktopSystem*>(&world->system());
-
-    Renderer renderer;
-    renderer.setAssetsDir(s.assetsDir);
-    if (!renderer.init(error)) {
+    RunSession session(o);
+    session.resize(win.drawableW, win.drawableH);
+    WindowScreen screen(win);
+    screen.renderer.setAssetsDir(session.assetsDir());
+    if (!screen.renderer.init(error)) {
         std::fprintf(stderr, "gloam: the renderer cannot start: %s\n", error.c_str());
         return 1;
     }
-    UiRenderer ui;
-    if (!ui.init(error)) {
+    if (!screen.ui.init(error)) {
         std::fprintf(stderr, "gloam: the UI cannot start: %s\n", error.c_str());
         return 1;
     }
-    for (auto& w : ui.warnings())
-        world->log().error("UI: " + w);
+    for (auto& w : screen.ui.warnings())
+        session.world().log().error("UI: " + w);
+    session.setPresenter(&screen);
+    if (int rc = session.start()) return rc;
 
-    std::string scene = o.scene.empty() ? (sm->buildList().empty() ? "" : sm->buildList().front()) : o.scene;
-    if (sm->indexOf(scene) < 0) {
-        std::fprintf(stderr, "gloam: scene \"%s\" is not in the build list (%s/scenes/index.json)\n",
-                     scene.c_str(), s.assetsDir.c_str());
-        return 2;
-    }
-    InputDriver driver(*world);
-    if (!o.inputScript.empty()) {
-        std::ifstream f(o.inputScript);
-        if (!f) {
-            std::fprintf(stderr, "gloam: %s: cannot be read\n", o.inputScript.c_str());
-            return 2;
-        }
-        std::stringstream ss;
-        ss << f.rdbuf();
-        std::vector<InputCommand> cmds;
-        if (!parseInputScript(ss.str(), o.inputScript, cmds, error)) {
-            std::fprintf(stderr, "gloam: %s\n", error.c_str());
-            return 1;
-        }
-        driver.setScript(std::move(cmds), o.inputScript);
-    }
-    if (o.monkey >= 0) driver.setMonkey(o.seed);
-    if (!o.recordFile.empty() && !driver.setRecord(o.recordFile, error)) {
-        std::fprintf(stderr, "gloam: %s\n", error.c_str());
-        return 2;
-    }
-    auto problems = sm->openNow(scene);
-    if (!problems.empty()) {
-        for (auto& p : problems)
-            std::fprintf(stderr, "%s\n", p.c_str());
-        return 1;
-    }
-
-    // A screenshot or a scripted run is reproducible: a fixed frame time, and no waiting when
-    // only the picture matters.
-    bool fixedStep = !o.screenshot.empty() || !o.inputScript.empty() || o.monkey >= 0;
-    bool unpaced = !o.screenshot.empty();
-    long long frames = o.frames;
-    if (!o.screenshot.empty() && frames < 0) frames = 1;
-
-    KeyboardHud hud;
-    FingerIds fingers;
-    StatsPrinter stats;
-    bool mouseDown = false;
-    bool textInput = false;
+    SdlInput input(session);
+    auto resized = [&] {
+        input.setSize(win.windowW, win.windowH, win.drawableW, win.drawableH);
+        session.resize(win.drawableW, win.drawableH);
+    };
+    resized();
     bool grabbed = false;
-    SDL_StopTextInput();
-    int rc = 0;
-    auto last = WallClock::now();
-    auto flushStore = [&] {
-        if (auto* st = world->storeModule()) st->flush();
-    };
-    auto releaseEverything = [&] {
-        hud.releaseAll(driver);
-        for (int id : fingers.all())
-            driver.fingerUp(id);
-        fingers.clear();
-        if (mouseDown) driver.fingerUp(-1);
-        mouseDown = false;
-        for (int k = 1; k < int(KeyCode::Count); ++k)
-            if (world->input().key(KeyCode(k))) driver.keyEvent(KeyCode(k), false);
-    };
-
-    for (long long frame = 1; frames < 0 || frame <= frames; ++frame) {
-        auto frameStart = WallClock::now();
-        Input& input = world->input();
-        input.beginFrame();
-        bool quit = false;
+    while (session.running()) {
+        session.beginFrame();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-                case SDL_QUIT:
-                case SDL_APP_TERMINATING:
-                    quit = true;
-                    break;
-                case SDL_APP_WILLENTERBACKGROUND:
-                case SDL_APP_DIDENTERBACKGROUND:
-                    flushStore();
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                        ev.window.event == SDL_WINDOWEVENT_RESIZED) {
-                        win.updateSize();
-                        world->setScreenSize(win.drawableW, win.drawableH);
-                    } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                        releaseEverything();  // keys and buttons released elsewhere must not stay held
-                    } else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                        flushStore();
-                    }
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP: {
-                    bool down = ev.type == SDL_KEYDOWN;
-                    KeyCode k = keyOf(ev.key.keysym.scancode);
-                    if (k == KeyCode::None) break;
-                    if (k == KeyCode::F11) {
-                        if (down && !ev.key.repeat) {
-                            win.toggleFullscreen();
-                            world->setScreenSize(win.drawableW, win.drawableH);
-                        }
-                        break;
-                    }
-                    if (ev.key.repeat) {
-                        // a held Backspace goes on deleting; other repeats change nothing
-                        if (k == KeyCode::Backspace)
-                            if (InputField* f = focusedField(*world)) f->backspace();
-                        break;
-                    }
-                    driver.keyEvent(k, down);
-                    hud.setKey(k, down);
-                    break;
-                }
-                case SDL_TEXTINPUT:
-                    input.addTextInput(ev.text.text);
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP: {
-                    if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-                    bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-                    Vector2 p = win.fromWindow(float(ev.button.x), float(ev.button.y));
-                    if (ev.button.button == SDL_BUTTON_LEFT) {
-                        // the mouse is one finger, id -1
-                        if (down && !mouseDown) driver.fingerDown(-1, p);
-                        if (!down && mouseDown) {
-                            driver.fingerMove(-1, p);
-                            driver.fingerUp(-1);
-                        }
-                        mouseDown = down;
-                    } else {
-                        input.setMouseButton(ev.button.button == SDL_BUTTON_RIGHT ? 1 : 2, down);
-                    }
-                    break;
-                }
-                case SDL_MOUSEMOTION: {
-                    if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-                    Vector2 p = win.fromWindow(float(ev.motion.x), float(ev.motion.y));
-                    if (mouseDown)
-                        driver.fingerMove(-1, p);
-                    else
-                        input.setMousePosition(p);
-                    break;
-                }
-                case SDL_FINGERDOWN:
-                    driver.fingerDown(fingers.down(ev.tfinger.touchId, ev.tfinger.fingerId),
-                                      win.fromTouch(ev.tfinger.x, ev.tfinger.y));
-                    break;
-                case SDL_FINGERMOTION: {
-                    int id = fingers.find(ev.tfinger.touchId, ev.tfinger.fingerId);
-                    if (id >= 0) driver.fingerMove(id, win.fromTouch(ev.tfinger.x, ev.tfinger.y));
-                    break;
-                }
-                case SDL_FINGERUP: {
-                    int id = fingers.find(ev.tfinger.touchId, ev.tfinger.fingerId);
-                    if (id < 0) break;
-                    driver.fingerMove(id, win.fromTouch(ev.tfinger.x, ev.tfinger.y));
-                    driver.fingerUp(id);
-                    fingers.up(ev.tfinger.touchId, ev.tfinger.fingerId);
-                    break;
-                }
-                default:
-                    break;
+            if (input.handle(ev)) continue;
+            if (ev.type == SDL_WINDOWEVENT && (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                               ev.window.event == SDL_WINDOWEVENT_RESIZED)) {
+                win.updateSize();
+                resized();
+            } else if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F11 &&
+                       !ev.key.repeat) {
+                win.toggleFullscreen();
+                resized();
             }
         }
-        if (quit) break;
-
-        hud.update(*world, driver);
-        if (!driver.beforeFrame()) {
-            if (driver.failed()) {
-                std::fprintf(stderr, "gloam: %s\n", driver.error().c_str());
-                rc = 1;
-            }
-            if (!driver.quitRequested()) break;
-        }
-
-        // the keyboard of the system (a phone's on-screen one) only while a field takes text
-        bool wantText = focusedField(*world) != nullptr;
-        if (wantText != textInput) {
-            if (wantText)
-                SDL_StartTextInput();
-            else
-                SDL_StopTextInput();
-            textInput = wantText;
-        }
+        input.updateTextInput();
         // A locked cursor stays in the window; it stays visible, since on the desktop the mouse
         // is the finger that presses the HUD.
-        if (system->cursorLocked() != grabbed) {
-            grabbed = system->cursorLocked();
+        if (session.wired().system->cursorLocked() != grabbed) {
+            grabbed = !grabbed;
             SDL_SetWindowGrab(win.window, grabbed ? SDL_TRUE : SDL_FALSE);
         }
-
-        auto now = WallClock::now();
-        float dt = fixedStep ? o.dt : std::chrono::duration<float>(now - last).count();
-        if (!fixedStep) dt = mathf::clamp(dt, 1e-4f, 0.1f);  // a stall (a dragged window) is no leap
-        last = now;
-        auto tickStart = WallClock::now();
-        world->tick(dt);
-        double updateMs = std::chrono::duration<double, std::milli>(WallClock::now() - tickStart).count();
-
-        renderer.render(*world, win.drawableW, win.drawableH);
-        ui.render(*world, win.drawableW, win.drawableH);
-        renderer.noteUiTime(ui.stats().cpuMs);
-
-        std::string shot = driver.takeScreenshotRequest();
-        if (!o.screenshot.empty() && frame == frames) shot = o.screenshot;
-        if (!shot.empty()) {
-            if (writeScreenshot(renderer, shot, error)) {
-                std::printf("gloam: wrote %s (frame %lld)\n", shot.c_str(), frame);
-            } else {
-                std::fprintf(stderr, "gloam: %s\n", error.c_str());
-                rc = 1;
-            }
-        }
-        SDL_GL_SwapWindow(win.window);
-        world->endFrame();
-
-        if (o.stats)
-            stats.add(std::chrono::duration<double, std::milli>(WallClock::now() - frameStart).count(),
-                      updateMs, renderer.stats());
-        if (driver.quitRequested() || system->quitRequested()) break;
-
-        // pacing: 9999 (or anything from 1000 up, or 0 and less) means as fast as it goes
-        int target = system->targetFrameRate();
-        if (!unpaced && target > 0 && target < 1000) {
-            auto until = frameStart + std::chrono::duration_cast<WallClock::duration>(
-                                          std::chrono::duration<double>(1.0 / target));
-            // sleep most of the wait, then spin the last moment for an even pace
-            auto coarse = until - std::chrono::milliseconds(2);
-            if (WallClock::now() < coarse) std::this_thread::sleep_until(coarse);
-            while (WallClock::now() < until)
-                std::this_thread::yield();
-        }
+        session.frame();
+        if (auto due = session.nextFrameDue(); due && session.running()) waitUntil(*due);
     }
-    flushStore();
-    ui.release();
-    gl::releaseHelpers();
-    return rc;
+    return session.finish();
 }
 
 }  // namespace gloam

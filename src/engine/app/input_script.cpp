@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 namespace gloam {
 
@@ -28,88 +29,163 @@ bool toFloat(const std::string& s, float& out) {
     }
 }
 
+using Op = InputCommand::Op;
+
 struct Shape {
-    const char* op;
+    const char* name;
+    Op op;
     int minArgs, maxArgs;
 };
 constexpr Shape kShapes[] = {
-    {"wait", 1, 1}, {"tap", 1, 1},    {"hold", 2, 2},  {"down", 2, 3},       {"move", 3, 3},
-    {"up", 1, 1},   {"drag", 4, 4},   {"stick", 3, 3}, {"key", 2, 2},        {"text", 0, 1000},
-    {"quit", 0, 0}, {"walkto", 2, 3}, {"face", 2, 2},  {"screenshot", 1, 1},
+    {"wait", Op::Wait, 1, 1}, {"tap", Op::Tap, 1, 1},
+    {"hold", Op::Hold, 2, 2}, {"down", Op::Down, 2, 3},
+    {"move", Op::Move, 3, 3}, {"up", Op::Up, 1, 1},
+    {"drag", Op::Drag, 4, 4}, {"stick", Op::Stick, 3, 3},
+    {"key", Op::Key, 2, 2},   {"text", Op::Text, 0, 1000},
+    {"quit", Op::Quit, 0, 0}, {"walkto", Op::WalkTo, 1, 3},
+    {"face", Op::Face, 1, 2}, {"screenshot", Op::Screenshot, 1, 1},
 };
 
 // Commands that take a number of frames never take fewer than one.
 constexpr long long kMaxFrames = 10'000'000;
 
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
 }  // namespace
 
 bool parseInputScript(const std::string& text, const std::string& file, std::vector<InputCommand>& out,
                       std::string& error) {
-    std::istringstream in(text);
-    std::string line;
-    int n = 0;
     out.clear();
-    while (std::getline(in, line)) {
-        ++n;
-        if (auto h = line.find('#'); h != std::string::npos) line = line.substr(0, h);
-        std::istringstream ls(line);
-        InputCommand c;
-        c.line = n;
-        if (!(ls >> c.op)) continue;
-        std::string a;
-        while (ls >> a) c.args.push_back(a);
+    // a byte-order mark before the first line is no part of it, as in the scene files
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    std::string_view rest(text);
+    if (rest.substr(0, kBom.size()) == kBom) rest.remove_prefix(kBom.size());
+    std::vector<std::string> words;
+    for (int n = 1; !rest.empty(); ++n) {
+        size_t eol = rest.find('\n');
+        std::string_view line = rest.substr(0, eol);
+        rest.remove_prefix(eol == std::string_view::npos ? rest.size() : eol + 1);
+        line = line.substr(0, line.find('#'));
+        words.clear();
+        for (size_t i = 0; i < line.size();) {
+            while (i < line.size() && isBlank(line[i]))
+                ++i;
+            size_t from = i;
+            while (i < line.size() && !isBlank(line[i]))
+                ++i;
+            if (i > from) words.emplace_back(line.substr(from, i - from));
+        }
+        if (words.empty()) continue;
+        const std::string& name = words[0];
         auto where = [&] { return file + ":" + std::to_string(n) + ": "; };
         const Shape* shape = nullptr;
         for (auto& s : kShapes)
-            if (c.op == s.op) shape = &s;
+            if (name == s.name) shape = &s;
         if (!shape) {
-            error = where() + "unknown command \"" + c.op + "\"";
+            error = where() + "unknown command \"" + name + "\"";
             return false;
         }
-        if (int(c.args.size()) < shape->minArgs || int(c.args.size()) > shape->maxArgs) {
-            error = where() + "\"" + c.op + "\" takes " +
-                    (shape->minArgs == shape->maxArgs ? std::to_string(shape->minArgs)
-                                                      : std::to_string(shape->minArgs) + " to " +
-                                                            std::to_string(shape->maxArgs)) +
+        const int argc = int(words.size()) - 1;
+        if (argc < shape->minArgs || argc > shape->maxArgs) {
+            error = where() + "\"" + name + "\" takes " +
+                    (shape->minArgs == shape->maxArgs
+                         ? std::to_string(shape->minArgs)
+                         : std::to_string(shape->minArgs) + " to " + std::to_string(shape->maxArgs)) +
                     " arguments";
             return false;
         }
-        // check the numbers now, so that a bad script fails before it runs
-        long long i;
-        float f;
-        auto needInt = [&](size_t k, long long lo, long long hi) {
-            if (k < c.args.size() && (!toInt(c.args[k], i) || i < lo || i > hi)) {
-                error = where() + "\"" + c.args[k] + "\" is not a whole number from " + std::to_string(lo) + " to " +
-                        std::to_string(hi);
+        InputCommand c;
+        c.line = n;
+        c.op = shape->op;
+        // the numbers are checked now, so that a bad script fails before it runs
+        auto arg = [&](int k) -> const std::string& { return words[size_t(k) + 1]; };
+        auto whole = [&](int k, long long lo, long long hi, int& to) {
+            long long v = 0;
+            if (!toInt(arg(k), v) || v < lo || v > hi) {
+                error = where() + "\"" + arg(k) + "\" is not a whole number from " + std::to_string(lo) +
+                        " to " + std::to_string(hi);
+                return false;
+            }
+            to = int(v);
+            return true;
+        };
+        auto number = [&](int k, float& to) {
+            if (!toFloat(arg(k), to)) {
+                error = where() + "\"" + arg(k) + "\" is not a number";
                 return false;
             }
             return true;
         };
-        auto needFloat = [&](size_t k) {
-            if (k < c.args.size() && !toFloat(c.args[k], f)) {
-                error = where() + "\"" + c.args[k] + "\" is not a number";
-                return false;
-            }
-            return true;
-        };
+        auto finger = [&](int k) { return whole(k, -1000, 1000, c.id); };
+        auto frames = [&](int k) { return whole(k, 1, kMaxFrames, c.frames); };
         bool ok = true;
-        if (c.op == "wait") ok = needInt(0, 0, kMaxFrames);
-        else if (c.op == "hold") ok = needInt(1, 1, kMaxFrames);
-        else if (c.op == "down") ok = needInt(0, -1000, 1000) && (c.args.size() == 2 || (needFloat(1) && needFloat(2)));
-        else if (c.op == "move") ok = needInt(0, -1000, 1000) && needFloat(1) && needFloat(2);
-        else if (c.op == "up") ok = needInt(0, -1000, 1000);
-        else if (c.op == "drag") ok = needInt(0, -1000, 1000) && needFloat(1) && needFloat(2) && needInt(3, 1, kMaxFrames);
-        else if (c.op == "stick") ok = needFloat(0) && needFloat(1) && needInt(2, 1, kMaxFrames);
-        else if (c.op == "walkto") ok = needFloat(0) && needFloat(1) && needInt(2, 1, kMaxFrames);
-        else if (c.op == "face") ok = needFloat(0) && needFloat(1);
-        else if (c.op == "key") {
-            if (c.args[0] != "down" && c.args[0] != "up") {
-                error = where() + "key takes \"down\" or \"up\" and a key name";
-                return false;
-            }
-            if (keyFromName(c.args[1]) == KeyCode::None) {
-                error = where() + "unknown key \"" + c.args[1] + "\"";
-                return false;
+        switch (c.op) {
+            case Op::Wait:
+                ok = whole(0, 0, kMaxFrames, c.frames);
+                break;
+            case Op::Tap:
+            case Op::Screenshot:
+                c.name = arg(0);
+                break;
+            case Op::Hold:
+                c.name = arg(0);
+                ok = frames(1);
+                break;
+            case Op::Down:
+                ok = finger(0);
+                if (ok && argc == 2)
+                    c.name = arg(1), c.atName = true;
+                else if (ok)
+                    ok = number(1, c.x) && number(2, c.y);
+                break;
+            case Op::Move:
+                ok = finger(0) && number(1, c.x) && number(2, c.y);
+                break;
+            case Op::Up:
+                ok = finger(0);
+                break;
+            case Op::Drag:
+                ok = finger(0) && number(1, c.x) && number(2, c.y) && frames(3);
+                break;
+            case Op::Stick:
+                ok = number(0, c.x) && number(1, c.y) && frames(2);
+                break;
+            case Op::Key:
+                if (arg(0) != "down" && arg(0) != "up") {
+                    error = where() + "key takes \"down\" or \"up\" and a key name";
+                    return false;
+                }
+                c.keyDown = arg(0) == "down";
+                c.id = int(keyFromName(arg(1)));
+                if (KeyCode(c.id) == KeyCode::None) {
+                    error = where() + "unknown key \"" + arg(1) + "\"";
+                    return false;
+                }
+                break;
+            case Op::Text:
+                for (int k = 0; k < argc; ++k)
+                    c.name += (k ? " " : "") + arg(k);
+                break;
+            case Op::Quit:
+                break;
+            case Op::WalkTo:
+            case Op::Face: {
+                // X Z, or the name of an object; then, for walkto, the frames it may take
+                float x = 0;
+                int at = toFloat(arg(0), x) ? 2 : 1;
+                if (argc < at || argc > at + (c.op == Op::WalkTo ? 1 : 0)) {
+                    error = where() + "\"" + name + "\" takes X Z or the name of an object" +
+                            (c.op == Op::WalkTo ? ", then the frames it may take" : "");
+                    return false;
+                }
+                if (at == 1)
+                    c.name = arg(0), c.atName = true;
+                else
+                    ok = number(0, c.x) && number(1, c.y);
+                if (ok && argc > at) ok = frames(at);
+                break;
             }
         }
         if (!ok) return false;
@@ -166,20 +242,20 @@ std::string num(float v) {
 
 void InputDriver::fingerDown(int id, Vector2 p) {
     board_.down(id, p);
-    record("down " + std::to_string(id) + " " + num(p.x) + " " + num(p.y));
+    if (rec_) record("down " + std::to_string(id) + " " + num(p.x) + " " + num(p.y));
 }
 void InputDriver::fingerMove(int id, Vector2 p) {
     if (board_.isDown(id) && board_.position(id) == p) return;
     board_.move(id, p);
-    record("move " + std::to_string(id) + " " + num(p.x) + " " + num(p.y));
+    if (rec_) record("move " + std::to_string(id) + " " + num(p.x) + " " + num(p.y));
 }
 void InputDriver::fingerUp(int id) {
     board_.up(id);
-    record("up " + std::to_string(id));
+    if (rec_) record("up " + std::to_string(id));
 }
 void InputDriver::keyEvent(KeyCode k, bool down) {
     world_.input().setKey(k, down);
-    record(std::string("key ") + (down ? "down " : "up ") + keyName(k));
+    if (rec_) record(std::string("key ") + (down ? "down " : "up ") + keyName(k));
 }
 
 bool InputDriver::fail(const InputCommand& c, const std::string& what) {
@@ -242,105 +318,110 @@ bool InputDriver::beforeFrame() {
 
 bool InputDriver::step() {
     while (pc_ < commands_.size()) {
+        // a stop asked for from outside (a signal) ends the reading here, whatever the frame holds
+        if (interrupt_ && interrupt_()) {
+            interrupted_ = true;
+            return false;
+        }
         const InputCommand& c = commands_[pc_++];
-        const auto& a = c.args;
-        long long n = 0;
-        float x = 0, y = 0;
-        if (c.op == "wait") {
-            toInt(a[0], n);
-            if (n > 0) {
-                blockFrames_ = int(n);
+        switch (c.op) {
+            case Op::Wait:
+                if (c.frames > 0) {
+                    blockFrames_ = c.frames;
+                    return true;
+                }
+                break;
+            case Op::Tap:
+            case Op::Hold: {
+                GameObject* go = uiObject(c, c.name);
+                if (!go) return false;
+                int id = freeFinger();
+                fingerDown(id, screenCentre(*go));
+                int n = c.op == Op::Hold ? c.frames : 1;
+                releases_.push_back({id, frame_ + n});
+                blockFrames_ = n;
                 return true;
             }
-        } else if (c.op == "tap" || c.op == "hold") {
-            GameObject* go = uiObject(c, a[0]);
-            if (!go) return false;
-            int id = freeFinger();
-            fingerDown(id, screenCentre(*go));
-            n = 1;
-            if (c.op == "hold") toInt(a[1], n);
-            releases_.push_back({id, frame_ + n});
-            blockFrames_ = int(n);
-            return true;
-        } else if (c.op == "down") {
-            toInt(a[0], n);
-            Vector2 p;
-            if (a.size() == 2) {
-                GameObject* go = uiObject(c, a[1]);
-                if (!go) return false;
-                p = screenCentre(*go);
-            } else {
-                toFloat(a[1], p.x);
-                toFloat(a[2], p.y);
+            case Op::Down: {
+                Vector2 p{c.x, c.y};
+                if (c.atName) {
+                    GameObject* go = uiObject(c, c.name);
+                    if (!go) return false;
+                    p = screenCentre(*go);
+                }
+                fingerDown(c.id, p);
+                break;
             }
-            fingerDown(int(n), p);
-        } else if (c.op == "move") {
-            toInt(a[0], n);
-            toFloat(a[1], x);
-            toFloat(a[2], y);
-            if (!board_.isDown(int(n))) return fail(c, "finger " + a[0] + " is not down");
-            fingerMove(int(n), {x, y});
-        } else if (c.op == "up") {
-            toInt(a[0], n);
-            if (!board_.isDown(int(n))) return fail(c, "finger " + a[0] + " is not down");
-            fingerUp(int(n));
-        } else if (c.op == "drag") {
-            long long frames = 1;
-            toInt(a[0], n);
-            toFloat(a[1], x);
-            toFloat(a[2], y);
-            toInt(a[3], frames);
-            if (!board_.isDown(int(n))) return fail(c, "finger " + a[0] + " is not down");
-            Vector2 from = board_.position(int(n));
-            motions_.push_back({int(n), from, from + Vector2{x, y}, int(frames), 0, false});
-            blockFrames_ = int(frames);
-            return true;
-        } else if (c.op == "stick") {
-            long long frames = 1;
-            toFloat(a[0], x);
-            toFloat(a[1], y);
-            toInt(a[2], frames);
-            GameObject* go = uiObject(c, "Joystick");
-            if (!go) return false;
-            auto* js = go->getComponent<Joystick>();
-            if (!js) return fail(c, "the object named \"Joystick\" has no joystick");
-            Vector2 centre = js->background && js->mode() == Joystick::Mode::Fixed
-                                 ? Vector2(js->background->transform().position())
-                                 : screenCentre(*go);
-            float radius = js->background ? js->background->transform().screenRect().width * 0.5f * js->handleRange
-                                          : 100.0f;
-            int id = freeFinger();
-            fingerDown(id, centre);
-            Vector2 target = centre + Vector2::clampMagnitude({x, y}, 1.0f) * radius;
-            // the push reaches its place on the next frame and is held there
-            motions_.push_back({id, centre, target, 1, 0, false});
-            releases_.push_back({id, frame_ + frames});
-            blockFrames_ = int(frames);
-            return true;
-        } else if (c.op == "key") {
-            keyEvent(keyFromName(a[1]), a[0] == "down");
-        } else if (c.op == "text") {
-            std::string t;
-            for (size_t i = 0; i < a.size(); ++i) t += (i ? " " : "") + a[i];
-            world_.input().addTextInput(t);
-            record("text " + t);
-        } else if (c.op == "quit") {
-            quit_ = true;
-            return true;
-        } else if (c.op == "screenshot") {
-            screenshot_ = a[0];
-        } else if (c.op == "walkto" || c.op == "face") {
-            toFloat(a[0], steer_.x);
-            toFloat(a[1], steer_.z);
-            steer_.walk = c.op == "walkto";
-            long long frames = steer_.walk ? 1200 : 300;
-            if (a.size() == 3) toInt(a[2], frames);
-            steer_.framesLeft = int(frames);
-            steer_.line = c.line;
-            steer_.active = true;
-            steer_.stickId = steer_.lookId = -1;
-            steer_.lastSign = 0;
-            return steer(c);
+            case Op::Move:
+                if (!board_.isDown(c.id)) return fail(c, "finger " + std::to_string(c.id) + " is not down");
+                fingerMove(c.id, {c.x, c.y});
+                break;
+            case Op::Up:
+                if (!board_.isDown(c.id)) return fail(c, "finger " + std::to_string(c.id) + " is not down");
+                fingerUp(c.id);
+                break;
+            case Op::Drag: {
+                if (!board_.isDown(c.id)) return fail(c, "finger " + std::to_string(c.id) + " is not down");
+                Vector2 from = board_.position(c.id);
+                motions_.push_back({c.id, from, from + Vector2{c.x, c.y}, c.frames, 0, false});
+                blockFrames_ = c.frames;
+                return true;
+            }
+            case Op::Stick: {
+                GameObject* go = uiObject(c, "Joystick");
+                if (!go) return false;
+                auto* js = go->getComponent<Joystick>();
+                if (!js) return fail(c, "the object named \"Joystick\" has no joystick");
+                Vector2 centre = js->background && js->mode() == Joystick::Mode::Fixed
+                                     ? Vector2(js->background->transform().position())
+                                     : screenCentre(*go);
+                float radius = js->background
+                                   ? js->background->transform().screenRect().width * 0.5f * js->handleRange
+                                   : 100.0f;
+                int id = freeFinger();
+                fingerDown(id, centre);
+                Vector2 target = centre + Vector2::clampMagnitude({c.x, c.y}, 1.0f) * radius;
+                // the push reaches its place on the next frame and is held there
+                motions_.push_back({id, centre, target, 1, 0, false});
+                releases_.push_back({id, frame_ + c.frames});
+                blockFrames_ = c.frames;
+                return true;
+            }
+            case Op::Key:
+                keyEvent(KeyCode(c.id), c.keyDown);
+                break;
+            case Op::Text:
+                world_.input().addTextInput(c.name);
+                if (rec_) record("text " + c.name);
+                break;
+            case Op::Quit:
+                quit_ = true;
+                return true;
+            case Op::Screenshot:
+                screenshot_ = c.name;
+                break;
+            case Op::WalkTo:
+            case Op::Face: {
+                steer_.x = c.x;
+                steer_.z = c.y;
+                if (c.atName) {
+                    // the object where it stands now: an active one of that name, else any
+                    GameObject* go = world_.find(c.name);
+                    if (!go)
+                        for (auto* o : world_.objects())
+                            if (o->name() == c.name) go = o;
+                    if (!go) return fail(c, "no object named \"" + c.name + "\"");
+                    steer_.x = go->transform().position().x;
+                    steer_.z = go->transform().position().z;
+                }
+                steer_.walk = c.op == Op::WalkTo;
+                steer_.framesLeft = c.frames > 0 ? c.frames : (steer_.walk ? 1200 : 300);
+                steer_.line = c.line;
+                steer_.active = true;
+                steer_.stickId = steer_.lookId = -1;
+                steer_.lastSign = 0;
+                return steer(c);
+            }
         }
     }
     return true;
@@ -427,20 +508,61 @@ bool InputDriver::steer(const InputCommand& c) {
     return true;
 }
 
+namespace {
+
+// What a random finger never presses: the controls bound to an operation that erases the player's
+// progress or ends the run. A run of random touches is there to play all of its frames.
+constexpr std::string_view kOffLimits[] = {
+    "deleteAllFiles.Crash",           // the progress reset
+    "deleteAllFiles.DeleteAllFiles",  // the progress reset, then quitting
+    "MainMenuController.CloseGame",   // quitting
+};
+
+bool endsOrErases(World& world, GameObject& go) {
+    for (auto& c : go.components()) {
+        const ComponentType* type = world.types().find(c->typeName());
+        if (!type || !type->table) continue;
+        for (auto& field : type->table->fields) {
+            if (field.type->kind != ValueKind::Event) continue;
+            auto* event = static_cast<const UIEvent*>(field.access(type->self(c.get())));
+            for (auto& b : event->bindings())
+                for (auto op : kOffLimits)
+                    if (b.call == op) return true;
+        }
+    }
+    return false;
+}
+
+PointerHandler* activeHandler(GameObject& go) {
+    for (auto& c : go.components())
+        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled()) return h;
+    return nullptr;
+}
+
+// The element a finger going down at `p` presses: the topmost one there that takes pointers, or
+// the nearest of its parents that handles them, as the UI hands the press on. Null for none.
+GameObject* pressedAt(World& world, Vector2 p) {
+    GameObject* hit = UiSystem::hitTest(world, p);
+    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+        if (activeHandler(t->gameObject())) return &t->gameObject();
+    return nullptr;
+}
+
+bool aListIsOpen(World& world) {
+    for (auto* dd : world.componentsOf<Dropdown>())
+        if (dd->isExpanded() && dd->isActiveAndEnabled()) return true;
+    return false;
+}
+
+}  // namespace
+
 void InputDriver::monkeyFrame() {
     std::uniform_int_distribution<int> pct(0, 99);
     if (pct(rng_) >= 25) return;
-    // the active HUD elements a finger could press
+    // the active HUD elements a finger could press, but for those that end the run or erase progress
     std::vector<GameObject*> targets;
-    for (auto* go : UiSystem::drawOrder(world_)) {
-        const std::string& n = go->name();
-        if (n.find("Quit") != std::string::npos || n.find("DeleteAll") != std::string::npos) continue;
-        for (auto& c : go->components())
-            if (dynamic_cast<PointerHandler*>(c.get()) && c->isActiveAndEnabled()) {
-                targets.push_back(go);
-                break;
-            }
-    }
+    for (auto* go : UiSystem::drawOrder(world_))
+        if (activeHandler(*go) && !endsOrErases(world_, *go)) targets.push_back(go);
     if (targets.empty()) return;
     GameObject* go = targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(rng_)];
     Rect r = go->transform().screenRect();
@@ -449,6 +571,10 @@ void InputDriver::monkeyFrame() {
     std::uniform_real_distribution<float> ux(r.x + 1, std::max(r.x + 1, r.x + r.width - 1));
     std::uniform_real_distribution<float> uy(r.y + 1, std::max(r.y + 1, r.y + r.height - 1));
     Vector2 p{ux(rng_), uy(rng_)};
+    // Another control may lie over the one chosen; the press goes to that one, so it is the one
+    // looked at. (An open list takes the press itself.)
+    if (!aListIsOpen(world_))
+        if (GameObject* pressed = pressedAt(world_, p); pressed && endsOrErases(world_, *pressed)) return;
     fingerDown(id, p);
     int frames = std::uniform_int_distribution<int>(1, 40)(rng_);
     std::uniform_real_distribution<float> d(-120, 120);

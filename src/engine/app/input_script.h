@@ -12,12 +12,16 @@
 //   key down K | key up K
 //   text WORDS           types WORDS into the focused input field
 //   walkto X Z [FRAMES]  steers the player by touches to within half a unit of X, Z
-//   face X Z             turns the player by a look drag to face X, Z
+//   walkto NAME [FRAMES] the same, to where the object NAME stands (an active one of that name,
+//                        else any)
+//   face X Z | face NAME turns the player by a look drag to face X, Z or the object NAME
 //   screenshot FILE      (rendering runs) writes a PNG of this frame
 //   quit                 ends the run
 // A command naming an object that is not there or not active is an error with its line number.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -28,10 +32,32 @@
 
 namespace gloam {
 
+// One command, read and checked. Small, so that a script of millions of lines fits.
 struct InputCommand {
+    enum class Op : std::uint8_t {
+        Wait,
+        Tap,
+        Hold,
+        Down,
+        Move,
+        Up,
+        Drag,
+        Stick,
+        Key,
+        Text,
+        Quit,
+        WalkTo,
+        Face,
+        Screenshot
+    };
     int line = 0;
-    std::string op;
-    std::vector<std::string> args;
+    Op op = Op::Wait;
+    bool atName = false;   // down, walkto, face: at the object `name`, not at x, y
+    bool keyDown = false;  // key: down or up
+    int id = 0;            // the finger, or the key
+    int frames = 0;        // frames to wait, hold, drag, push or steer; 0: the command's own default
+    float x = 0, y = 0;    // a point (walkto and face: x, z), a move or a push
+    std::string name;      // an object's name, the typed text or a file
 };
 
 // Reads a script; false with "FILE:LINE: problem" in `error` when a line is malformed.
@@ -48,6 +74,11 @@ public:
     void setMonkey(std::uint64_t seed);
     // Writes every input event of the run, as an input script that plays it back.
     bool setRecord(const std::string& path, std::string& error);
+    // Asked before each command: true ends the reading in mid-frame, and beforeFrame() then
+    // returns false with interrupted() set (a stop signal must not wait for a frame of a million
+    // commands).
+    void setInterrupt(std::function<bool()> stop) { interrupt_ = std::move(stop); }
+    bool interrupted() const { return interrupted_; }
 
     // Before World::tick: runs the commands of this frame and writes the touches into the input.
     // False when the script failed (the error names the line) or asked to quit.
@@ -85,6 +116,8 @@ private:
     std::string error_;
     bool quit_ = false;
     std::string screenshot_;
+    std::function<bool()> interrupt_;
+    bool interrupted_ = false;
 
     struct Motion {
         int id;
@@ -112,7 +145,6 @@ private:
     std::mt19937_64 rng_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> rec_{nullptr, &std::fclose};
     long long lastRecordedFrame_ = 0;
-    std::vector<std::pair<KeyCode, bool>> keyEvents_;
 };
 
 }  // namespace gloam

@@ -18,13 +18,13 @@ constexpr ButtonBinding kButtons[] = {
     {nullptr, {KeyCode::E, KeyCode::None}},
 };
 
-bool typing(World& world) {
-    for (auto* f : world.componentsOf<InputField>())
-        if (f->isFocused() && f->isActiveAndEnabled()) return true;
-    return false;
-}
-
 }  // namespace
+
+InputField* focusedInputField(World& world) {
+    for (auto* f : world.componentsOf<InputField>())
+        if (f->isFocused() && f->isActiveAndEnabled()) return f;
+    return nullptr;
+}
 
 void KeyboardHud::setKey(KeyCode k, bool held) {
     if (k == KeyCode::None || k >= KeyCode::Count) return;
@@ -53,7 +53,7 @@ void KeyboardHud::releaseAll(InputDriver& driver) {
 }
 
 void KeyboardHud::update(World& world, InputDriver& driver) {
-    bool suspended = typing(world);
+    bool suspended = focusedInputField(world) != nullptr;
     auto held = [&](KeyCode k) { return k != KeyCode::None && held_[size_t(k)]; };
     auto wentDown = [&](KeyCode k) { return held(k) && !was_[size_t(k)]; };
 

@@ -23,6 +23,9 @@
 
 namespace gloam {
 
+// The input field that has the focus (keys type into it), or null.
+InputField* focusedInputField(World& world);
+
 class KeyboardHud {
   public:
     // Finger ids of the keyboard's fingers, well above those of real fingers.

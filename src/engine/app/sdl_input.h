@@ -1,5 +1,6 @@
 // What the SDL front ends (the desktop's window and the browser's page) share in turning SDL's
-// events into the game's input: key codes, and the game's finger ids for SDL's fingers.
+// events into the game's input: key codes, the game's finger ids for SDL's fingers, and SdlInput,
+// which hands a run session the touches, the mouse, keys, text, the focus and the background.
 #pragma once
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/session.h"
 #include "platform/input.h"
 
 namespace gloam {
@@ -83,6 +85,146 @@ class FingerIds {
 
   private:
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> ids_;
+};
+
+// SDL's input events into a run session. The window's own events (its size, full screen) are the
+// front end's. Positions come in the window's units, y down; the session gets pixels of the
+// drawable with the origin at the bottom left.
+class SdlInput {
+  public:
+    explicit SdlInput(RunSession& session) : session_(session) { SDL_StopTextInput(); }
+
+    // The window's size in the units of the events' positions, and the drawable's in pixels.
+    void setSize(int windowW, int windowH, int drawableW, int drawableH) {
+        windowW_ = windowW;
+        windowH_ = windowH;
+        drawableW_ = drawableW;
+        drawableH_ = drawableH;
+    }
+    // A browser adds mouse events of its own to every touch: once a finger was seen, the mouse
+    // is left alone.
+    void setMouseAfterTouch(bool follow) { mouseAfterTouch_ = follow; }
+
+    // Hands the session what the event says; false for an event that is not input (F11 and a
+    // change of the window's size among them).
+    bool handle(const SDL_Event& ev) {
+        switch (ev.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                session_.requestQuit();
+                return true;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERBACKGROUND:
+                session_.background();
+                return true;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                    focusLost();  // keys and buttons released elsewhere must not stay held
+                    return true;
+                }
+                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    session_.background();
+                    return true;
+                }
+                return false;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                KeyCode k = keyOf(ev.key.keysym.scancode);
+                if (k == KeyCode::None) return true;
+                if (k == KeyCode::F11) return false;
+                if (ev.key.repeat)
+                    session_.keyRepeat(k);
+                else
+                    session_.key(k, ev.type == SDL_KEYDOWN);
+                return true;
+            }
+            case SDL_TEXTINPUT:
+                session_.text(ev.text.text);
+                return true;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (ev.button.which == SDL_TOUCH_MOUSEID || (touched_ && !mouseAfterTouch_)) return true;
+                bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+                Vector2 p = fromWindow(float(ev.button.x), float(ev.button.y));
+                if (ev.button.button == SDL_BUTTON_LEFT) {
+                    // the mouse is one finger, id -1
+                    if (down && !mouseDown_) session_.fingerDown(-1, p);
+                    if (!down && mouseDown_) {
+                        session_.fingerMove(-1, p);
+                        session_.fingerUp(-1);
+                    }
+                    mouseDown_ = down;
+                } else {
+                    session_.mouseButton(ev.button.button == SDL_BUTTON_RIGHT ? 1 : 2, down);
+                }
+                return true;
+            }
+            case SDL_MOUSEMOTION: {
+                if (ev.motion.which == SDL_TOUCH_MOUSEID || (touched_ && !mouseAfterTouch_)) return true;
+                Vector2 p = fromWindow(float(ev.motion.x), float(ev.motion.y));
+                if (mouseDown_)
+                    session_.fingerMove(-1, p);
+                else
+                    session_.mousePosition(p);
+                return true;
+            }
+            case SDL_FINGERDOWN:
+                touched_ = true;
+                session_.fingerDown(fingers_.down(ev.tfinger.touchId, ev.tfinger.fingerId),
+                                    fromTouch(ev.tfinger.x, ev.tfinger.y));
+                return true;
+            case SDL_FINGERMOTION: {
+                int id = fingers_.find(ev.tfinger.touchId, ev.tfinger.fingerId);
+                if (id >= 0) session_.fingerMove(id, fromTouch(ev.tfinger.x, ev.tfinger.y));
+                return true;
+            }
+            case SDL_FINGERUP: {
+                int id = fingers_.find(ev.tfinger.touchId, ev.tfinger.fingerId);
+                if (id < 0) return true;
+                session_.fingerMove(id, fromTouch(ev.tfinger.x, ev.tfinger.y));
+                session_.fingerUp(id);
+                fingers_.up(ev.tfinger.touchId, ev.tfinger.fingerId);
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+    // Once a frame before the session's frame: the system's keyboard (a phone's on-screen one)
+    // only while a field takes text.
+    void updateTextInput() {
+        bool want = session_.typing();
+        if (want == textInput_) return;
+        if (want)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+        textInput_ = want;
+    }
+
+  private:
+    void focusLost() {
+        fingers_.clear();
+        mouseDown_ = false;
+        session_.focusLost();
+    }
+    // A window position (y down) as drawable pixels with the origin at the bottom left.
+    Vector2 fromWindow(float x, float y) const {
+        float sx = windowW_ > 0 ? float(drawableW_) / float(windowW_) : 1.0f;
+        float sy = windowH_ > 0 ? float(drawableH_) / float(windowH_) : 1.0f;
+        return {x * sx, float(drawableH_) - y * sy};
+    }
+    // A finger position (0..1 of the window, y down).
+    Vector2 fromTouch(float x, float y) const {
+        return {x * float(drawableW_), (1.0f - y) * float(drawableH_)};
+    }
+
+    RunSession& session_;
+    FingerIds fingers_;
+    int windowW_ = 1, windowH_ = 1, drawableW_ = 1, drawableH_ = 1;
+    bool mouseDown_ = false, touched_ = false, mouseAfterTouch_ = true, textInput_ = false;
 };
 
 }  // namespace gloam

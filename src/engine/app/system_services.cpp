@@ -4,15 +4,17 @@
 #include <emscripten.h>
 #else
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 
+#include <langinfo.h>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <langinfo.h>
+#include <fstream>
 
 #include "engine/scene/loader.h"
 
@@ -42,6 +44,7 @@ DesktopSystem::DesktopSystem(Log& log, std::string assetsDir, std::string dataDi
             qualityCount_ = int((*doc)["levels"].size());
     }
     if (const char* c = std::getenv("GLOAM_CLOCK")) clock_ = std::string(c);
+    makeCache();
 }
 
 std::string DesktopSystem::shortTimeText() const {
@@ -152,12 +155,57 @@ void DesktopSystem::openURL(const std::string& url) {
 #endif
 }
 
+// The download cache is a folder the game makes itself in the data folder, and everything in it is
+// the game's. That it is the one the game made is told by a mark beside it: the device and inode
+// numbers of the folder as made. A data folder chosen by the player may hold a "cache" of someone
+// else's, or a link to one: neither is the folder the mark names, and neither is ever emptied.
+namespace {
+
+std::string folderIdentity(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+    return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
+}
+
+}  // namespace
+
+std::string DesktopSystem::cacheMarkPath() const {
+    return dataDir_ + "/cache.id";
+}
+
+bool DesktopSystem::cacheIsOurs() const {
+    std::string id = folderIdentity(cacheDir());
+    std::ifstream mark(cacheMarkPath());
+    std::string line;
+    return !id.empty() && std::getline(mark, line) && line == id;
+}
+
+void DesktopSystem::makeCache() {
+    std::error_code ec;
+    if (dataDir_.empty() || !fs::is_directory(dataDir_, ec)) return;
+    if (fs::exists(fs::symlink_status(cacheDir(), ec))) return;  // there already, ours or not
+    if (!fs::create_directory(cacheDir(), ec)) return;
+    std::ofstream(cacheMarkPath(), std::ios::trunc) << folderIdentity(cacheDir()) << "\n";
+}
+
 bool DesktopSystem::clearCache() {
     std::error_code ec;
     fs::path dir = cacheDir();
-    if (!fs::exists(dir, ec)) return true;
-    for (auto& e : fs::directory_iterator(dir, ec)) fs::remove_all(e.path(), ec);
-    return !ec;
+    if (!fs::exists(fs::symlink_status(dir, ec))) return true;
+    if (!cacheIsOurs()) {
+        if (!cacheLeftNoted_)
+            log_.info("CACHE: " + dir.string() + " is not the folder the game made; left as it is");
+        cacheLeftNoted_ = true;
+        return true;
+    }
+    // remove_all takes a link away without following it
+    bool ok = true;
+    for (auto& e : fs::directory_iterator(dir, ec)) {
+        std::error_code rm;
+        fs::remove_all(e.path(), rm);
+        ok = ok && !rm;
+    }
+    return ok && !ec;
 }
 
 int DesktopSystem::randomRange(int lo, int hiExclusive) {

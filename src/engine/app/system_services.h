@@ -39,6 +39,7 @@ public:
     void setClockText(std::optional<std::string> t) { clock_ = std::move(t); }
     void setLanguage(std::optional<SystemLanguage> l) { language_ = l; }
     const std::vector<std::string>& openedLinks() const { return opened_; }
+    // The download cache: a folder the game made itself in the data folder (see clearCache).
     std::string cacheDir() const { return dataDir_ + "/cache"; }
 
     // The language of a locale name such as "pt_BR.UTF-8" or "zh_TW".
@@ -47,6 +48,10 @@ public:
     static bool isOpenableUrl(const std::string& url);
 
 private:
+    std::string cacheMarkPath() const;
+    bool cacheIsOurs() const;
+    void makeCache();
+
     Log& log_;
     std::string assets_, dataDir_;
     std::mt19937_64 rng_;
@@ -59,6 +64,7 @@ private:
     std::optional<SystemLanguage> language_;
     std::map<std::string, std::string> settings_;
     std::vector<std::string> opened_;
+    bool cacheLeftNoted_ = false;
 };
 
 }  // namespace gloam

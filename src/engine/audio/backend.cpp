@@ -1,7 +1,9 @@
 #include "engine/audio/backend.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/audio/clip_cache.h"
 #include "engine/audio/clips.h"
 
 namespace gloam {
@@ -74,8 +76,7 @@ void BackendAudioSource::onDestroy() {
 
 // ---- the backend ----
 
-AudioBackend::AudioBackend(World& world)
-    : world_(world), host_(std::make_shared<BackendAudioSource::Host>()) {
+AudioBackend::AudioBackend(World& world) : world_(world), host_(std::make_shared<AudioHost>()) {
     host_->backend = this;
 }
 
@@ -84,10 +85,23 @@ AudioBackend::~AudioBackend() {
 }
 
 void AudioBackend::registerTypes(TypeRegistry& types, Assets& assets) {
-    std::weak_ptr<BackendAudioSource::Host> host = host_;
+    std::weak_ptr<AudioHost> host = host_;
     types.add<AudioSource>([host] { return std::make_unique<BackendAudioSource>(host); });
     types.add<AudioListener>();
-    assets.setProvider(AssetKind::AudioClip, makeClipProvider(assets, world_.log()));
+    types.add<Surface>();
+    types.add<ReverbZone>([host] { return std::make_unique<ReverbZone>(host); });
+    types.add<AmbienceLayers>([host] { return std::make_unique<AmbienceLayers>(host); });
+    // a clip may be made on any thread and after this world is gone: the cache's word on why it
+    // cannot be used waits in the note for the next frame to log it
+    std::weak_ptr<CacheNote> note = cacheNote_;
+    auto cache = std::make_shared<ClipCache>(defaultCacheRoot(), [note](const std::string& why) {
+        if (auto n = note.lock()) {
+            std::lock_guard lock(n->mutex);
+            n->text = why;
+            n->waiting = true;
+        }
+    });
+    assets.setProvider(AssetKind::AudioClip, makeClipProvider(assets, world_.log(), std::move(cache)));
 }
 
 AudioListener* AudioBackend::currentListener() {
@@ -119,6 +133,7 @@ void AudioBackend::syncListener() {
 }
 
 void AudioBackend::follow(Voice& v) {
+    if (v.ambience) v.gain = v.baseGain * v.ambience->level;
     if (!v.owner) return;
     const AudioSource& s = *v.owner;
     v.position = s.transform().position();
@@ -131,18 +146,10 @@ void AudioBackend::follow(Voice& v) {
 }
 
 void AudioBackend::start(Voice v) {
-    if (!v.clip || v.clip->samples().empty() || v.clip->sampleRate() <= 0) return;
+    if (!v.clip || v.clip->frameCount() == 0 || v.clip->sampleRate() <= 0) return;
     syncListener();
     const bool heard = pose_.on;
-    if (voices_.size() >= kMaxVoices) {
-        for (size_t i = 0; i < voices_.size();)
-            if (deviceFinished(voices_[i])) {
-                deviceStop(voices_[i]);
-                voices_.erase(voices_.begin() + static_cast<long>(i));
-            } else {
-                ++i;
-            }
-    }
+    if (voices_.size() >= kMaxVoices) stopWhere([&](const Voice& o) { return deviceFinished(o); });
     if (voices_.size() >= kMaxVoices) {
         auto victim = std::find_if(voices_.begin(), voices_.end(), [](const Voice& o) { return !o.loop; });
         if (victim == voices_.end()) victim = voices_.begin();
@@ -161,17 +168,23 @@ void AudioBackend::start(Voice v) {
     voiceStarted(voices_.back(), heard);
 }
 
-void AudioBackend::sourcePlay(AudioSource& s) {
+template <class Pred>
+void AudioBackend::stopWhere(Pred pred) {
     for (size_t i = 0; i < voices_.size();)
-        if (voices_[i].owner == &s && voices_[i].kind == VoiceKind::Play) {
+        if (pred(voices_[i])) {
             deviceStop(voices_[i]);
             voices_.erase(voices_.begin() + static_cast<long>(i));
         } else {
             ++i;
         }
+}
+
+void AudioBackend::sourcePlay(AudioSource& s) {
+    stopWhere([&](const Voice& v) { return v.owner == &s && v.kind == VoiceKind::Play; });
     Voice v;
     v.kind = VoiceKind::Play;
     v.owner = &s;
+    v.holder = &s;
     v.ownerLife = s.lifetime();
     v.clip = s.clip;
     start(std::move(v));
@@ -181,6 +194,7 @@ void AudioBackend::sourcePlayOneShot(AudioSource& s, const AudioClipRef& clip, f
     Voice v;
     v.kind = VoiceKind::OneShot;
     v.owner = &s;
+    v.holder = &s;
     v.ownerLife = s.lifetime();
     v.clip = clip;
     v.volumeScale = volumeScale;
@@ -188,13 +202,7 @@ void AudioBackend::sourcePlayOneShot(AudioSource& s, const AudioClipRef& clip, f
 }
 
 void AudioBackend::sourceStop(AudioSource& s) {
-    for (size_t i = 0; i < voices_.size();)
-        if (voices_[i].owner == &s) {
-            deviceStop(voices_[i]);
-            voices_.erase(voices_.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
+    stopWhere([&](const Voice& v) { return v.holder == &s; });
 }
 
 bool AudioBackend::sourcePlaying(const AudioSource& s) {
@@ -216,11 +224,18 @@ void AudioBackend::playClipAtPoint(const AudioClipRef& clip, Vector3 position, f
 }
 
 void AudioBackend::update(World&) {
+    if (cacheNote_->waiting) {
+        std::lock_guard lock(cacheNote_->mutex);
+        world_.log().info(cacheNote_->text);
+        cacheNote_->waiting = false;
+    }
     syncListener();
+    syncReverb();
+    runAmbiences();
     for (size_t i = 0; i < voices_.size();) {
         Voice& v = voices_[i];
         const bool ownerGone =
-            v.owner && (v.ownerLife->released || v.ownerLife->destroyed || !v.owner->isActiveAndEnabled());
+            v.holder && (v.ownerLife->released || v.ownerLife->destroyed || !v.holder->isActiveAndEnabled());
         if (ownerGone || deviceFinished(v)) {
             deviceStop(v);
             voices_.erase(voices_.begin() + static_cast<long>(i));
@@ -229,6 +244,132 @@ void AudioBackend::update(World&) {
         follow(v);
         deviceUpdate(v);
         ++i;
+    }
+}
+
+float AudioBackend::gainOf(std::string_view clip) const {
+    for (auto& v : voices_)
+        if (v.clip->name() == clip) return v.gain;
+    return -1;
+}
+
+// ---- the sound of the place ----
+
+void AudioBackend::zoneOn(ReverbZone& z, bool on) {
+    zones_.erase(std::remove(zones_.begin(), zones_.end(), &z), zones_.end());
+    if (!on) return;
+    zones_.push_back(&z);
+    if (!findReverbPreset(z.preset))
+        world_.log().error("AUDIO: " + z.name() + ": ReverbZone.preset: no preset \"" + z.preset +
+                           "\" (there are " + reverbPresetNames() + "); the zone sounds as \"default\"");
+}
+
+void AudioBackend::syncReverb() {
+    const ReverbZone* best = nullptr;
+    if (pose_.on) {
+        float bestVolume = 0;
+        for (const ReverbZone* z : zones_) {
+            if (!z->contains(pose_.position)) continue;
+            const float volume = z->worldVolume();
+            if (!best || z->priority > best->priority ||
+                (z->priority == best->priority && volume < bestVolume)) {
+                best = z;
+                bestVolume = volume;
+            }
+        }
+    }
+    const ReverbPreset* preset = nullptr;
+    if (best) {
+        preset = findReverbPreset(best->preset);
+        if (!preset) preset = findReverbPreset("default");
+    }
+    if (reverbSent_ && preset == reverb_) return;
+    reverb_ = preset;
+    reverbSent_ = true;
+    deviceReverb(reverb_);
+}
+
+void AudioBackend::ambienceOn(AmbienceLayers& a, bool on) {
+    ambiences_.erase(std::remove(ambiences_.begin(), ambiences_.end(), &a), ambiences_.end());
+    stopWhere([&](const Voice& v) { return v.ambience == &a; });
+    if (!on) return;
+    ambiences_.push_back(&a);
+    // every activation begins a fresh run of events, the same one for the same scene and seed
+    a.random = SoundRandom(SoundRandom::seedOf(a.name()) ^ static_cast<std::uint64_t>(a.seed));
+    a.level = 1;
+    const float now = world_.clock().time();
+    a.nextAt.assign(a.layers.size(), 0.0f);
+    a.lastClip.assign(a.layers.size(), -1);
+    for (size_t i = 0; i < a.layers.size(); ++i) {
+        const AmbienceLayer& l = a.layers[i];
+        a.nextAt[i] =
+            now + a.random.range(std::max(0.0f, l.minInterval), std::max(l.minInterval, l.maxInterval));
+    }
+    if (a.bed) {
+        Voice v;
+        v.kind = VoiceKind::Play;
+        v.holder = &a;
+        v.ambience = &a;
+        v.ownerLife = a.lifetime();
+        v.clip = a.bed;
+        v.baseGain = std::max(0.0f, a.bedVolume);
+        v.loop = true;
+        v.spatial = false;
+        start(std::move(v));
+    }
+}
+
+void AudioBackend::runAmbiences() {
+    const double realNow = world_.clock().unscaledFrameTime();
+    const float dt = lastRealTime_ < 0 ? 0.0f : static_cast<float>(realNow - lastRealTime_);
+    lastRealTime_ = realNow;
+    const float now = world_.clock().time();
+    // the list may change under a voice's start; walk a copy
+    const std::vector<AmbienceLayers*> live = ambiences_;
+    for (AmbienceLayers* a : live) {
+        // ducked while any of its clips sounds
+        bool duck = false;
+        for (auto& v : voices_)
+            for (auto& c : a->duckFor)
+                if (c && v.clip->name() == c->name()) duck = true;
+        const float floor = std::clamp(a->duckVolume, 0.0f, 1.0f);
+        const float span = std::max(1e-3f, 1.0f - floor);
+        if (duck)
+            a->level = std::max(floor, a->level - span * dt / std::max(1e-3f, a->duckAttack));
+        else
+            a->level = std::min(1.0f, a->level + span * dt / std::max(1e-3f, a->duckRelease));
+
+        for (size_t i = 0; i < a->layers.size() && i < a->nextAt.size(); ++i) {
+            const AmbienceLayer& l = a->layers[i];
+            if (now < a->nextAt[i]) continue;
+            a->nextAt[i] =
+                now + a->random.range(std::max(0.05f, l.minInterval), std::max(l.minInterval, l.maxInterval));
+            const int n = static_cast<int>(l.clips.size());
+            if (n == 0) continue;
+            // never the clip of last time, while there is another
+            int k = a->random.below(n > 1 && a->lastClip[i] >= 0 ? n - 1 : n);
+            if (n > 1 && a->lastClip[i] >= 0 && k >= a->lastClip[i]) ++k;
+            a->lastClip[i] = k;
+            if (!l.clips[size_t(k)]) continue;
+            const float bearing = a->random.range(0.0f, 6.2831853f);
+            const float distance =
+                a->random.range(std::max(0.1f, l.minDistance), std::max(l.minDistance, l.maxDistance));
+            const float height = a->random.range(l.minHeight, std::max(l.minHeight, l.maxHeight));
+            Voice v;
+            v.kind = VoiceKind::AtPoint;
+            v.holder = a;
+            v.ambience = a;
+            v.ownerLife = a->lifetime();
+            v.clip = l.clips[size_t(k)];
+            v.baseGain = std::max(0.0f, l.volume);
+            v.pitch = std::clamp(a->random.range(l.minPitch, std::max(l.minPitch, l.maxPitch)), 0.25f, 4.0f);
+            v.position =
+                pose_.position + Vector3{std::cos(bearing) * distance, height, std::sin(bearing) * distance};
+            // placed at its reference distance, it is as loud as asked and heard from its side
+            v.minDistance = std::max(0.1f, std::sqrt(distance * distance + height * height));
+            v.maxDistance = std::max(v.minDistance, kPointMaxDistance);
+            start(std::move(v));
+        }
     }
 }
 

@@ -12,24 +12,30 @@
 //     between minDistance (full volume) and maxDistance (no further attenuation).
 // A clip at a point plays once at full volume in 3-D, with the default distances of a source.
 // At most kMaxVoices sound at once; past that the oldest one-shot is cut short.
+//
+// The backend also keeps the sound of the place (engine/audio/soundscape.h): the reverb zone the
+// listener stands in, chosen every frame and handed to the device, and the layered ambiences with
+// their random events and their ducking under the scares' stingers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/audio/reverb.h"
+#include "engine/audio/soundscape.h"
 #include "engine/core/world.h"
 
 namespace gloam {
 
-class AudioBackend;
-
 // The AudioSource that scene files and scripts get: it hands its work to the backend that made it.
 class BackendAudioSource final : public AudioSource {
   public:
-    struct Host {
-        AudioBackend* backend = nullptr;  // null once the backend is gone
-    };
+    using Host = AudioHost;
     explicit BackendAudioSource(std::weak_ptr<Host> host) : host_(std::move(host)) {}
 
     void play() override;
@@ -69,14 +75,25 @@ class AudioBackend : public AudioModule {
     void sourcePlayOneShot(AudioSource& s, const AudioClipRef& clip, float volumeScale);
     void sourceStop(AudioSource& s);
     bool sourcePlaying(const AudioSource& s);
+    // Called by the zones and ambiences as they come and go.
+    void zoneOn(ReverbZone& z, bool on);
+    void ambienceOn(AmbienceLayers& a, bool on);
+
+    // The preset the listener hears now (null: dry, in no zone).
+    const ReverbPreset* reverbNow() const { return reverb_; }
+    // The current gain of the first voice sounding that clip; -1 when none does.
+    float gainOf(std::string_view clip) const;
 
   protected:
     enum class VoiceKind { Play, OneShot, AtPoint };
     struct Voice {
         std::uint64_t id = 0;
         VoiceKind kind = VoiceKind::AtPoint;
-        const AudioSource* owner = nullptr;  // null for a clip at a point
-        std::shared_ptr<Lifetime> ownerLife;
+        const AudioSource* owner = nullptr;   // the source it follows; null for a clip at a point
+        const Component* holder = nullptr;    // whose sound it is (the source, an ambience); may be null
+        AmbienceLayers* ambience = nullptr;   // the ambience it belongs to, which ducks it
+        std::shared_ptr<Lifetime> ownerLife;  // the holder's
+        float baseGain = 1;                   // an ambience voice's gain before ducking
         AudioClipRef clip;
         float volumeScale = 1;
         double startRealTime = 0;  // unscaled seconds; sound runs in real time
@@ -99,6 +116,8 @@ class AudioBackend : public AudioModule {
     virtual bool deviceFinished(const Voice& v) = 0;
     virtual void deviceStop(Voice& v) = 0;
     virtual void deviceListener(const ListenerPose& pose) = 0;
+    // The room the listener is in changed (null: none).
+    virtual void deviceReverb(const ReverbPreset* preset) { (void)preset; }
     // Told of every voice that begins, with whether anyone can hear it.
     virtual void voiceStarted(const Voice& v, bool heard) { (void)v, (void)heard; }
 
@@ -111,10 +130,26 @@ class AudioBackend : public AudioModule {
   private:
     AudioListener* currentListener();
     void syncListener();
+    void syncReverb();
+    void runAmbiences();
     void start(Voice v);
     void follow(Voice& v);
+    // Stops and forgets every voice `pred` picks.
+    template <class Pred>
+    void stopWhere(Pred pred);
 
-    std::shared_ptr<BackendAudioSource::Host> host_;
+    std::shared_ptr<AudioHost> host_;
+    struct CacheNote {
+        std::mutex mutex;
+        std::string text;
+        std::atomic<bool> waiting{false};
+    };
+    std::shared_ptr<CacheNote> cacheNote_ = std::make_shared<CacheNote>();
+    std::vector<ReverbZone*> zones_;
+    std::vector<AmbienceLayers*> ambiences_;
+    const ReverbPreset* reverb_ = nullptr;
+    bool reverbSent_ = false;
+    double lastRealTime_ = -1;
     std::vector<Voice> voices_;
     std::uint64_t nextVoice_ = 1;
     Ref<AudioListener> listener_;

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "engine/audio/clip_cache.h"
 #include "engine/audio/clips.h"
 
 namespace gloam {
@@ -31,13 +34,58 @@ bool isSafeName(const std::string& name) {
     return true;
 }
 
-}  // namespace
+// A file's bytes, already read, as libsndfile reads a file.
+struct Bytes {
+    const std::string& data;
+    sf_count_t at = 0;
+};
+sf_count_t bytesLength(void* user) {
+    return sf_count_t(static_cast<Bytes*>(user)->data.size());
+}
+sf_count_t bytesSeek(sf_count_t offset, int whence, void* user) {
+    auto& b = *static_cast<Bytes*>(user);
+    sf_count_t base = whence == SEEK_CUR ? b.at : whence == SEEK_END ? sf_count_t(b.data.size()) : 0;
+    b.at = std::clamp<sf_count_t>(base + offset, 0, sf_count_t(b.data.size()));
+    return b.at;
+}
+sf_count_t bytesRead(void* ptr, sf_count_t count, void* user) {
+    auto& b = *static_cast<Bytes*>(user);
+    sf_count_t n = std::clamp<sf_count_t>(count, 0, sf_count_t(b.data.size()) - b.at);
+    std::memcpy(ptr, b.data.data() + b.at, size_t(n));
+    b.at += n;
+    return n;
+}
+sf_count_t bytesWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t bytesTell(void* user) {
+    return static_cast<Bytes*>(user)->at;
+}
 
-std::shared_ptr<const AudioClip> loadClipFile(const std::string& path, const std::string& clipName,
-                                              std::string& error) {
+// A built-in clip whose samples are made when first asked for, through the cache when there is one.
+class MadeClip final : public AudioClip {
+  public:
+    MadeClip(const std::string& name, std::shared_ptr<const ClipCache> cache)
+        : AudioClip(name, kSynthSampleRate, builtinClipFrames(name)), cache_(std::move(cache)) {}
+
+  protected:
+    std::vector<float> makeSamples() const override {
+        return cache_ ? cache_->builtin(name()) : synthesizeClip(name());
+    }
+
+  private:
+    std::shared_ptr<const ClipCache> cache_;
+};
+
+
+// Decodes the sound file read into `bytes`; errors name `path`.
+std::shared_ptr<const AudioClip> decodeClip(const std::string& bytes, const std::string& path,
+                                            const std::string& clipName, std::string& error) {
     SF_INFO info{};
     SndFile file;
-    file.f = sf_open(path.c_str(), SFM_READ, &info);
+    SF_VIRTUAL_IO io{bytesLength, bytesSeek, bytesRead, bytesWrite, bytesTell};
+    Bytes source{bytes};
+    file.f = sf_open_virtual(&io, SFM_READ, &info, &source);
     if (!file.f) {
         error = path + ": cannot be read as a sound file (" + sf_strerror(nullptr) + ")";
         return nullptr;
@@ -81,6 +129,15 @@ std::shared_ptr<const AudioClip> loadClipFile(const std::string& path, const std
         return nullptr;
     }
     return std::make_shared<AudioClip>(clipName, info.samplerate, std::move(mono));
+}
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> loadClipFile(const std::string& path, const std::string& clipName,
+                                              std::string& error) {
+    std::string bytes;
+    if (readFileInFolder(path, bytes, error) != FileRead::Ok) return nullptr;
+    return decodeClip(bytes, path, clipName, error);
 }
 
 bool writeClipWav(const AudioClip& clip, const std::string& path, std::string& error) {
@@ -139,31 +196,36 @@ int writeBuiltinClips(const std::string& folder, std::string& error) {
     return written;
 }
 
-Assets::Provider makeClipProvider(const Assets& assets, Log& log) {
-    return [&assets, &log](const std::string& name, std::string& error) -> std::shared_ptr<const Asset> {
+Assets::Provider makeClipProvider(const Assets& assets, Log& log, std::shared_ptr<const ClipCache> cache) {
+    return [&assets, &log, cache](const std::string& name,
+                                  std::string& error) -> std::shared_ptr<const Asset> {
         if (!isSafeName(name)) {
             error = "audio clip \"" + name + "\": not a clip name (names are looked up under audio/)";
             return nullptr;
         }
-        const fs::path dir = fs::path(assets.root()) / "audio";
+        const std::string& root = assets.root();
         std::string broken;
         for (const char* ext : {".wav", ".ogg", ".flac"}) {
-            const fs::path p = dir / (name + ext);
-            std::error_code ec;
-            if (!fs::is_regular_file(p, ec)) continue;
-            std::string why;
-            if (auto clip = loadClipFile(p.string(), name, why)) return clip;
+            const std::string file = "audio/" + name + ext;
+            if (!assetPresent(root, file)) continue;
+            std::string bytes, why;
+            // a file the folder may not give (a link out of it, a FIFO) is an error, built-in or not
+            if (readAssetFile(root, file, bytes, why) != FileRead::Ok) {
+                error = "audio clip \"" + name + "\": " + why;
+                return nullptr;
+            }
+            if (auto clip = decodeClip(bytes, root + "/" + file, name, why)) return clip;
             if (broken.empty()) broken = why;
         }
         if (isBuiltinClip(name)) {
             if (!broken.empty())
                 log.error("audio clip \"" + name + "\": " + broken + "; the built-in sound plays instead");
-            return std::make_shared<AudioClip>(name, kSynthSampleRate, synthesizeClip(name));
+            return std::make_shared<MadeClip>(name, cache);
         }
         if (!broken.empty())
             error = "audio clip \"" + name + "\": " + broken;
         else
-            error = "audio clip \"" + name + "\": no " + (dir / name).string() +
+            error = "audio clip \"" + name + "\": no " + root + "/audio/" + name +
                     ".wav, .ogg or .flac and no built-in sound of that name";
         return nullptr;
     };

@@ -2,11 +2,8 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
-#else
-#define ALC_CONNECTED 0x313  // OpenAL Soft's disconnect extension; the browser's OpenAL lacks the header
-#endif
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +15,161 @@ namespace gloam {
 namespace {
 // How often unused clip buffers are let go and the device's connection is checked, in frames.
 constexpr long long kHousekeepingFrames = 120;
+// The mix keeps headroom: every voice sounds at this share of its gain, so that the loudest moment
+// the game has (a stinger at full volume over the bed in the sewer's tunnel, reverb and all) stays
+// under full scale. OpenAL Soft's output limiter stands behind it as the last guard.
+constexpr float kMixGain = 0.7f;
 }  // namespace
+
+// OpenAL Soft's EFX reverb: two auxiliary effect slots that every voice sends to, so that the room
+// the listener leaves can fade out while the room entered fades in. A slot is only loaded with a
+// new room while it is silent, so a change of room never clicks.
+struct Reverb {
+    // How long a slot's gain stays at zero before its room is changed or let go: the device ramps
+    // gains over its own updates, and a room cut before the ramp has run would click.
+    static constexpr float kSettleSeconds = 0.2f;
+
+    LPALGENEFFECTS genEffects = nullptr;
+    LPALDELETEEFFECTS deleteEffects = nullptr;
+    LPALEFFECTI effecti = nullptr;
+    LPALEFFECTF effectf = nullptr;
+    LPALEFFECTFV effectfv = nullptr;
+    LPALGENAUXILIARYEFFECTSLOTS genSlots = nullptr;
+    LPALDELETEAUXILIARYEFFECTSLOTS deleteSlots = nullptr;
+    LPALAUXILIARYEFFECTSLOTI sloti = nullptr;
+    LPALAUXILIARYEFFECTSLOTF slotf = nullptr;
+
+    int slots = 0;  // 0: no reverb on this device
+    bool eax = true;
+    ALuint effect[2] = {0, 0}, slot[2] = {0, 0};
+    const ReverbPreset* holds[2] = {nullptr, nullptr};
+    float weight[2] = {0, 0};
+    float silentFor[2] = {0, 0};
+    const ReverbPreset* target = nullptr;
+
+    template <class F>
+    static bool get(F& f, const char* name) {
+        f = reinterpret_cast<F>(alGetProcAddress(name));
+        return f != nullptr;
+    }
+
+    void open(ALCdevice* dev) {
+        if (alcIsExtensionPresent(dev, "ALC_EXT_EFX") != ALC_TRUE) return;
+        if (!get(genEffects, "alGenEffects") || !get(deleteEffects, "alDeleteEffects") ||
+            !get(effecti, "alEffecti") || !get(effectf, "alEffectf") || !get(effectfv, "alEffectfv") ||
+            !get(genSlots, "alGenAuxiliaryEffectSlots") ||
+            !get(deleteSlots, "alDeleteAuxiliaryEffectSlots") || !get(sloti, "alAuxiliaryEffectSloti") ||
+            !get(slotf, "alAuxiliaryEffectSlotf"))
+            return;
+        ALCint sends = 0;
+        alcGetIntegerv(dev, ALC_MAX_AUXILIARY_SENDS, 1, &sends);
+        const int want = std::clamp(static_cast<int>(sends), 0, 2);
+        alGetError();
+        for (int i = 0; i < want; ++i) {
+            genEffects(1, &effect[i]);
+            genSlots(1, &slot[i]);
+            if (alGetError() != AL_NO_ERROR) break;
+            slotf(slot[i], AL_EFFECTSLOT_GAIN, 0.0f);
+            slots = i + 1;
+        }
+        if (slots == 0) return;
+        effecti(effect[0], AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+        eax = alGetError() == AL_NO_ERROR;
+    }
+    void close() {
+        for (int i = 0; i < slots; ++i) {
+            sloti(slot[i], AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+            deleteSlots(1, &slot[i]);
+            deleteEffects(1, &effect[i]);
+        }
+        slots = 0;
+    }
+
+    void load(int i, const ReverbPreset& preset) {
+        const EFXEAXREVERBPROPERTIES& r = preset.properties;
+        const ALuint e = effect[i];
+        if (eax) {
+            effecti(e, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
+            effectf(e, AL_EAXREVERB_DENSITY, r.flDensity);
+            effectf(e, AL_EAXREVERB_DIFFUSION, r.flDiffusion);
+            effectf(e, AL_EAXREVERB_GAIN, r.flGain);
+            effectf(e, AL_EAXREVERB_GAINHF, r.flGainHF);
+            effectf(e, AL_EAXREVERB_GAINLF, r.flGainLF);
+            effectf(e, AL_EAXREVERB_DECAY_TIME, r.flDecayTime);
+            effectf(e, AL_EAXREVERB_DECAY_HFRATIO, r.flDecayHFRatio);
+            effectf(e, AL_EAXREVERB_DECAY_LFRATIO, r.flDecayLFRatio);
+            effectf(e, AL_EAXREVERB_REFLECTIONS_GAIN, r.flReflectionsGain);
+            effectf(e, AL_EAXREVERB_REFLECTIONS_DELAY, r.flReflectionsDelay);
+            effectfv(e, AL_EAXREVERB_REFLECTIONS_PAN, r.flReflectionsPan);
+            effectf(e, AL_EAXREVERB_LATE_REVERB_GAIN, r.flLateReverbGain);
+            effectf(e, AL_EAXREVERB_LATE_REVERB_DELAY, r.flLateReverbDelay);
+            effectfv(e, AL_EAXREVERB_LATE_REVERB_PAN, r.flLateReverbPan);
+            effectf(e, AL_EAXREVERB_ECHO_TIME, r.flEchoTime);
+            effectf(e, AL_EAXREVERB_ECHO_DEPTH, r.flEchoDepth);
+            effectf(e, AL_EAXREVERB_MODULATION_TIME, r.flModulationTime);
+            effectf(e, AL_EAXREVERB_MODULATION_DEPTH, r.flModulationDepth);
+            effectf(e, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, r.flAirAbsorptionGainHF);
+            effectf(e, AL_EAXREVERB_HFREFERENCE, r.flHFReference);
+            effectf(e, AL_EAXREVERB_LFREFERENCE, r.flLFReference);
+            effectf(e, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, r.flRoomRolloffFactor);
+            effecti(e, AL_EAXREVERB_DECAY_HFLIMIT, r.iDecayHFLimit);
+        } else {  // the standard reverb takes the properties it has
+            effecti(e, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
+            effectf(e, AL_REVERB_DENSITY, r.flDensity);
+            effectf(e, AL_REVERB_DIFFUSION, r.flDiffusion);
+            effectf(e, AL_REVERB_GAIN, r.flGain);
+            effectf(e, AL_REVERB_GAINHF, r.flGainHF);
+            effectf(e, AL_REVERB_DECAY_TIME, r.flDecayTime);
+            effectf(e, AL_REVERB_DECAY_HFRATIO, r.flDecayHFRatio);
+            effectf(e, AL_REVERB_REFLECTIONS_GAIN, r.flReflectionsGain);
+            effectf(e, AL_REVERB_REFLECTIONS_DELAY, r.flReflectionsDelay);
+            effectf(e, AL_REVERB_LATE_REVERB_GAIN, r.flLateReverbGain);
+            effectf(e, AL_REVERB_LATE_REVERB_DELAY, r.flLateReverbDelay);
+            effectf(e, AL_REVERB_AIR_ABSORPTION_GAINHF, r.flAirAbsorptionGainHF);
+            effectf(e, AL_REVERB_ROOM_ROLLOFF_FACTOR, r.flRoomRolloffFactor);
+            effecti(e, AL_REVERB_DECAY_HFLIMIT, r.iDecayHFLimit);
+        }
+        sloti(slot[i], AL_EFFECTSLOT_EFFECT, static_cast<ALint>(e));  // the slot takes a copy
+        holds[i] = &preset;
+    }
+
+    // Moves the rooms' weights toward the target by `dt` seconds of the blend.
+    void advance(float dt) {
+        if (slots == 0) return;
+        const float step = dt / kReverbBlendSeconds;
+        int keep = -1;  // the slot that holds the target
+        for (int i = 0; i < slots; ++i)
+            if (target && holds[i] == target) keep = i;
+        if (target && keep < 0) {
+            int quiet = 0;
+            for (int i = 1; i < slots; ++i)
+                if (weight[i] < weight[quiet]) quiet = i;
+            // a slot takes another room only when it is empty, or silent long enough on the device
+            if (!holds[quiet] || (weight[quiet] <= 0.0f && silentFor[quiet] >= kSettleSeconds)) {
+                load(quiet, *target);
+                keep = quiet;
+            }
+        }
+        int weakest = 0;
+        for (int i = 1; i < slots; ++i)
+            if (weight[i] < weight[weakest]) weakest = i;
+        for (int i = 0; i < slots; ++i) {
+            float goal = i == keep ? 1.0f : 0.0f;
+            // with the target nowhere yet, the weaker room makes way for it and the other holds
+            if (target && keep < 0 && i != weakest) goal = weight[i];
+            const float before = weight[i];
+            weight[i] = goal > before ? std::min(goal, before + step) : std::max(goal, before - step);
+            if (weight[i] != before) slotf(slot[i], AL_EFFECTSLOT_GAIN, std::sqrt(weight[i]));  // equal power
+            // a room faded out (and silent on the device a little while, so that its last gain ramp
+            // has run) costs the mixer nothing more
+            silentFor[i] = weight[i] > 0.0f ? 0.0f : silentFor[i] + dt;
+            if (silentFor[i] >= kSettleSeconds && holds[i] && i != keep) {
+                sloti(slot[i], AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
+                holds[i] = nullptr;
+            }
+        }
+    }
+};
 
 struct OpenAlAudio::Impl {
     ALCdevice* device = nullptr;
@@ -36,6 +187,7 @@ struct OpenAlAudio::Impl {
     };
     std::unordered_map<const AudioClip*, Buffer> buffers;
     std::vector<ALuint> freeSources;
+    Reverb reverb;
 
     // Another world's device may have been made current since.
     void makeCurrent() const {
@@ -90,7 +242,15 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::open(World& world, const std::string& 
                                : "the audio device \"" + device + "\" did not open";
         return nullptr;
     }
-    ALCcontext* ctx = alcCreateContext(dev, nullptr);
+    // Two sends for the rooms' reverb, and the output limiter as the last guard against clipping,
+    // where the device has them (a browser's OpenAL refuses a context asking for what it lacks).
+    std::vector<ALCint> attributes;
+    if (alcIsExtensionPresent(dev, "ALC_EXT_EFX") == ALC_TRUE)
+        attributes.insert(attributes.end(), {ALC_MAX_AUXILIARY_SENDS, 2});
+    if (alcIsExtensionPresent(dev, "ALC_SOFT_output_limiter") == ALC_TRUE)
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
+    attributes.push_back(0);
+    ALCcontext* ctx = alcCreateContext(dev, attributes.data());
     if (!ctx || !alcMakeContextCurrent(ctx)) {
         error = "the audio device opened but refused a context (ALC error " +
                 std::to_string(alcGetError(dev)) + ")";
@@ -105,6 +265,7 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::open(World& world, const std::string& 
     impl->canTellDisconnect = alcIsExtensionPresent(dev, "ALC_EXT_disconnect") == ALC_TRUE;
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     alListenerf(AL_GAIN, 0.0f);  // silent until a listener is seen
+    impl->reverb.open(dev);
     return std::unique_ptr<OpenAlAudio>(new OpenAlAudio(world, std::move(impl)));
 }
 
@@ -118,6 +279,7 @@ OpenAlAudio::~OpenAlAudio() {
         alDeleteSources(static_cast<ALsizei>(impl_->freeSources.size()), impl_->freeSources.data());
     for (auto& [clip, b] : impl_->buffers)
         alDeleteBuffers(1, &b.id);
+    impl_->reverb.close();
     if (alcGetCurrentContext() == impl_->context) alcMakeContextCurrent(nullptr);
     alcDestroyContext(impl_->context);
     alcCloseDevice(impl_->device);
@@ -138,9 +300,18 @@ float OpenAlAudio::listenerGain() {
     return g;
 }
 
+int OpenAlAudio::reverbSlots() const {
+    return impl_->reverb.slots;
+}
+
+void OpenAlAudio::deviceReverb(const ReverbPreset* preset) {
+    impl_->reverb.target = preset;
+}
+
 void OpenAlAudio::update(World& world) {
     impl_->makeCurrent();
     AudioBackend::update(world);
+    impl_->reverb.advance(world.clock().unscaledDeltaTime());
     if (++impl_->frames % kHousekeepingFrames != 0) return;
     impl_->dropUnusedBuffers();
     if (impl_->canTellDisconnect && !impl_->lost) {
@@ -157,7 +328,7 @@ void OpenAlAudio::update(World& world) {
 namespace {
 void applyVoice(ALuint src, float gain, float pitch, bool loop, bool spatial, Vector3 p, float minD,
                 float maxD) {
-    alSourcef(src, AL_GAIN, gain);
+    alSourcef(src, AL_GAIN, gain * kMixGain);
     alSourcef(src, AL_PITCH, pitch);
     alSourcei(src, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     if (spatial) {
@@ -194,6 +365,9 @@ bool OpenAlAudio::deviceStart(Voice& v) {
         }
     }
     alSourcei(src, AL_BUFFER, static_cast<ALint>(buffer));
+    for (int i = 0; i < impl_->reverb.slots; ++i)
+        alSource3i(src, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(impl_->reverb.slot[i]), i,
+                   AL_FILTER_NULL);
     applyVoice(src, v.gain, v.pitch, v.loop, v.spatial, v.position, v.minDistance, v.maxDistance);
     alSourcePlay(src);
     v.handle = src;

@@ -1,5 +1,6 @@
 // The desktop sound backend on OpenAL Soft: one OpenAL source per voice, one buffer per clip
-// (uploaded at first use), the listener on the player's camera. The engine's left-handed
+// (uploaded at first use), the listener on the player's camera, and the rooms' reverb through
+// OpenAL Soft's EFX (every voice sends to it). The engine's left-handed
 // coordinates (z forward) meet OpenAL's right-handed ones (-z forward) by flipping z.
 #pragma once
 
@@ -24,6 +25,8 @@ class OpenAlAudio final : public AudioBackend {
     const std::string& deviceName() const;
     // Clips uploaded to the device.
     size_t bufferCount() const;
+    // Auxiliary effect slots the rooms' reverb has on this device (0: no reverb).
+    int reverbSlots() const;
 
   protected:
     bool deviceStart(Voice& v) override;
@@ -31,6 +34,7 @@ class OpenAlAudio final : public AudioBackend {
     bool deviceFinished(const Voice& v) override;
     void deviceStop(Voice& v) override;
     void deviceListener(const ListenerPose& pose) override;
+    void deviceReverb(const ReverbPreset* preset) override;
 
   private:
     struct Impl;

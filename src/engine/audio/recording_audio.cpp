@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/physics.h"
+
 namespace gloam {
 
 std::vector<PlayRecord> RecordingAudio::playsOf(std::string_view clip) const {
@@ -40,6 +42,18 @@ void RecordingAudio::deviceStop(Voice& v) {
                 live_.end());
 }
 
+// The floor under a source: what a ray straight down from it meets first, within a step or two.
+std::string RecordingAudio::surfaceUnder(const Voice& v) {
+    PhysicsModule* physics = world_.physicsModule();
+    if (!v.owner || !physics) return "";
+    constexpr float kReach = 2.5f;
+    const Collider* own = v.owner->getComponent<Collider>();
+    RaycastHit hit;
+    if (!physics->raycast(v.position, Vector3::down(), kReach, hit, own, false) || !hit.collider) return "";
+    const Surface* s = hit.collider->getComponent<Surface>();
+    return s ? s->kind : "";
+}
+
 void RecordingAudio::voiceStarted(const Voice& v, bool heard) {
     PlayRecord r;
     r.clip = v.clip->name();
@@ -50,8 +64,10 @@ void RecordingAudio::voiceStarted(const Voice& v, bool heard) {
              : v.kind == VoiceKind::OneShot ? PlayRecord::Kind::OneShot
                                             : PlayRecord::Kind::AtPoint;
     r.volume = v.gain;
-    if (v.owner && !v.ownerLife->released) r.object = v.owner->gameObject().name();
+    if (v.holder && !v.ownerLife->released) r.object = v.holder->gameObject().name();
     r.frame = world_.clock().frameCount();
+    if (reverbNow()) r.reverb = reverbNow()->name;
+    r.surface = surfaceUnder(v);
     plays_.push_back(std::move(r));
 }
 

@@ -1,8 +1,10 @@
 // The headless sound backend: plays nothing and keeps a record of every sound begun, for tests and
-// for runs without an audio device. Voices last as long as their clip would (in real time, as on a
+// for runs without an audio device. It never makes a clip's samples: a clip's length is known
+// without them. Voices last as long as their clip would (in real time, as on a
 // device), so isPlaying() and looping behave as they would with sound.
 //
-//   auto& audio = static_cast<RecordingAudio&>(*world.audioModule());
+//   WiredWorld wired = makeWorld(setup);  // a headless setup (engine/app/app.h)
+//   RecordingAudio& audio = *wired.recording;
 //   for (const PlayRecord& p : audio.plays()) ... p.clip, p.position, p.time, p.heard ...
 #pragma once
 
@@ -26,8 +28,10 @@ struct PlayRecord {
     bool heard = false;  // an enabled AudioListener was active in the scene
     Kind kind = Kind::Play;
     float volume = 1;     // the voice's gain when it began (source volume x scale, or the point's)
-    std::string object;   // the source's object, empty for a clip at a point
+    std::string object;   // the source's object (or the ambience's), empty for a clip at a point
     long long frame = 0;  // the frame it began in
+    std::string reverb;   // the reverb preset the listener heard it in; empty in no zone
+    std::string surface;  // the kind of Surface under its source (a footstep's floor); empty if none
 };
 
 class RecordingAudio final : public AudioBackend {
@@ -47,6 +51,8 @@ class RecordingAudio final : public AudioBackend {
     // The listener as the backend last saw it.
     bool listenerWasOn() const { return listenerPose().on; }
     Vector3 listenerPosition() const { return listenerPose().position; }
+    // The reverb preset heard now; empty in no zone.
+    std::string reverb() const { return reverbNow() ? reverbNow()->name : ""; }
 
   protected:
     bool deviceStart(Voice& v) override;
@@ -57,6 +63,7 @@ class RecordingAudio final : public AudioBackend {
     void voiceStarted(const Voice& v, bool heard) override;
 
   private:
+    std::string surfaceUnder(const Voice& v);
     struct Live {
         std::uint64_t id;
         std::string clip;

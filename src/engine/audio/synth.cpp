@@ -2,6 +2,7 @@
 // resonances (modes) excited by a short noise tick, rubbing and cloth are filtered noise under an
 // envelope, creaks are stick-slip pulse trains through narrow resonances. Every random choice comes
 // from a generator seeded by the clip's name, so a clip is the same on every run and machine.
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/audio/clips.h"
+#include "engine/audio/random.h"
 
 namespace gloam {
 
@@ -17,33 +19,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kRate = static_cast<float>(kSynthSampleRate);
 
-// splitmix64: small, fast and the same everywhere (the standard distributions are not).
-class Rng {
-  public:
-    explicit Rng(std::uint64_t seed) : s_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    float uniform() { return static_cast<float>(next() >> 40) * (1.0f / 16777216.0f); }  // [0, 1)
-    float range(float a, float b) { return a + (b - a) * uniform(); }
-    float bipolar() { return uniform() * 2.0f - 1.0f; }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
-  private:
-    std::uint64_t s_;
-};
-
-std::uint64_t seedOf(const std::string& name) {
-    std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
-    for (unsigned char c : name) {
-        h ^= c;
-        h *= 0x100000001b3ull;
-    }
-    return h;
-}
+using Rng = SoundRandom;
 
 // A second-order filter (the usual cookbook forms), transposed direct form II.
 class Biquad {
@@ -226,8 +202,7 @@ float keyed(const std::vector<std::pair<float, float>>& keys, float t) {
 
 // ---- the clips ----
 
-std::vector<float> footstepWood(int variant, Rng& rng) {
-    Buf b(0.34f);
+std::vector<float> footstepWood(Buf& b, int variant, Rng& rng) {
     float plank = rng.range(105, 150);
     auto knock = [&](float t, float a) {
         b.tick(rng, t, Biquad::lowpass(2200, 0.7f), 0.0015f, 0.35f * a);
@@ -250,9 +225,8 @@ std::vector<float> footstepWood(int variant, Rng& rng) {
     return b.finish(0.55f);
 }
 
-std::vector<float> footstepConcrete(int variant, Rng& rng) {
+std::vector<float> footstepConcrete(Buf& b, int variant, Rng& rng) {
     (void)variant;
-    Buf b(0.28f);
     auto strike = [&](float t, float a) {
         // the heel's hard tick, and a little body from the shoe
         b.tick(rng, t, Biquad::bandpass(rng.range(2200, 3000), 0.6f), 0.0009f, 1.6f * a);
@@ -272,8 +246,7 @@ std::vector<float> footstepConcrete(int variant, Rng& rng) {
     return b.finish(0.55f);
 }
 
-std::vector<float> jump(Rng& rng) {
-    Buf b(0.45f);
+std::vector<float> jump(Buf& b, Rng& rng) {
     // the push-off: a scuff and the weight leaving the floor
     b.noise(rng, 0.0f, 0.05f, Biquad::bandpass(1500, 1.0f), adEnv(0.004f, 0.015f), 0.5f);
     b.mode(0.002f, 85, 0.02f, 0.4f);
@@ -293,8 +266,7 @@ std::vector<float> jump(Rng& rng) {
     return b.finish(0.5f);
 }
 
-std::vector<float> landing(Rng& rng) {
-    Buf b(0.6f);
+std::vector<float> landing(Buf& b, Rng& rng) {
     {  // the body's weight meeting the floor: a low thud that drops in pitch
         double phase = 0;
         const size_t end = std::min(b.size(), Buf::at(0.55f));
@@ -320,8 +292,7 @@ void metalClick(Buf& b, Rng& rng, float t, float f1, float f2, float f3, float d
     b.mode(t, f3 * rng.range(0.97f, 1.03f), decay * 0.6f, amp * 0.5f);
 }
 
-std::vector<float> doorUnlock(Rng& rng) {
-    Buf b(1.1f);
+std::vector<float> doorUnlock(Buf& b, Rng& rng) {
     // the key slides in over the pins
     b.noise(rng, 0.02f, 0.26f, Biquad::bandpass(4200, 1.5f), archEnv(0.26f), 0.06f);
     const int pins = 5 + rng.below(3);
@@ -348,8 +319,7 @@ std::vector<float> doorUnlock(Rng& rng) {
     return b.finish(0.8f);
 }
 
-std::vector<float> doorLocked(Rng& rng) {
-    Buf b(1.8f);
+std::vector<float> doorLocked(Buf& b, Rng& rng) {
     for (float start : {0.02f, 0.62f, 1.18f}) {
         float t = start + rng.range(0.0f, 0.03f);
         const int clacks = 3 + rng.below(3);
@@ -368,8 +338,7 @@ std::vector<float> doorLocked(Rng& rng) {
     return b.finish(0.8f);
 }
 
-std::vector<float> chainRattle(Rng& rng) {
-    Buf b(1.6f);
+std::vector<float> chainRattle(Buf& b, Rng& rng) {
     // two shakes; links strike each other most densely in the middle of each
     auto density = [](float t) {
         auto bump = [](float x, float c, float w) { return std::exp(-(x - c) * (x - c) / (2 * w * w)); };
@@ -392,8 +361,7 @@ std::vector<float> chainRattle(Rng& rng) {
     return b.finish(0.75f);
 }
 
-std::vector<float> pickup(Rng& rng) {
-    Buf b(0.5f);
+std::vector<float> pickup(Buf& b, Rng& rng) {
     b.noise(rng, 0.0f, 0.16f, Biquad::bandpass(2600, 0.9f), adEnv(0.03f, 0.05f), 0.25f);  // the hand
     b.mode(0.06f, 950, 0.02f, 0.6f);  // the object lifts off with a light clack
     b.mode(0.06f, 1700, 0.015f, 0.4f);
@@ -406,8 +374,7 @@ std::vector<float> pickup(Rng& rng) {
     return b.finish(0.6f);
 }
 
-std::vector<float> paper(Rng& rng) {
-    Buf b(1.0f);
+std::vector<float> paper(Buf& b, Rng& rng) {
     struct Gesture {
         float start, dur, amp;
     };
@@ -426,8 +393,7 @@ std::vector<float> paper(Rng& rng) {
     return b.finish(0.55f);
 }
 
-std::vector<float> cameraBeep(Rng&) {
-    Buf b(0.3f);
+std::vector<float> cameraBeep(Buf& b, Rng&) {
     for (float start : {0.01f, 0.14f}) {
         const size_t end = std::min(b.size(), Buf::at(start + 0.075f));
         for (size_t i = Buf::at(start); i < end; ++i) {
@@ -440,8 +406,7 @@ std::vector<float> cameraBeep(Rng&) {
     return b.finish(0.4f, false);
 }
 
-std::vector<float> scareStinger(Rng& rng) {
-    Buf b(2.8f);
+std::vector<float> scareStinger(Buf& b, Rng& rng) {
     {  // the boom
         double phase = 0;
         for (size_t i = 0; i < b.size(); ++i) {
@@ -498,11 +463,11 @@ std::vector<float> scareStinger(Rng& rng) {
     return b.finish(0.95f);
 }
 
-std::vector<float> ambienceLoop(Rng& rng) {
-    // Every frequency and swell is a whole number of cycles in the loop, and the noise is made a
-    // second longer and folded back onto its start, so the end runs into the beginning unbroken.
-    constexpr float kLoop = 8.0f, kFold = 1.0f;
-    const size_t n = static_cast<size_t>(kLoop * kRate), fold = static_cast<size_t>(kFold * kRate);
+std::vector<float> ambienceLoop(Buf& b, Rng& rng) {
+    // Every frequency and swell is a whole number of cycles in the loop (of 8 s), and the noise is
+    // made a second longer and folded back onto its start, so the end runs into the beginning unbroken.
+    constexpr float kFold = 1.0f;
+    const size_t n = b.size(), fold = static_cast<size_t>(kFold * kRate);
     std::vector<float> bed(n + fold);
     {
         Biquad lp1 = Biquad::lowpass(320, 0.7f), lp2 = Biquad::lowpass(320, 0.7f);
@@ -543,8 +508,7 @@ std::vector<float> ambienceLoop(Rng& rng) {
     return out;
 }
 
-std::vector<float> doorCreak(Rng& rng) {
-    Buf b(1.4f);
+std::vector<float> doorCreak(Buf& b, Rng& rng) {
     creak(
         b, rng, 0.0f, 1.35f,
         [](float t) {
@@ -557,8 +521,7 @@ std::vector<float> doorCreak(Rng& rng) {
     return b.finish(0.6f);
 }
 
-std::vector<float> knocks(Rng& rng) {
-    Buf b(1.1f);
+std::vector<float> knocks(Buf& b, Rng& rng) {
     float t = 0.02f;
     for (float a : {1.0f, 0.9f, 1.0f}) {
         b.tick(rng, t, Biquad::lowpass(2500, 0.7f), 0.0008f, 0.5f * a);  // the knuckle
@@ -572,40 +535,154 @@ std::vector<float> knocks(Rng& rng) {
     return b.finish(0.8f);
 }
 
+// A gas bubble in water rings at a pitch that rises as it nears the surface.
+void bubble(Buf& b, float t0, float f0, float rise, float decay, float amp) {
+    double phase = 0;
+    const size_t end = std::min(b.size(), Buf::at(t0 + decay * 8));
+    for (size_t i = Buf::at(t0); i < end; ++i) {
+        const float t = static_cast<float>(i) / kRate - t0;
+        phase += 2 * kPi * f0 * (1 + rise * t) / kRate;
+        b[i] += amp * std::exp(-t / decay) * static_cast<float>(std::sin(phase));
+    }
+}
+
+std::vector<float> footstepWater(Buf& b, int variant, Rng& rng) {
+    (void)variant;
+    // the foot slapping into a shallow puddle: a dull slap, a spray of noise, bubbles, and the
+    // drops falling back; then the foot lifting out with a smaller slosh
+    auto splash = [&](float t, float a) {
+        b.noise(rng, t, 0.05f, Biquad::lowpass(rng.range(700, 1000), 0.8f), adEnv(0.002f, 0.012f), 0.9f * a);
+        b.noise(rng, t + 0.004f, 0.22f, Biquad::bandpass(rng.range(1600, 2400), 0.7f), adEnv(0.01f, 0.05f),
+                0.5f * a);
+        const int bubbles = 6 + rng.below(4);
+        for (int k = 0; k < bubbles; ++k)
+            bubble(b, t + rng.range(0.005f, 0.12f), rng.range(500, 1600), rng.range(2, 6),
+                   rng.range(0.008f, 0.02f), rng.range(0.15f, 0.4f) * a);
+        const int drops = 4 + rng.below(4);
+        for (int k = 0; k < drops; ++k)
+            bubble(b, t + rng.range(0.08f, 0.3f), rng.range(1400, 3200), rng.range(3, 8),
+                   rng.range(0.004f, 0.01f), rng.range(0.05f, 0.15f) * a);
+    };
+    splash(0.004f, 1.0f);
+    splash(rng.range(0.09f, 0.13f), rng.range(0.35f, 0.5f));
+    return b.finish(0.55f);
+}
+
+std::vector<float> houseCreak(Buf& b, int variant, Rng& rng) {
+    // a beam or a board of the house settling somewhere: a slow stick-slip groan through the
+    // low resonances of a long timber
+    const float dur = static_cast<float>(b.size()) / kRate - 0.05f;
+    const float r0 = rng.range(18, 30), r1 = rng.range(45, 85), r2 = rng.range(25, 40);
+    const float body = rng.range(280, 420) * (variant == 2 ? 1.4f : 1.0f);
+    creak(
+        b, rng, 0.02f, dur,
+        [=](float t) {
+            return keyed({{0, r0}, {dur * 0.45f, r1}, {dur, r2}}, t);
+        },
+        archEnv(dur), {{body, 1.0f}, {body * 2.3f, 0.6f}, {body * 4.1f, 0.25f}}, 9, 1.0f);
+    return b.finish(0.5f);
+}
+
+std::vector<float> windGust(Buf& b, Rng& rng) {
+    // wind pushing through a gap: a band of noise that swells, whistles a little and dies away,
+    // over a low rumble
+    const float dur = static_cast<float>(b.size()) / kRate;
+    const float f0 = rng.range(300, 420), f1 = rng.range(650, 900), f2 = rng.range(380, 520);
+    const float peak = rng.range(0.35f, 0.55f) * dur;
+    Biquad band = Biquad::bandpass(f0, 4.0f), body1 = Biquad::lowpass(f0, 0.7f),
+           body2 = Biquad::lowpass(f0, 0.7f);
+    Biquad rumble1 = Biquad::lowpass(140, 0.7f), rumble2 = Biquad::lowpass(140, 0.7f);
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        if (i % 64 == 0) {
+            const float f = keyed({{0, f0}, {peak, f1}, {dur, f2}}, t);
+            band.tune(f, 4.0f);
+            body1.tune(f * 0.9f, 0.7f);
+            body2.tune(f * 0.9f, 0.7f);
+        }
+        // a swell that rises slowly and falls more slowly, with a flutter in it
+        const float u = t < peak ? t / peak : 1 - (t - peak) / (dur - peak);
+        const float swell = u * u * (3 - 2 * u);
+        const float flutter = 1 + 0.25f * static_cast<float>(std::sin(2 * kPi * 2.3 * t + 3 * u));
+        const float n = rng.bipolar();
+        b[i] += swell * (0.5f * flutter * band(n) + 0.8f * body2(body1(n)) + 1.5f * rumble2(rumble1(n)));
+    }
+    return b.finish(0.45f);
+}
+
+std::vector<float> knockDistant(Buf& b, Rng& rng) {
+    // someone knocking a floor or two away: only the low thud of the door comes through the walls
+    const int count = 2 + rng.below(3);
+    float t = 0.03f;
+    for (int k = 0; k < count; ++k) {
+        const float a = rng.range(0.7f, 1.0f);
+        b.tick(rng, t, Biquad::lowpass(400, 0.7f), 0.003f, 0.4f * a);
+        b.mode(t, rng.range(75, 90), 0.12f, 1.0f * a);
+        b.mode(t, rng.range(150, 175), 0.08f, 0.45f * a);
+        b.mode(t, rng.range(260, 300), 0.05f, 0.15f * a);
+        t += rng.range(0.28f, 0.45f);
+    }
+    return b.finish(0.6f);
+}
+
+std::vector<float> drip(Buf& b, Rng& rng) {
+    // a drop falling into standing water: a tiny splash and the plink of its bubble
+    b.tick(rng, 0.005f, Biquad::highpass(2500, 0.7f), 0.0005f, 0.2f);
+    bubble(b, 0.006f, rng.range(900, 1500), rng.range(8, 14), rng.range(0.025f, 0.045f), 1.0f);
+    bubble(b, 0.02f, rng.range(2000, 2800), rng.range(4, 8), 0.008f, 0.2f);
+    return b.finish(0.5f);
+}
+
 struct Recipe {
-    BuiltinClip clip;
-    std::function<std::vector<float>(Rng&)> make;
+    std::string name;
+    const char* description;
+    float seconds;  // the clip's length, known without making it
+    std::function<std::vector<float>(Buf&, Rng&)> make;
 };
 
 const std::vector<Recipe>& recipes() {
     static const std::vector<Recipe> r = [] {
         std::vector<Recipe> v;
-        const char* woodNames[] = {"footstep_wood_1", "footstep_wood_2", "footstep_wood_3",
-                                   "footstep_wood_4"};
-        const char* concreteNames[] = {"footstep_concrete_1", "footstep_concrete_2", "footstep_concrete_3",
-                                       "footstep_concrete_4"};
-        for (int k = 0; k < 4; ++k)
-            v.push_back({{woodNames[k], "a footstep on old floorboards"},
-                         [k](Rng& g) { return footstepWood(k + 1, g); }});
-        for (int k = 0; k < 4; ++k)
-            v.push_back({{concreteNames[k], "a footstep on bare concrete"},
-                         [k](Rng& g) { return footstepConcrete(k + 1, g); }});
-        v.push_back({{"jump", "push-off, a cloth whoosh and a breath"}, jump});
-        v.push_back({{"landing", "a heavy landing on both feet"}, landing});
-        v.push_back({{"door_unlock", "a key turning in a lock and the bolt sliding back"}, doorUnlock});
-        v.push_back({{"door_locked", "the handle of a locked door tried three times"}, doorLocked});
-        v.push_back({{"chain_rattle", "a heavy chain shaken"}, chainRattle});
-        v.push_back({{"pickup", "something picked up and put away"}, pickup});
-        v.push_back({{"paper", "a sheet of paper handled"}, paper});
-        v.push_back({{"camera_beep", "the handheld camera's double beep"}, cameraBeep});
-        v.push_back({{"scare_stinger", "the jump-scare hit"}, scareStinger});
-        v.push_back({{"ambience_loop", "a low room drone that loops"}, ambienceLoop});
-        v.push_back({{"door_creak", "an old hinge creaking"}, doorCreak});
-        v.push_back({{"knocks", "three knocks on a wooden door"}, knocks});
+        auto numbered = [&v](const std::string& stem, int count, const char* description, float seconds,
+                             std::vector<float> (*make)(Buf&, int, Rng&)) {
+            for (int k = 1; k <= count; ++k)
+                v.push_back({stem + std::to_string(k), description, seconds,
+                             [make, k](Buf& b, Rng& g) { return make(b, k, g); }});
+        };
+        numbered("footstep_wood_", 4, "a footstep on old floorboards", 0.34f, footstepWood);
+        numbered("footstep_concrete_", 4, "a footstep on bare concrete", 0.28f, footstepConcrete);
+        v.push_back({"jump", "push-off, a cloth whoosh and a breath", 0.45f, jump});
+        v.push_back({"landing", "a heavy landing on both feet", 0.6f, landing});
+        v.push_back({"door_unlock", "a key turning in a lock and the bolt sliding back", 1.1f, doorUnlock});
+        v.push_back({"door_locked", "the handle of a locked door tried three times", 1.8f, doorLocked});
+        v.push_back({"chain_rattle", "a heavy chain shaken", 1.6f, chainRattle});
+        v.push_back({"pickup", "something picked up and put away", 0.5f, pickup});
+        v.push_back({"paper", "a sheet of paper handled", 1.0f, paper});
+        v.push_back({"camera_beep", "the handheld camera's double beep", 0.3f, cameraBeep});
+        v.push_back({"scare_stinger", "the jump-scare hit", 2.8f, scareStinger});
+        v.push_back({"ambience_loop", "a low room drone that loops", 8.0f, ambienceLoop});
+        v.push_back({"door_creak", "an old hinge creaking", 1.4f, doorCreak});
+        v.push_back({"knocks", "three knocks on a wooden door", 1.1f, knocks});
+        numbered("footstep_water_", 4, "a footstep in shallow water", 0.45f, footstepWater);
+        numbered("creak_", 3, "the house settling: a beam or a board creaking", 1.6f, houseCreak);
+        v.push_back({"wind_gust_1", "wind pushing through a gap", 4.5f, windGust});
+        v.push_back({"wind_gust_2", "wind pushing through a gap", 3.5f, windGust});
+        v.push_back({"knock_distant_1", "knocking somewhere far off in the building", 1.6f, knockDistant});
+        v.push_back({"knock_distant_2", "knocking somewhere far off in the building", 1.6f, knockDistant});
+        numbered("drip_", 3, "a drop falling into standing water", 0.4f,
+                 [](Buf& b, int, Rng& g) { return drip(b, g); });
         return v;
     }();
     return r;
 }
+
+const Recipe* recipeOf(const std::string& name) {
+    for (auto& r : recipes())
+        if (name == r.name) return &r;
+    return nullptr;
+}
+
+std::atomic<long> synthesized{0};
 
 }  // namespace
 
@@ -613,25 +690,32 @@ const std::vector<BuiltinClip>& builtinClips() {
     static const std::vector<BuiltinClip> list = [] {
         std::vector<BuiltinClip> v;
         for (auto& r : recipes())
-            v.push_back(r.clip);
+            v.push_back({r.name.c_str(), r.description});
         return v;
     }();
     return list;
 }
 
 bool isBuiltinClip(const std::string& name) {
-    for (auto& r : recipes())
-        if (name == r.clip.name) return true;
-    return false;
+    return recipeOf(name) != nullptr;
+}
+
+size_t builtinClipFrames(const std::string& name) {
+    const Recipe* r = recipeOf(name);
+    return r ? Buf::at(r->seconds) : 0;
 }
 
 std::vector<float> synthesizeClip(const std::string& name) {
-    for (auto& r : recipes())
-        if (name == r.clip.name) {
-            Rng rng(seedOf(name));
-            return r.make(rng);
-        }
-    return {};
+    const Recipe* r = recipeOf(name);
+    if (!r) return {};
+    ++synthesized;
+    Rng rng(SoundRandom::seedOf(name));
+    Buf b(r->seconds);
+    return r->make(b, rng);
+}
+
+long synthesizedClipCount() {
+    return synthesized.load();
 }
 
 }  // namespace gloam

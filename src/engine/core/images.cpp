@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -25,7 +23,10 @@ void Bitmap::set(int x, int y, float r, float g, float b, float a) {
     p[3] = q(a);
 }
 
-bool decodeImage(const unsigned char* data, size_t size, Bitmap& out, std::string& error) {
+namespace {
+// The image's size from its header alone: false with `error` when it is no image stb reads, or
+// too large to be one of the game's.
+bool readImageHeader(const unsigned char* data, size_t size, int& w, int& h, std::string& error) {
     if (!data || size == 0) {
         error = "empty image data";
         return false;
@@ -34,7 +35,7 @@ bool decodeImage(const unsigned char* data, size_t size, Bitmap& out, std::strin
         error = "image data too large";
         return false;
     }
-    int w = 0, h = 0, comp = 0;
+    int comp = 0;
     if (!stbi_info_from_memory(data, int(size), &w, &h, &comp)) {
         const char* why = stbi_failure_reason();
         error = std::string("not a readable image: ") + (why ? why : "unknown format");
@@ -44,6 +45,24 @@ bool decodeImage(const unsigned char* data, size_t size, Bitmap& out, std::strin
         error = "image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too large";
         return false;
     }
+    return true;
+}
+
+// Decodes the image in `bytes` (only its header when `out` is null); errors name `path`.
+bool decodeFileBytes(const std::string& path, const std::string& bytes, Bitmap* out, std::string& error) {
+    auto data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::string why;
+    int w = 0, h = 0;
+    bool ok =
+        out ? decodeImage(data, bytes.size(), *out, why) : readImageHeader(data, bytes.size(), w, h, why);
+    if (!ok) error = path + ": " + why;
+    return ok;
+}
+}  // namespace
+
+bool decodeImage(const unsigned char* data, size_t size, Bitmap& out, std::string& error) {
+    int w = 0, h = 0, comp = 0;
+    if (!readImageHeader(data, size, w, h, error)) return false;
     unsigned char* px = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
     if (!px) {
         const char* why = stbi_failure_reason();
@@ -58,18 +77,11 @@ bool decodeImage(const unsigned char* data, size_t size, Bitmap& out, std::strin
 }
 
 bool loadImageFile(const std::string& path, Bitmap& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot open file";
-        return false;
-    }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::string why;
-    if (!decodeImage(bytes.data(), bytes.size(), out, why)) {
-        error = path + ": " + why;
-        return false;
-    }
-    return true;
+    std::string bytes;
+    FileRead r = readFileInFolder(path, bytes, error);
+    if (r == FileRead::Missing) error = path + ": cannot open file";
+    if (r != FileRead::Ok) return false;
+    return decodeFileBytes(path, bytes, &out, error);
 }
 
 bool writePng(const std::string& path, const Bitmap& image, std::string& error) {
@@ -354,35 +366,35 @@ bool generateImage(const std::string& name, Bitmap& out, int size) {
     return !out.empty();
 }
 
-std::vector<std::string> imageGeneratorNames() {
-    std::lock_guard<std::mutex> lock(registryMutex());
-    std::vector<std::string> names;
-    for (auto& [n, g] : generators())
-        names.push_back(n);
-    return names;
-}
-
 namespace {
-// <root>/<folder>/<name>.png when there is one, else the generated image.
+// <root>/<folder>/<name>.png when anything stands there, else the generated image. With `out`
+// null, only whether the image can be had: a file's header is read, nothing is painted.
 bool findImage(const std::string& root, const char* folder, const char* what, const std::string& name,
-               Bitmap& out, std::string& error) {
+               Bitmap* out, std::string& error) {
     if (!safeName(name)) {
         error = std::string("no ") + what + " named \"" + name + "\": a " + what +
                 " is named by its file name under " + root + "/" + folder;
         return false;
     }
-    std::filesystem::path file = std::filesystem::path(root) / folder / (name + ".png");
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) return loadImageFile(file.string(), out, error);
-    if (generateImage(name, out)) return true;
-    error = std::string("no ") + what + " named \"" + name + "\": no " + file.string() +
+    std::string file = std::string(folder) + "/" + name + ".png";
+    if (assetPresent(root, file)) {
+        std::string bytes;
+        if (readAssetFile(root, file, bytes, error) != FileRead::Ok) return false;
+        return decodeFileBytes(root + "/" + file, bytes, out, error);
+    }
+    if (out ? generateImage(name, *out) : hasImageGenerator(name)) return true;
+    error = std::string("no ") + what + " named \"" + name + "\": no " + root + "/" + file +
             " and no generated image of that name";
     return false;
 }
 }  // namespace
 
 bool loadTexture(const std::string& assetsRoot, const std::string& name, Bitmap& out, std::string& error) {
-    return findImage(assetsRoot, "textures", "texture", name, out, error);
+    return findImage(assetsRoot, "textures", "texture", name, &out, error);
+}
+
+bool checkTexture(const std::string& assetsRoot, const std::string& name, std::string& error) {
+    return findImage(assetsRoot, "textures", "texture", name, nullptr, error);
 }
 
 void registerSpriteProvider(Assets& assets) {
@@ -390,9 +402,11 @@ void registerSpriteProvider(Assets& assets) {
     assets.setProvider(AssetKind::Sprite,
                        [a](const std::string& name, std::string& error) -> std::shared_ptr<const Asset> {
                            Bitmap img;
-                           if (!findImage(a->root(), "sprites", "sprite", name, img, error)) return nullptr;
+                           if (!findImage(a->root(), "sprites", "sprite", name, &img, error)) return nullptr;
                            return std::make_shared<Sprite>(name, img.width, img.height, std::move(img.rgba));
                        });
+    assets.setTextureCheck(
+        [a](const std::string& name, std::string& error) { return checkTexture(a->root(), name, error); });
 }
 
 }  // namespace gloam

@@ -42,13 +42,17 @@ void registerImageGenerator(const std::string& name, ImageGenerator generator, i
 bool hasImageGenerator(const std::string& name);
 // The generated image, at its default size when `size` is 0. False when no generator has that name.
 bool generateImage(const std::string& name, Bitmap& out, int size = 0);
-std::vector<std::string> imageGeneratorNames();
 
-// A surface texture: <assetsRoot>/textures/<name>.png, else the generated image of that name.
+// A surface texture: <assetsRoot>/textures/<name>.png when anything stands there, else the
+// generated image of that name.
 bool loadTexture(const std::string& assetsRoot, const std::string& name, Bitmap& out, std::string& error);
+// Whether loadTexture would give an image, at the cost of a file's header: nothing is decoded
+// whole or painted.
+bool checkTexture(const std::string& assetsRoot, const std::string& name, std::string& error);
 
 // AssetKind::Sprite: <assets>/sprites/<name>.png, else a generated image by name ("white", "circle",
-// "ring", and whatever was registered).
+// "ring", and whatever was registered). It also gives the assets their texture check
+// (checkTexture), which the scene loader runs on every material's texture.
 void registerSpriteProvider(Assets& assets);
 
 }  // namespace gloam

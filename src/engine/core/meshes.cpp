@@ -472,31 +472,81 @@ std::shared_ptr<Mesh> makeBuiltinMesh(const std::string& name) {
     return m;
 }
 
-std::shared_ptr<Mesh> loadGltfMesh(const std::string& path, const std::string& name, std::string& error) {
+namespace {
+
+// The files a glTF file names (its buffers and images) are read through the assets' reader,
+// relative to the model's folder and held to the assets folder. A refusal fails the whole model,
+// also for an image, which a mesh would otherwise do without.
+struct GltfFiles {
+    std::string root;
+    std::string refused;  // the first refusal
+};
+
+bool readGltfFile(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+    auto& files = *static_cast<GltfFiles*>(user);
+    std::string bytes, why;
+    FileRead r = readAssetFile(files.root, path, bytes, why);
+    if (r != FileRead::Ok) {
+        if (r == FileRead::Refused && files.refused.empty()) files.refused = why;
+        if (err) *err += why + "\n";
+        return false;
+    }
+    out->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+// tinygltf's messages end each problem with a newline; ours are one line.
+std::string oneLine(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
+    for (char& c : s)
+        if (c == '\n' || c == '\r') c = ';';
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> loadGltfAsset(const std::string& root, const std::string& relative,
+                                    const std::string& name, std::string& error) {
+    const std::string path = root + "/" + relative;
+    std::string bytes;
+    if (readAssetFile(root, relative, bytes, error) != FileRead::Ok) return nullptr;
     tinygltf::Model model;
     tinygltf::TinyGLTF loader;
     // Meshes need no images: skip decoding them (and do not fail on a missing texture file).
     loader.SetImageLoader([](tinygltf::Image*, const int, std::string*, std::string*, int, int,
                              const unsigned char*, int, void*) { return true; },
                           nullptr);
+    GltfFiles files{root, {}};
+    tinygltf::FsCallbacks fs{};
+    // Every name is taken as it stands (no "~" or variables expanded) and tried in the model's
+    // folder only; the reader tells a missing file from a refused one.
+    fs.FileExists = [](const std::string&, void*) { return true; };
+    fs.ExpandFilePath = [](const std::string& p, void*) { return p; };
+    fs.ReadWholeFile = readGltfFile;
+    fs.WriteWholeFile = nullptr;
+    fs.user_data = &files;
+    loader.SetFsCallbacks(fs);
+    auto slash = relative.rfind('/');
+    const std::string base = slash == std::string::npos ? "" : relative.substr(0, slash);
     std::string err, warn;
     bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = path + ": no such file";
-        return nullptr;
-    }
     bool ok = false;
     try {
-        ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
-                    : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+        auto data = reinterpret_cast<const unsigned char*>(bytes.data());
+        ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, data, unsigned(bytes.size()), base)
+                    : loader.LoadASCIIFromString(&model, &err, &warn, bytes.data(), unsigned(bytes.size()),
+                                                 base);
     } catch (const std::exception& e) {
         err = e.what();
         ok = false;
     }
+    if (!files.refused.empty()) {
+        error = path + ": " + files.refused;
+        return nullptr;
+    }
     if (!ok) {
-        while (!err.empty() && (err.back() == '\n' || err.back() == '\r'))
-            err.pop_back();
+        err = oneLine(err);
         error = path + ": not a readable glTF file: " + (err.empty() ? "unknown error" : err);
         return nullptr;
     }
@@ -560,6 +610,12 @@ std::shared_ptr<Mesh> loadGltfMesh(const std::string& path, const std::string& n
     return mesh;
 }
 
+std::shared_ptr<Mesh> loadGltfMesh(const std::string& path, const std::string& name, std::string& error) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return loadGltfAsset(".", path, name, error);
+    return loadGltfAsset(slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1), name, error);
+}
+
 void registerMeshProvider(Assets& assets) {
     Assets* a = &assets;
     assets.setProvider(
@@ -584,7 +640,7 @@ void registerMeshProvider(Assets& assets) {
                 error = "mesh \"" + name + "\": a model is named by its path under " + a->root() + "/models";
                 return nullptr;
             }
-            return loadGltfMesh((std::filesystem::path(a->root()) / "models" / rel).string(), name, error);
+            return loadGltfAsset(a->root(), "models/" + rel.string(), name, error);
         });
 }
 

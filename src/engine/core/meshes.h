@@ -26,8 +26,13 @@ bool isBuiltinMesh(const std::string& name);
 
 // Every triangle of every primitive of a glTF file (.gltf or .glb) with the node transforms of its
 // default scene applied, converted to our coordinates. Null with `error` naming the file and the
-// problem when the file cannot be read or holds no triangles.
+// problem when the file cannot be read or holds no triangles. The files it names (buffers, images)
+// must lie in its folder or below.
 std::shared_ptr<Mesh> loadGltfMesh(const std::string& path, const std::string& name, std::string& error);
+// The same for <root>/<relative>, a model of the assets folder `root`: the files it names may lie
+// anywhere in that folder, never outside it (see readAssetFile).
+std::shared_ptr<Mesh> loadGltfAsset(const std::string& root, const std::string& relative,
+                                    const std::string& name, std::string& error);
 
 // Recomputes boundsMin and boundsMax from the positions.
 void computeBounds(Mesh& mesh);

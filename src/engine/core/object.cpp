@@ -178,7 +178,6 @@ void Transform::lookAt(Vector3 target, Vector3 worldUp) {
     setRotation(Quaternion::lookRotation(dir, worldUp));
 }
 
-void Transform::rotate(Vector3 e) { setLocalRotation(localRotation_ * Quaternion::euler(e)); }
 
 void Transform::setParent(Transform* p, bool worldPositionStays) {
     if (p == parent_) return;
@@ -226,12 +225,6 @@ Transform* Transform::find(std::string_view path) const {
         path = path.substr(slash + 1);
     }
     return const_cast<Transform*>(cur);
-}
-
-int Transform::siblingIndex() const {
-    if (!parent_) return 0;
-    auto& ch = parent_->children_;
-    return int(std::find(ch.begin(), ch.end(), this) - ch.begin());
 }
 
 // ---- Script ----

@@ -7,16 +7,23 @@ namespace gloam {
 
 // ---- log ----
 
+void MemoryLog::keep(std::vector<std::string>& lines, const std::string& line) const {
+    if (lines.size() >= keep_) lines.erase(lines.begin(), lines.begin() + static_cast<long>(keep_ / 2));
+    lines.push_back(line);
+}
+
 void MemoryLog::info(const std::string& line) {
     if (echo_) std::fprintf(stdout, "%s\n", line.c_str());
-    if (info_.size() >= keep_) info_.erase(info_.begin(), info_.begin() + static_cast<long>(keep_ / 2));
-    info_.push_back(line);
+    keep(info_, line);
+}
+
+void MemoryLog::trace(const std::string& line) {
+    keep(info_, line);
 }
 
 void MemoryLog::error(const std::string& line) {
     if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
-    if (errors_.size() >= keep_) errors_.erase(errors_.begin(), errors_.begin() + static_cast<long>(keep_ / 2));
-    errors_.push_back(line);
+    keep(errors_, line);
 }
 
 // ---- sequences ----

@@ -73,6 +73,7 @@ class MemoryLog : public Log {
 public:
     void info(const std::string& line) override;
     void error(const std::string& line) override;
+    void trace(const std::string& line) override;
     const std::vector<std::string>& infoLines() const { return info_; }
     const std::vector<std::string>& errorLines() const { return errors_; }
     void clear() {
@@ -84,6 +85,7 @@ public:
     void setKeep(size_t n) { keep_ = n; }
 
 private:
+    void keep(std::vector<std::string>& lines, const std::string& line) const;
     std::vector<std::string> info_, errors_;
     bool echo_ = false;
     size_t keep_ = 100000;

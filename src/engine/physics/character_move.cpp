@@ -26,32 +26,6 @@ struct PhysicsWorld::Sweep {
 
 namespace {
 
-struct CapsuleSweep : btCollisionWorld::ConvexResultCallback {
-    const PhysicsWorld& world;
-    const btCollisionObject* self;
-    const Collider* own;
-    const btCollisionObject* hitObject = nullptr;
-    int child = -1;
-    btVector3 normal{0, 0, 0}, point{0, 0, 0};
-
-    CapsuleSweep(const PhysicsWorld& w, const btCollisionObject* s, const Collider* c)
-        : world(w), self(s), own(c) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return world.acceptsQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, own,
-                                  false);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        hitObject = r.m_hitCollisionObject;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : hitObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        point = r.m_hitPointLocal;
-        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return r.m_hitFraction;
-    }
-};
-
 // The deepest contact of the capsule where it stands, within a distance.
 struct PenetrationProbe : btCollisionWorld::ContactResultCallback {
     const PhysicsWorld& world;
@@ -94,18 +68,19 @@ PhysicsWorld::Sweep PhysicsWorld::sweepCapsule(ColliderRec& r, const btConvexSha
     const btVector3 dir = delta / len;
     // Swept a gap further than asked, so that what lies within the gap ahead stops the capsule too.
     const btScalar reach = len + gap;
-    CapsuleSweep cb(*this, r.object.get(), r.c);
+    const btVector3 end = from + dir * reach;
+    QuerySweep cb(*this, from, end, r.object.get(), r.c, false);
     dynamics_->convexSweepTest(&shape, btTransform(btQuaternion::getIdentity(), from),
-                               btTransform(btQuaternion::getIdentity(), from + dir * reach), cb, 0);
-    if (!cb.hitObject) {
+                               btTransform(btQuaternion::getIdentity(), end), cb, 0);
+    if (!cb.m_hitCollisionObject) {
         s.moved = len;
         return s;
     }
     s.hit = true;
-    s.obj = cb.hitObject;
+    s.obj = cb.m_hitCollisionObject;
     s.child = cb.child;
-    s.point = cb.point;
-    s.normal = cb.normal.length2() > 1e-12f ? cb.normal.normalized() : -dir;
+    s.point = cb.m_hitPointWorld;
+    s.normal = cb.m_hitNormalWorld.length2() > 1e-12f ? cb.m_hitNormalWorld.normalized() : -dir;
     if (s.normal.dot(dir) > 0) s.normal = -s.normal;
     // Stop short so that the capsule keeps `gap` from the surface along its normal.
     const btScalar into = std::max<btScalar>(-dir.dot(s.normal), 0.2f);

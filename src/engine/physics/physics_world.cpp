@@ -876,57 +876,40 @@ void PhysicsWorld::setVelocity(BulletRigidbody& rb, Vector3 v) {
 
 // ---- queries ----
 
+QuerySweep::QuerySweep(const PhysicsWorld& w, const btVector3& from, const btVector3& to,
+                       const btCollisionObject* s, const Collider* ig, bool trig)
+    : ClosestConvexResultCallback(from, to), world(w), self(s), ignore(ig), triggers(trig) {}
+
+bool QuerySweep::needsCollision(btBroadphaseProxy* proxy) const {
+    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!world.acceptsQuery(obj, self, ignore, triggers)) return false;
+    return !skip || std::find(skip->begin(), skip->end(), obj) == skip->end();
+}
+
+btScalar QuerySweep::addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) {
+    if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+}
+
 namespace {
 
-struct QuerySweep : btCollisionWorld::ConvexResultCallback {
-    const PhysicsWorld& world;
-    const btCollisionObject* self;
-    const Collider* ignore;
-    bool triggers;
-    const std::vector<const btCollisionObject*>* skip = nullptr;
-    const btCollisionObject* hitObject = nullptr;
-    int child = -1;
-    btVector3 normal{0, 0, 0}, point{0, 0, 0};
-
-    QuerySweep(const PhysicsWorld& w, const btCollisionObject* s, const Collider* ig, bool trig)
-        : world(w), self(s), ignore(ig), triggers(trig) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!world.acceptsQuery(obj, self, ignore, triggers)) return false;
-        return !skip || std::find(skip->begin(), skip->end(), obj) == skip->end();
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        hitObject = r.m_hitCollisionObject;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : hitObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        point = r.m_hitPointLocal;
-        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return r.m_hitFraction;
-    }
-};
-
-struct QueryRay : btCollisionWorld::RayResultCallback {
+struct QueryRay : btCollisionWorld::ClosestRayResultCallback {
     const PhysicsWorld& world;
     const Collider* ignore;
     bool triggers;
-    btVector3 normal{0, 0, 0};
     int child = -1;
 
-    QueryRay(const PhysicsWorld& w, const Collider* ig, bool trig) : world(w), ignore(ig), triggers(trig) {}
+    QueryRay(const PhysicsWorld& w, const btVector3& from, const btVector3& to, const Collider* ig, bool trig)
+        : ClosestRayResultCallback(from, to), world(w), ignore(ig), triggers(trig) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return world.acceptsQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), nullptr,
                                   ignore, triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return r.m_hitFraction;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
 };
 
@@ -975,17 +958,17 @@ bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, f
     StartOverlaps overlaps(*this, ignore, hitTriggers);
     dynamics_->contactTest(&probe, overlaps);
 
-    QuerySweep cb(*this, &probe, ignore, hitTriggers);
+    QuerySweep cb(*this, from.getOrigin(), to.getOrigin(), &probe, ignore, hitTriggers);
     cb.skip = &overlaps.found;
     dynamics_->convexSweepTest(&sphere, from, to, cb, 0);
-    if (!cb.hitObject) return false;
-    btVector3 n = cb.normal;
+    if (!cb.m_hitCollisionObject) return false;
+    btVector3 n = cb.m_hitNormalWorld;
     if (n.dot(toBt(dir)) > 0) n = -n;
     if (n.length2() > 0) n.normalize();
-    hit.point = fromBt(cb.point);
+    hit.point = fromBt(cb.m_hitPointWorld);
     hit.normal = fromBt(n);
     hit.distance = static_cast<float>(cb.m_closestHitFraction) * maxDistance;
-    hit.collider = colliderOf(cb.hitObject, cb.child);
+    hit.collider = colliderOf(cb.m_hitCollisionObject, cb.child);
     return hit.collider != nullptr;
 }
 
@@ -996,10 +979,10 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, float maxDistance,
     maxDistance = std::min(maxDistance, kMaxQueryDistance);
     sync(false);
     const btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
-    QueryRay cb(*this, ignore, hitTriggers);
+    QueryRay cb(*this, from, to, ignore, hitTriggers);
     dynamics_->rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
-    btVector3 n = cb.normal;
+    btVector3 n = cb.m_hitNormalWorld;
     if (n.length2() > 0) n.normalize();
     hit.distance = static_cast<float>(cb.m_closestHitFraction) * maxDistance;
     hit.point = origin + dir * hit.distance;

@@ -149,8 +149,6 @@ class PhysicsWorld {
     Collider* colliderOf(const btCollisionObject* obj, int childIndex) const;
     ColliderRec* recOf(const btCollisionObject* obj) const;
 
-    btDiscreteDynamicsWorld& bullet() { return *dynamics_; }
-
   private:
     struct Pair {
         std::uint64_t volumeId, otherId;
@@ -206,6 +204,23 @@ class PhysicsWorld {
     std::vector<Pair> pairs_;  // sorted
     std::uint64_t nextId_ = 1;
     bool structureDirty_ = false;
+};
+
+// The closest hit of a convex shape swept through the world among the objects a query takes
+// (`acceptsQuery`; `self` is the shape's own object) and not in `skip`, with the part of a compound
+// or the triangle of a mesh that it met.
+struct QuerySweep : btCollisionWorld::ClosestConvexResultCallback {
+    const PhysicsWorld& world;
+    const btCollisionObject* self;
+    const Collider* ignore;
+    bool triggers;
+    const std::vector<const btCollisionObject*>* skip = nullptr;
+    int child = -1;
+
+    QuerySweep(const PhysicsWorld& w, const btVector3& from, const btVector3& to, const btCollisionObject* s,
+               const Collider* ig, bool trig);
+    bool needsCollision(btBroadphaseProxy* proxy) const override;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override;
 };
 
 }  // namespace gloam

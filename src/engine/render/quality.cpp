@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+
+#include "engine/core/assets.h"
 
 namespace gloam {
 
@@ -25,14 +25,9 @@ std::vector<QualityLevel> defaultQualityLevels() {
 }
 
 std::vector<QualityLevel> loadQualityLevels(const std::string& path, std::string& error) {
-    std::ifstream f(path);
-    if (!f) {
-        error = path + ": cannot open file";
-        return defaultQualityLevels();
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(ss.str(), nullptr, false);
+    std::string text;
+    if (readFileInFolder(path, text, error) != FileRead::Ok) return defaultQualityLevels();
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         error = path + ": not valid JSON";
         return defaultQualityLevels();

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
+
+#include "platform/render.h"
 
 namespace gloam {
 
@@ -12,8 +12,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kMaxDepth = 64;         // objects nested deeper than this are refused
-constexpr int kMaxPrefabDepth = 16;   // prefabs inside prefabs
+constexpr int kMaxDepth = 64;        // objects nested deeper than this are refused
+constexpr int kMaxPrefabDepth = 16;  // prefabs inside prefabs
 
 void lineColumn(const std::string& text, size_t byte, size_t& line, size_t& col) {
     line = 1;
@@ -30,15 +30,22 @@ void lineColumn(const std::string& text, size_t byte, size_t& line, size_t& col)
 
 std::string kindName(const json& v) {
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "true or false";
-        case json::value_t::string: return "a text";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "true or false";
+        case json::value_t::string:
+            return "a text";
         case json::value_t::number_integer:
         case json::value_t::number_unsigned:
-        case json::value_t::number_float: return "a number";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        default: return "something else";
+        case json::value_t::number_float:
+            return "a number";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
@@ -65,46 +72,48 @@ std::unique_ptr<json> parseJson(const std::string& text, const std::string& what
     }
 }
 
-std::unique_ptr<json> readJsonFile(const std::string& path, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot be read";
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return parseJson(ss.str(), path, error);
+std::unique_ptr<json> readJsonAsset(const std::string& root, const std::string& relative,
+                                    std::string& error) {
+    std::string text;
+    if (readAssetFile(root, relative, text, error) != FileRead::Ok) return nullptr;
+    return parseJson(text, root + "/" + relative, error);
 }
 
-// ---- specs: the scene with its prefabs expanded ----
+std::unique_ptr<json> readJsonFile(const std::string& path, std::string& error) {
+    std::string text;
+    if (readFileInFolder(path, text, error) != FileRead::Ok) return nullptr;
+    return parseJson(text, path, error);
+}
+
+// ---- descriptions: the scene with its prefabs expanded ----
 
 struct Scoped {
     json value;
     std::string scope;  // where references in the value are looked up first
 };
 
-struct ComponentSpec {
+struct ComponentDescription {
     std::string type;
     std::vector<std::pair<std::string, Scoped>> fields;  // in file order; a later one overrides
     std::string scope;
 };
 
-struct ObjectSpec {
-    std::string id;     // full id ("key1/prompt"), or empty
-    std::string local;  // id as written in its file
+struct ObjectDescription {
+    std::string id;                    // full id ("key1/prompt"), or empty
+    std::string local;                 // id as written in its file
     std::vector<std::string> aliases;  // a prefab root also answers to its id inside the prefab
     std::string parentId;              // built under this object instead (a prompt on the HUD)
     std::string name = "GameObject";
     std::string tag = "Untagged";
     bool active = true;
     json position, rotation, scale, rect;
-    std::vector<ComponentSpec> components;
-    std::vector<ObjectSpec> children;
+    std::vector<ComponentDescription> components;
+    std::vector<ObjectDescription> children;
     std::string scope;
 };
 
 struct SceneLoader::Plan {
-    std::vector<ObjectSpec> roots;
+    std::vector<ObjectDescription> roots;
 };
 
 struct Deferred {
@@ -132,10 +141,11 @@ struct SceneLoader::Impl {
     };
     std::vector<Reparent> reparent;
     std::vector<std::pair<Component*, std::string>> built;  // component and its object path
+    std::shared_ptr<const TextTable> texts;
 
     // incremental building
     struct Pending {
-        const ObjectSpec* plan;
+        const ObjectDescription* plan;
         Transform* parent;
         std::string path;
         GameObject** slot;
@@ -158,13 +168,14 @@ struct SceneLoader::Impl {
         if (auto it = prefabCache.find(name); it != prefabCache.end()) return it->second;
         bool safe = !name.empty() && name.find("..") == std::string::npos && name[0] != '/';
         for (char c : name)
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '/')) safe = false;
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '/'))
+                safe = false;
         if (!safe) {
             problem(path, "prefab \"" + name + "\": not a prefab name");
             return nullptr;
         }
         std::string err;
-        auto doc = readJsonFile(assets + "/prefabs/" + name + ".json", err);
+        auto doc = readJsonAsset(assets, "prefabs/" + name + ".json", err);
         if (!doc) {
             problem(path, "prefab \"" + name + "\": " + err);
             prefabCache[name] = nullptr;
@@ -175,24 +186,30 @@ struct SceneLoader::Impl {
         return p;
     }
 
-    static bool isObject(const json& j) { return j.is_object(); }
-
-    void applyObjectProps(ObjectSpec& o, const json& j, const std::string& path) {
+    void applyObjectProps(ObjectDescription& o, const json& j, const std::string& path) {
         if (j.contains("name")) {
-            if (j["name"].is_string()) o.name = j["name"].get<std::string>();
-            else problem(path, "name: expected a text, got " + kindName(j["name"]));
+            if (j["name"].is_string())
+                o.name = j["name"].get<std::string>();
+            else
+                problem(path, "name: expected a text, got " + kindName(j["name"]));
         }
         if (j.contains("tag")) {
-            if (j["tag"].is_string()) o.tag = j["tag"].get<std::string>();
-            else problem(path, "tag: expected a text, got " + kindName(j["tag"]));
+            if (j["tag"].is_string())
+                o.tag = j["tag"].get<std::string>();
+            else
+                problem(path, "tag: expected a text, got " + kindName(j["tag"]));
         }
         if (j.contains("active")) {
-            if (j["active"].is_boolean()) o.active = j["active"].get<bool>();
-            else problem(path, "active: expected true or false, got " + kindName(j["active"]));
+            if (j["active"].is_boolean())
+                o.active = j["active"].get<bool>();
+            else
+                problem(path, "active: expected true or false, got " + kindName(j["active"]));
         }
         if (j.contains("parent")) {
-            if (j["parent"].is_string()) o.parentId = j["parent"].get<std::string>();
-            else problem(path, "parent: expected an object id, got " + kindName(j["parent"]));
+            if (j["parent"].is_string())
+                o.parentId = j["parent"].get<std::string>();
+            else
+                problem(path, "parent: expected an object id, got " + kindName(j["parent"]));
         }
         if (j.contains("position")) o.position = j["position"];
         if (j.contains("rotation")) o.rotation = j["rotation"];
@@ -200,13 +217,15 @@ struct SceneLoader::Impl {
         if (j.contains("rect")) {
             if (!o.rect.is_object()) o.rect = json::object();
             if (j["rect"].is_object())
-                for (auto& [k, v] : j["rect"].items()) o.rect[k] = v;
+                for (auto& [k, v] : j["rect"].items())
+                    o.rect[k] = v;
             else
                 problem(path, "rect: expected an object, got " + kindName(j["rect"]));
         }
     }
 
-    void addComponents(ObjectSpec& o, const json& list, const std::string& scope, const std::string& path) {
+    void addComponents(ObjectDescription& o, const json& list, const std::string& scope,
+                       const std::string& path) {
         if (!list.is_array()) {
             problem(path, "components: expected a list, got " + kindName(list));
             return;
@@ -216,12 +235,12 @@ struct SceneLoader::Impl {
                 problem(path, "components: each component needs a \"type\" text");
                 continue;
             }
-            ComponentSpec cs;
-            cs.type = c["type"].get<std::string>();
-            cs.scope = scope;
+            ComponentDescription comp;
+            comp.type = c["type"].get<std::string>();
+            comp.scope = scope;
             for (auto& [k, v] : c.items())
-                if (k != "type") cs.fields.push_back({k, Scoped{v, scope}});
-            o.components.push_back(std::move(cs));
+                if (k != "type") comp.fields.push_back({k, Scoped{v, scope}});
+            o.components.push_back(std::move(comp));
         }
     }
 
@@ -229,15 +248,29 @@ struct SceneLoader::Impl {
         return path.empty() ? name : path + "/" + name;
     }
 
-    ObjectSpec* findLocal(ObjectSpec& o, const std::string& local) {
+    ObjectDescription* findLocal(ObjectDescription& o, const std::string& local) {
         if (o.local == local) return &o;
         for (auto& ch : o.children)
             if (auto* f = findLocal(ch, local)) return f;
         return nullptr;
     }
 
-    bool expand(const json& j, const std::string& scope, const std::string& parentPath, int depth, int prefabDepth,
-                ObjectSpec& out) {
+    void expandChildren(const json& j, const std::string& scope, const std::string& here, int depth,
+                        int prefabDepth, ObjectDescription& out) {
+        if (!j.contains("children")) return;
+        if (!j["children"].is_array()) {
+            problem(here, "children: expected a list, got " + kindName(j["children"]));
+            return;
+        }
+        for (auto& c : j["children"]) {
+            ObjectDescription child;
+            if (expand(c, scope, here, depth + 1, prefabDepth, child))
+                out.children.push_back(std::move(child));
+        }
+    }
+
+    bool expand(const json& j, const std::string& scope, const std::string& parentPath, int depth,
+                int prefabDepth, ObjectDescription& out) {
         if (depth > kMaxDepth) {
             problem(parentPath, "objects nested more than " + std::to_string(kMaxDepth) + " deep");
             return false;
@@ -248,8 +281,10 @@ struct SceneLoader::Impl {
         }
         std::string local;
         if (j.contains("id")) {
-            if (j["id"].is_string()) local = j["id"].get<std::string>();
-            else problem(parentPath, "id: expected a text, got " + kindName(j["id"]));
+            if (j["id"].is_string())
+                local = j["id"].get<std::string>();
+            else
+                problem(parentPath, "id: expected a text, got " + kindName(j["id"]));
         }
         if (j.contains("prefab")) {
             if (!j["prefab"].is_string()) {
@@ -257,9 +292,9 @@ struct SceneLoader::Impl {
                 return false;
             }
             std::string name = j["prefab"].get<std::string>();
-            std::string here = join(parentPath, j.contains("name") && j["name"].is_string()
-                                                    ? j["name"].get<std::string>()
-                                                    : name);
+            std::string here =
+                join(parentPath,
+                     j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : name);
             if (prefabDepth >= kMaxPrefabDepth) {
                 problem(here, "prefab \"" + name + "\" nested more than " + std::to_string(kMaxPrefabDepth) +
                                   " deep (does it contain itself?)");
@@ -282,14 +317,15 @@ struct SceneLoader::Impl {
                     problem(here, "objects: expected an object of local ids");
                 } else {
                     for (auto& [lid, props] : j["objects"].items()) {
-                        ObjectSpec* t = findLocal(out, lid);
+                        ObjectDescription* t = findLocal(out, lid);
                         // the root's own local id is replaced by the instance's; look below it
                         if (!t) {
                             for (auto& ch : out.children)
                                 if ((t = findLocal(ch, lid))) break;
                         }
                         if (!t) {
-                            problem(here, "objects: no object with local id \"" + lid + "\" in prefab \"" + name + "\"");
+                            problem(here, "objects: no object with local id \"" + lid + "\" in prefab \"" +
+                                              name + "\"");
                             continue;
                         }
                         if (!props.is_object()) {
@@ -317,68 +353,52 @@ struct SceneLoader::Impl {
                             continue;
                         }
                         std::string type = rest.substr(0, dot), field = rest.substr(dot + 1);
-                        ObjectSpec* t = &out;
+                        ObjectDescription* t = &out;
                         if (!lid.empty()) {
                             t = nullptr;
                             for (auto& ch : out.children)
                                 if ((t = findLocal(ch, lid))) break;
                         }
                         if (!t) {
-                            problem(here, "set: no object with local id \"" + lid + "\" in prefab \"" + name + "\"");
+                            problem(here, "set: no object with local id \"" + lid + "\" in prefab \"" + name +
+                                              "\"");
                             continue;
                         }
-                        ComponentSpec* cs = nullptr;
+                        ComponentDescription* comp = nullptr;
                         for (auto& c : t->components)
                             if (c.type == type) {
-                                cs = &c;
+                                comp = &c;
                                 break;
                             }
-                        if (!cs) {
+                        if (!comp) {
                             problem(join(here, t->name), "set: the object has no " + type + " component");
                             continue;
                         }
-                        cs->fields.push_back({field, Scoped{v, scope}});
+                        comp->fields.push_back({field, Scoped{v, scope}});
                     }
                 }
             }
-            if (j.contains("children")) {
-                if (!j["children"].is_array()) {
-                    problem(here, "children: expected a list, got " + kindName(j["children"]));
-                } else {
-                    for (auto& c : j["children"]) {
-                        ObjectSpec child;
-                        if (expand(c, scope, here, depth + 1, prefabDepth, child)) out.children.push_back(std::move(child));
-                    }
-                }
-            }
+            expandChildren(j, scope, here, depth, prefabDepth, out);
             return true;
         }
         out.local = local;
         out.id = local.empty() ? "" : scope + local;
         out.scope = scope;
-        applyObjectProps(out, j, join(parentPath, j.contains("name") && j["name"].is_string()
-                                                      ? j["name"].get<std::string>()
-                                                      : "GameObject"));
+        applyObjectProps(
+            out, j,
+            join(parentPath,
+                 j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "GameObject"));
         std::string here = join(parentPath, out.name);
         for (auto& item : j.items()) {
             const std::string& k = item.key();
-            static const char* known[] = {"id", "name", "tag", "active", "position", "rotation", "scale",
-                                          "rect", "components", "children", "comment", "parent"};
+            static const char* known[] = {"id",    "name", "tag",        "active",   "position", "rotation",
+                                          "scale", "rect", "components", "children", "comment",  "parent"};
             if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) ==
                 std::end(known))
                 problem(here, "unknown object property \"" + k + "\"");
         }
         if (j.contains("components")) addComponents(out, j["components"], scope, here);
-        if (j.contains("children")) {
-            if (!j["children"].is_array()) {
-                problem(here, "children: expected a list, got " + kindName(j["children"]));
-            } else {
-                for (auto& c : j["children"]) {
-                    ObjectSpec child;
-                    if (expand(c, scope, here, depth + 1, prefabDepth, child)) out.children.push_back(std::move(child));
-                }
-            }
-        }
+        expandChildren(j, scope, here, depth, prefabDepth, out);
         return true;
     }
 
@@ -429,8 +449,8 @@ struct SceneLoader::Impl {
         return true;
     }
 
-    void setValue(void* ptr, const TypeDesc& t, const json& v, const std::string& scope, const std::string& where,
-                  int depth = 0) {
+    void setValue(void* ptr, const TypeDesc& t, const json& v, const std::string& scope,
+                  const std::string& where, int depth = 0) {
         auto bad = [&](const std::string& expected) {
             problems.push_back(where + ": expected " + expected + ", got " + kindName(v));
         };
@@ -510,7 +530,8 @@ struct SceneLoader::Impl {
                     problems.push_back(where + ": " + t.name + " \"" + v.get<std::string>() + "\": " + err);
                     return;
                 }
-                if (!t.bindAsset(ptr, a)) problems.push_back(where + ": \"" + v.get<std::string>() + "\" is not a " + t.name);
+                if (!t.bindAsset(ptr, a))
+                    problems.push_back(where + ": \"" + v.get<std::string>() + "\" is not a " + t.name);
                 return;
             }
             case ValueKind::Event: {
@@ -519,10 +540,12 @@ struct SceneLoader::Impl {
                 ev.bindings().clear();
                 ev.bindings().reserve(v.size());
                 for (auto& b : v) {
-                    if (!b.is_object() || !b.contains("target") || !b["target"].is_string() || !b.contains("call") ||
-                        !b["call"].is_string() || (b.contains("arg") && !b["arg"].is_string())) {
-                        problems.push_back(where + ": each binding needs \"target\" (an id) and \"call\" (Type.Op), "
-                                                   "and an optional text \"arg\"");
+                    if (!b.is_object() || !b.contains("target") || !b["target"].is_string() ||
+                        !b.contains("call") || !b["call"].is_string() ||
+                        (b.contains("arg") && !b["arg"].is_string())) {
+                        problems.push_back(where +
+                                           ": each binding needs \"target\" (an id) and \"call\" (Type.Op), "
+                                           "and an optional text \"arg\"");
                         continue;
                     }
                     ev.bindings().push_back({b["target"].get<std::string>(), b["call"].get<std::string>(),
@@ -535,9 +558,11 @@ struct SceneLoader::Impl {
             case ValueKind::List: {
                 if (!v.is_array()) return bad("a list");
                 t.listClear(ptr);
-                for (size_t i = 0; i < v.size(); ++i) t.listAppend(ptr);
                 for (size_t i = 0; i < v.size(); ++i)
-                    setValue(t.listAt(ptr, i), *t.element, v[i], scope, where + "[" + std::to_string(i) + "]", depth + 1);
+                    t.listAppend(ptr);
+                for (size_t i = 0; i < v.size(); ++i)
+                    setValue(t.listAt(ptr, i), *t.element, v[i], scope, where + "[" + std::to_string(i) + "]",
+                             depth + 1);
                 return;
             }
             case ValueKind::Struct: {
@@ -572,7 +597,7 @@ struct SceneLoader::Impl {
 
     // ---- building ----
 
-    void placeTransform(GameObject& go, const ObjectSpec& o, const std::string& path) {
+    void placeTransform(GameObject& go, const ObjectDescription& o, const std::string& path) {
         Transform& t = go.transform();
         float f[4];
         size_t got = 0;
@@ -586,21 +611,27 @@ struct SceneLoader::Impl {
                                : k == "sizeDelta"        ? &r.sizeDelta
                                                          : nullptr;
                 if (k == "anchor") {
-                    if (floats(v, 2, f)) r.anchorMin = r.anchorMax = {f[0], f[1]};
-                    else problem(path, "rect.anchor: expected a list of 2 numbers");
+                    if (floats(v, 2, f))
+                        r.anchorMin = r.anchorMax = {f[0], f[1]};
+                    else
+                        problem(path, "rect.anchor: expected a list of 2 numbers");
                     continue;
                 }
                 if (!dst) {
                     problem(path, "rect." + k + ": unknown rect property");
                     continue;
                 }
-                if (floats(v, 2, f)) *dst = {f[0], f[1]};
-                else problem(path, "rect." + k + ": expected a list of 2 numbers");
+                if (floats(v, 2, f))
+                    *dst = {f[0], f[1]};
+                else
+                    problem(path, "rect." + k + ": expected a list of 2 numbers");
             }
         }
         if (!o.position.is_null()) {
-            if (floats(o.position, 3, f)) t.setLocalPosition({f[0], f[1], f[2]});
-            else problem(path, "position: expected a list of 3 numbers");
+            if (floats(o.position, 3, f))
+                t.setLocalPosition({f[0], f[1], f[2]});
+            else
+                problem(path, "position: expected a list of 3 numbers");
         }
         if (!o.rotation.is_null()) {
             if (floats(o.rotation, 4, f, &got) && got >= 3)
@@ -610,39 +641,45 @@ struct SceneLoader::Impl {
                 problem(path, "rotation: expected a list of 3 angles or 4 components");
         }
         if (!o.scale.is_null()) {
-            if (floats(o.scale, 3, f)) t.setLocalScale({f[0], f[1], f[2]});
-            else problem(path, "scale: expected a list of 3 numbers");
+            if (floats(o.scale, 3, f))
+                t.setLocalScale({f[0], f[1], f[2]});
+            else
+                problem(path, "scale: expected a list of 3 numbers");
         }
     }
 
     static void mergeInto(json& into, const json& later, int depth = 0) {
         if (into.is_object() && later.is_object() && depth < kMaxDepth) {
             for (auto& [k, v] : later.items()) {
-                if (into.contains(k)) mergeInto(into[k], v, depth + 1);
-                else into[k] = v;
+                if (into.contains(k))
+                    mergeInto(into[k], v, depth + 1);
+                else
+                    into[k] = v;
             }
             return;
         }
         into = later;
     }
 
-    GameObject* buildOne(const ObjectSpec& o, Transform* parent, const std::string& path) {
+    GameObject* buildOne(const ObjectDescription& o, Transform* parent, const std::string& path) {
         GameObject& go = world.createObject(o.name, parent);
         go.setTag(o.tag);
         go.setActive(o.active);
         go.engineState().id = o.id;
         if (!o.parentId.empty()) reparent.push_back({&go, o.parentId, o.scope, path});
         if (!o.id.empty()) {
-            if (ids.count(o.id)) problem(path, "id \"" + o.id + "\" is used twice");
-            else ids[o.id] = &go;
+            if (ids.count(o.id))
+                problem(path, "id \"" + o.id + "\" is used twice");
+            else
+                ids[o.id] = &go;
         }
         for (auto& a : o.aliases)
             if (!ids.count(a)) ids[a] = &go;
         placeTransform(go, o, path);
-        for (auto& cs : o.components) {
-            const ComponentType* ct = world.types().find(cs.type);
+        for (auto& comp : o.components) {
+            const ComponentType* ct = world.types().find(comp.type);
             if (!ct) {
-                problem(path, cs.type + ": unknown component type");
+                problem(path, comp.type + ": unknown component type");
                 continue;
             }
             Component* c = nullptr;
@@ -659,7 +696,7 @@ struct SceneLoader::Impl {
             // once, from the values merged: objects key by key, anything else the last one wins.
             // Setting a list or an event twice would leave pending references in the first fill.
             std::vector<std::pair<std::string, Scoped>> merged;
-            for (auto& [fname, sv] : cs.fields) {
+            for (auto& [fname, sv] : comp.fields) {
                 auto it = std::find_if(merged.begin(), merged.end(),
                                        [&name = fname](auto& m) { return m.first == name; });
                 if (it == merged.end()) {
@@ -670,15 +707,22 @@ struct SceneLoader::Impl {
                 it->second.scope = sv.scope;
             }
             for (auto& [fname, sv] : merged) {
-                std::string where = scene + ": " + path + ": " + cs.type + "." + fname;
+                std::string where = scene + ": " + path + ": " + comp.type + "." + fname;
                 if (fname == "enabled") {
                     auto* b = dynamic_cast<Behaviour*>(c);
-                    if (!b) problems.push_back(where + ": this component cannot be switched off");
-                    else if (!sv.value.is_boolean()) problems.push_back(where + ": expected true or false, got " + kindName(sv.value));
-                    else b->setEnabled(sv.value.get<bool>());
+                    if (!b)
+                        problems.push_back(where + ": this component cannot be switched off");
+                    else if (!sv.value.is_boolean())
+                        problems.push_back(where + ": expected true or false, got " + kindName(sv.value));
+                    else
+                        b->setEnabled(sv.value.get<bool>());
                     continue;
                 }
                 if (fname == "comment") continue;
+                if (fname == "textId") {
+                    applyTextId(*ct, self, sv.value, where);
+                    continue;
+                }
                 const FieldDesc* fd = ct->table->findField(fname);
                 if (!fd) {
                     problems.push_back(where + ": unknown field");
@@ -690,13 +734,46 @@ struct SceneLoader::Impl {
         return &go;
     }
 
-    void enqueue(const ObjectSpec& o, Transform* parent, const std::string& parentPath, GameObject** slot) {
+    // Every text in a language that the type declares, from one entry of the text table.
+    void applyTextId(const ComponentType& ct, void* self, const json& v, const std::string& where) {
+        std::vector<const FieldDesc*> languages;
+        for (auto& f : ct.table->fields)
+            if (!f.language.empty()) languages.push_back(&f);
+        if (languages.empty()) {
+            problems.push_back(where + ": " + ct.name + " has no texts to take from the text table");
+            return;
+        }
+        if (!v.is_string()) {
+            problems.push_back(where + ": expected a text id, got " + kindName(v));
+            return;
+        }
+        if (!texts) texts = TextTable::read(assets + "/texts.json");
+        if (!texts->error().empty()) {
+            problems.push_back(where + ": " + texts->error());
+            return;
+        }
+        const std::string id = v.get<std::string>();
+        const TextTable::Entry* entry = texts->find(id);
+        if (!entry) {
+            problems.push_back(where + ": no text \"" + id + "\" in " + texts->path());
+            return;
+        }
+        for (const FieldDesc* f : languages) {
+            auto it = entry->find(f->language);
+            if (it == entry->end()) it = entry->find(TextTable::kFallbackLanguage);
+            if (it != entry->end()) *static_cast<std::string*>(f->access(self)) = it->second;
+        }
+    }
+
+    void enqueue(const ObjectDescription& o, Transform* parent, const std::string& parentPath,
+                 GameObject** slot) {
         queue.push_back({&o, parent, join(parentPath, o.name), slot});
     }
 
-    void countAll(const ObjectSpec& o) {
+    void countAll(const ObjectDescription& o) {
         ++total;
-        for (auto& c : o.children) countAll(c);
+        for (auto& c : o.children)
+            countAll(c);
     }
 
     // Builds up to n objects from the queue (children are queued behind their parent).
@@ -706,7 +783,8 @@ struct SceneLoader::Impl {
             Pending p = queue[queueDone++];
             GameObject* go = buildOne(*p.plan, p.parent, p.path);
             if (p.slot) *p.slot = go;
-            for (auto& ch : p.plan->children) enqueue(ch, &go->transform(), p.path, nullptr);
+            for (auto& ch : p.plan->children)
+                enqueue(ch, &go->transform(), p.path, nullptr);
             ++done;
         }
         return queueDone >= queue.size();
@@ -737,7 +815,8 @@ struct SceneLoader::Impl {
                 *static_cast<Ref<GameObject>*>(d.field) = Ref<GameObject>(target);
             } else if (d.kind == Deferred::Kind::ComponentRef) {
                 if (!d.type->bindRef(d.field, target))
-                    problems.push_back(d.where + ": object \"" + d.id + "\" has no " + d.type->name + " component");
+                    problems.push_back(d.where + ": object \"" + d.id + "\" has no " + d.type->name +
+                                       " component");
             } else {
                 bindEvent(d, *target);
             }
@@ -796,6 +875,19 @@ struct SceneLoader::Impl {
         };
     }
 
+    // A material names its texture by text, drawn only later: the assets tell now whether it
+    // gives an image.
+    void checkTextures() {
+        for (auto& [c, path] : built) {
+            auto* r = dynamic_cast<MeshRenderer*>(c);
+            if (!r || r->material.texture.empty()) continue;
+            std::string err;
+            if (!world.assets().checkTexture(r->material.texture, err))
+                problems.push_back(scene + ": " + path + ": MeshRenderer.material.texture: texture \"" +
+                                   r->material.texture + "\": " + err);
+        }
+    }
+
     void checkRequired() {
         for (auto& [c, path] : built) {
             const ComponentType* ct = world.types().find(c->typeName());
@@ -805,7 +897,8 @@ struct SceneLoader::Impl {
                 if (f.optional || f.runtime) continue;
                 if (f.type->kind != ValueKind::ObjectRef && f.type->kind != ValueKind::ComponentRef) continue;
                 if (!f.type->refIsSet(f.access(self)))
-                    problems.push_back(scene + ": " + path + ": " + ct->name + "." + f.name + ": reference is not set");
+                    problems.push_back(scene + ": " + path + ": " + ct->name + "." + f.name +
+                                       ": reference is not set");
             }
         }
     }
@@ -816,6 +909,7 @@ SceneLoader::SceneLoader(World& world, std::string assetsDir)
 
 bool SceneLoader::prepare(const std::string& sceneName, const json& doc, std::vector<std::string>& problems) {
     impl_ = std::make_shared<Impl>(world_, assetsDir_);
+    impl_->texts = texts_;
     Impl& m = *impl_;
     m.scene = sceneName;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
@@ -824,9 +918,10 @@ bool SceneLoader::prepare(const std::string& sceneName, const json& doc, std::ve
         return false;
     }
     for (auto& [k, v] : doc.items())
-        if (k != "objects" && k != "name" && k != "comment") m.problem("", "unknown scene property \"" + k + "\"");
+        if (k != "objects" && k != "name" && k != "comment")
+            m.problem("", "unknown scene property \"" + k + "\"");
     for (auto& o : doc["objects"]) {
-        ObjectSpec plan;
+        ObjectDescription plan;
         if (m.expand(o, "", "", 0, 0, plan)) m.plan.roots.push_back(std::move(plan));
     }
     if (!m.problems.empty()) {
@@ -841,7 +936,9 @@ bool SceneLoader::prepare(const std::string& sceneName, const json& doc, std::ve
     return true;
 }
 
-bool SceneLoader::step(size_t maxObjects) { return impl_->stepBuild(maxObjects); }
+bool SceneLoader::step(size_t maxObjects) {
+    return impl_->stepBuild(maxObjects);
+}
 
 float SceneLoader::progress() const {
     return impl_->total == 0 ? 1.0f : float(impl_->queueDone) / float(impl_->total);
@@ -852,6 +949,7 @@ BuildResult SceneLoader::finish() {
     m.stepBuild(std::numeric_limits<size_t>::max());
     m.resolve();
     m.checkRequired();
+    m.checkTextures();
     BuildResult r;
     r.problems = m.problems;
     if (!r.problems.empty() && !keepOnProblems_) {
@@ -874,8 +972,12 @@ BuildResult SceneLoader::build(const std::string& sceneName, const json& doc) {
 }
 
 BuildResult SceneLoader::buildFile(const std::string& sceneName) {
+    return buildFile(sceneName, assetsDir_ + "/scenes/" + sceneName + ".json");
+}
+
+BuildResult SceneLoader::buildFile(const std::string& sceneName, const std::string& path) {
     std::string err;
-    auto doc = readJsonFile(assetsDir_ + "/scenes/" + sceneName + ".json", err);
+    auto doc = readJsonFile(path, err);
     if (!doc) {
         BuildResult r;
         r.problems.push_back(err);

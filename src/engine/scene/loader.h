@@ -20,6 +20,10 @@
 // looks for a local id first, then for one of the scene. References name an object id (for an
 // object field) or the id of an object that carries the component (for a component field). A UI
 // event is a list of { "target": id, "call": "Type.Op", "arg": "text" }.
+// A component whose reflection table declares texts in languages takes them all from the text table
+// (assets/texts.json, see texts.h) by one id: { "type": "Translator", "textId": "prompt.take_key" }.
+// The fields are set in the order they are first given, so a language written after the id
+// overrides it.
 #pragma once
 
 #include <map>
@@ -30,10 +34,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
+#include "engine/scene/texts.h"
 
 namespace gloam {
 
-// Reads a JSON file; on failure returns null and says which file, line and column.
+// Reads a JSON file of the assets folder `root` (see readAssetFile); on failure returns null and
+// says which file and why, or where (line and column) the JSON breaks.
+std::unique_ptr<nlohmann::json> readJsonAsset(const std::string& root, const std::string& relative,
+                                              std::string& error);
+// The same for a file named by its path, held to its own folder.
 std::unique_ptr<nlohmann::json> readJsonFile(const std::string& path, std::string& error);
 // Parses JSON text; `what` names the input in the error.
 std::unique_ptr<nlohmann::json> parseJson(const std::string& text, const std::string& what, std::string& error);
@@ -54,6 +63,8 @@ public:
     BuildResult build(const std::string& sceneName, const nlohmann::json& doc);
     // Reads assets/scenes/NAME.json and builds it.
     BuildResult buildFile(const std::string& sceneName);
+    // Reads a scene file from elsewhere (a scene of another build list) and builds it.
+    BuildResult buildFile(const std::string& sceneName, const std::string& path);
 
     // Work in pieces, for asynchronous loading: prepare(), then step() until it returns true.
     bool prepare(const std::string& sceneName, const nlohmann::json& doc, std::vector<std::string>& problems);
@@ -65,6 +76,9 @@ public:
     // Keeps what was built even when there are problems (the caller discards it): for tools that
     // look at a scene without starting it.
     void setKeepOnProblems(bool keep) { keepOnProblems_ = keep; }
+    // The text table that text ids are looked up in; unset, assets/texts.json is read when a scene
+    // first gives a text id.
+    void setTexts(std::shared_ptr<const TextTable> texts) { texts_ = std::move(texts); }
 
     struct Plan;
 
@@ -74,6 +88,7 @@ private:
     World& world_;
     std::string assetsDir_;
     bool keepOnProblems_ = false;
+    std::shared_ptr<const TextTable> texts_;
 };
 
 }  // namespace gloam

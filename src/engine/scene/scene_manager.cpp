@@ -1,5 +1,7 @@
 #include "engine/scene/scene_manager.h"
 
+#include <algorithm>
+
 namespace gloam {
 
 class SceneManager::Async final : public AsyncLoad {
@@ -18,22 +20,55 @@ public:
 
 SceneManager::SceneManager(World& world, std::string assetsDir) : world_(world), assets_(std::move(assetsDir)) {}
 
-bool SceneManager::readBuildList(std::string& error) {
-    auto doc = readJsonFile(assets_ + "/scenes/index.json", error);
+bool SceneManager::readList(const std::string& dir, std::vector<std::string>& names,
+                            std::string& error) const {
+    const std::string file = dir + "/index.json";
+    auto doc = readJsonFile(file, error);
     if (!doc) return false;
     if (!doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array()) {
-        error = assets_ + "/scenes/index.json: expected {\"scenes\": [names in build order]}";
+        error = file + ": expected {\"scenes\": [names in build order]}";
         return false;
     }
-    scenes_.clear();
+    names.clear();
     for (auto& s : (*doc)["scenes"]) {
         if (!s.is_string()) {
-            error = assets_ + "/scenes/index.json: every scene is a name";
+            error = file + ": every scene is a name";
             return false;
         }
-        scenes_.push_back(s.get<std::string>());
+        std::string name = s.get<std::string>();
+        if (indexOf(name) >= 0 || std::find(names.begin(), names.end(), name) != names.end()) {
+            error = file + ": \"" + name + "\" is already in the build list";
+            return false;
+        }
+        names.push_back(std::move(name));
     }
     return true;
+}
+
+bool SceneManager::readBuildList(std::string& error) {
+    scenes_.clear();
+    folders_.clear();
+    return addBuildList(assets_ + "/scenes", error);
+}
+
+bool SceneManager::addBuildList(const std::string& dir, std::string& error) {
+    std::vector<std::string> names;
+    if (!readList(dir, names, error)) return false;
+    for (auto& n : names) {
+        scenes_.push_back(n);
+        folders_.push_back(dir);
+    }
+    return true;
+}
+
+std::string SceneManager::sceneFile(const std::string& name) const {
+    int i = indexOf(name);
+    return i < 0 ? "" : folders_[size_t(i)] + "/" + name + ".json";
+}
+
+std::shared_ptr<const TextTable> SceneManager::texts() {
+    if (!texts_) texts_ = TextTable::read(assets_ + "/texts.json");
+    return texts_;
 }
 
 int SceneManager::indexOf(const std::string& name) const {
@@ -45,7 +80,8 @@ int SceneManager::indexOf(const std::string& name) const {
 std::vector<std::string> SceneManager::openNow(const std::string& name) {
     if (indexOf(name) < 0) return {"scene \"" + name + "\" is not in the build list"};
     SceneLoader loader(world_, assets_);
-    BuildResult r = loader.buildFile(name);
+    loader.setTexts(texts());
+    BuildResult r = loader.buildFile(name, sceneFile(name));
     if (!r.ok()) return r.problems;
     world_.unloadAll();
     active_ = name;
@@ -76,6 +112,7 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(const std::string& name)
         return nullptr;
     }
     async_ = std::make_shared<Async>(world_, assets_, name);
+    async_->loader.setTexts(texts());
     return async_;
 }
 
@@ -84,7 +121,7 @@ void SceneManager::tick(World&) {
     Async& a = *async_;
     if (!a.prepared) {
         std::string err;
-        auto doc = readJsonFile(assets_ + "/scenes/" + a.scene + ".json", err);
+        auto doc = readJsonFile(sceneFile(a.scene), err);
         std::vector<std::string> problems;
         if (!doc) problems.push_back(err);
         if (doc && !a.loader.prepare(a.scene, *doc, problems)) {

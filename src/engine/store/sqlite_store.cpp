@@ -3,10 +3,16 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "platform/compat/bit.h"
 #include "platform/number_text.h"
@@ -28,6 +34,10 @@ constexpr int kCheckpointEvery = 32;
 constexpr int kWalPagesLimit = 1000;
 // Error lines about unreadable rows at most, per open.
 constexpr int kRowComplaints = 10;
+// How often a run that keeps its changes in memory looks whether the file can be written again.
+constexpr auto kRetryEvery = std::chrono::seconds(1);
+// After the first time, the store being busy is said only when a wait lasts this long.
+constexpr auto kLongBusy = std::chrono::seconds(5);
 // The browser build has one thread: there the checkpoint runs between frames, in the commit that
 // asks for it (the file is in memory until the page syncs it, so it costs a copy, not a sync).
 #ifdef __EMSCRIPTEN__
@@ -111,14 +121,118 @@ std::string columnText(sqlite3_stmt* s, int col) {
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
 }
 
+// The first line of the file's integrity check: "ok" for a healthy file, else what is wrong.
+// False when the check cannot run at all (rc says why).
+bool integrityOf(sqlite3* db, std::string& first, int& rc) {
+    Stmt s;
+    if ((rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &s.s, nullptr)) != SQLITE_OK)
+        return false;
+    first.clear();
+    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW)
+        if (first.empty()) first = columnText(s.s, 0);
+    return rc == SQLITE_DONE;
+}
+
+// Whether the file holds our one table (haveTable, or nothing yet): "" when it does, else what it
+// holds instead. rc is set when the schema cannot be read at all.
+std::string schemaProblem(sqlite3* db, bool& haveTable, int& rc) {
+    haveTable = false;
+    rc = SQLITE_OK;
+    {
+        Stmt s;
+        if ((rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name FROM sqlite_schema", -1, &s.s,
+                                     nullptr)) != SQLITE_OK)
+            return sqlite3_errmsg(db);
+        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+            std::string type = columnText(s.s, 0), name = columnText(s.s, 1), table = columnText(s.s, 2);
+            if (table != "prefs" && name != "prefs") continue;
+            if (type == "table" && name == "prefs") {
+                haveTable = true;
+            } else if (type != "index") {
+                rc = SQLITE_NOTADB;
+                return "it is not a preference store (it has a " + escaped(type) + " \"" + escaped(name) +
+                       "\")";
+            }
+        }
+        if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
+        rc = SQLITE_OK;
+    }
+    if (!haveTable) return "";
+    Stmt s;
+    if ((rc = sqlite3_prepare_v2(db, "SELECT name, pk FROM pragma_table_info('prefs')", -1, &s.s, nullptr)) !=
+        SQLITE_OK)
+        return sqlite3_errmsg(db);
+    std::vector<std::string> cols;
+    bool keyIsPk = false;
+    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+        cols.push_back(columnText(s.s, 0));
+        if (cols.back() == "key" && sqlite3_column_int(s.s, 1) == 1) keyIsPk = true;
+    }
+    if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
+    rc = SQLITE_OK;
+    if (cols != std::vector<std::string>{"key", "kind", "value"} || !keyIsPk) {
+        rc = SQLITE_NOTADB;
+        return "it is not a preference store (its table \"prefs\" has other columns)";
+    }
+    return "";
+}
+
+// A file whose header names a later file format: this SQLite reads it but will not write it.
+bool laterFormat(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    unsigned char header[20] = {};
+    f.read(reinterpret_cast<char*>(header), sizeof header);
+    return f && header[18] > 2;
+}
+
+// The connection's last error; with what the system said where SQLite's own words do not tell it
+// (a full disk, a folder, permissions).
+std::string describe(sqlite3* db) {
+    std::string msg = sqlite3_errmsg(db);
+    switch (sqlite3_errcode(db)) {
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            if (int e = sqlite3_system_errno(db); e != 0) msg += " (" + std::string(std::strerror(e)) + ")";
+            break;
+        default:
+            break;
+    }
+    return msg;
+}
+
+// `path` as the path of an SQLite URI ("file:" + this): every byte but the plain ones percent-encoded.
+std::string uriPath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Opening
 
-SqliteStore::SqliteStore(std::string folder, Log& log) : folder_(std::move(folder)), log_(log) {
+SqliteStore::SqliteStore(std::string folder, Log& log, Access access)
+    : folder_(std::move(folder)), log_(log), access_(access) {
     table_.reserve(256);
     dirty_.reserve(64);
+    if (access_ == Access::ReadOnly) {
+        path_ = (fs::path(folder_) / kFileName).string();
+        readForListing();
+        return;
+    }
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (!fs::is_directory(folder_, ec)) {
@@ -129,88 +243,39 @@ SqliteStore::SqliteStore(std::string folder, Log& log) : folder_(std::move(folde
     }
     path_ = (fs::path(folder_) / kFileName).string();
 
-    enum { Ok, Bad, Unavailable } state = Ok;
-    bool retried = false, movedAside = false;
-    Table carried;  // the entries of a file that could be read but not written
-    int busyTries = 0;
-    while (true) {
-        lastRc_ = SQLITE_OK;
-        lastError_.clear();
-        if (openDatabase() && loadTable()) {
-            state = Ok;
-            break;
+    std::string unwritable = whyUnwritable();
+    if (unwritable.empty() && !openPatiently()) {
+        if (isCorruption(lastRc_)) {
+            setAsideAndStartAfresh();
+            return;
         }
-        closeDatabase();
-        if ((lastRc_ & 0xff) == SQLITE_READONLY && !table_.empty()) std::swap(carried, table_);
-        table_.clear();
-        if (isTransient(lastRc_)) {
-            // Another copy of the game may hold the file for a moment (while it makes the file or
-            // folds its journal in): wait for it, a few seconds at most.
-            int code = lastRc_ & 0xff;
-            if ((code == SQLITE_BUSY || code == SQLITE_LOCKED) && busyTries++ < 50) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20 + 2 * busyTries));
-                continue;
-            }
-            state = Unavailable;
-            break;
-        }
-        // An error that does not say the file is damaged may be a race with another copy of the
-        // game that is making the file right now: one more look before the file goes aside.
-        if (!isCorruption(lastRc_) && !retried) {
-            retried = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
-        }
-        state = Bad;
-        std::error_code ec2;
-        if (movedAside || !fs::exists(path_, ec2)) break;  // a fresh file cannot be made either
-        if (!moveAside(lastError_, !carried.empty())) break;
-        movedAside = true;
+        unwritable = lastError_;
     }
-    // A file that could be read but not written: this run at least has its values.
-    if (state != Ok && !carried.empty()) std::swap(table_, carried);
-    if (state == Unavailable) {
-        log_.error("STORE: " + path_ + ": " + lastError_ +
-                   "; the file is left as it is, and settings and progress of this run are not kept");
+    if (!unwritable.empty()) {
+        keepInMemory(unwritable);
         return;
-    }
-    if (state == Bad) {
-        log_.error("STORE: " + path_ + ": " + lastError_ +
-                   "; settings and progress of this run are not kept");
-        return;
-    }
-    if (!carried.empty()) {
-        // Nothing of the moved file is lost: its entries go into the new one (a key that another
-        // copy of the game wrote there in the meantime stays as that copy wrote it).
-        for (auto& n : carried.nodes()) {
-            bool added = false;
-            std::uint32_t i = table_.add(n.key(), &added);
-            if (!added) continue;
-            table_.node(i).value = std::move(n.value);
-            table_.node(i).value.dirty = false;
-            markDirty(i);
-        }
-        if (commit(kPatientWaitMs) == CommitResult::Done)
-            log_.info("STORE: " + path_ + ": the " + std::to_string(carried.size()) +
-                      " entries of the file that could not be written are in the new one");
     }
     startCheckpointer();
 }
 
 SqliteStore::~SqliteStore() {
+    if (!db_ && retry_ && pendingChanges() > 0) reopen();
     if (db_) {
-        commit(kPatientWaitMs);
+        if (commit(kPatientWaitMs) == CommitResult::Done && (busyReported_ || failuresInARow_ > 0))
+            log_.info("STORE: " + path_ + ": writing again");
         if (pendingChanges() > 0)
             log_.error("STORE: " + path_ + ": " + std::to_string(pendingChanges()) +
                        " changes could not be written at quit: " + lastError_);
+    } else if (retry_ && pendingChanges() > 0) {
+        log_.error("STORE: " + path_ + ": " + std::to_string(pendingChanges()) +
+                   " changes of this run could not be written: " + unwritable_);
     }
     stopCheckpointer();
     closeDatabase();
 }
 
 std::string SqliteStore::sqlError() const {
-    if (!db_) return "no database";
-    return std::string(sqlite3_errmsg(db_));
+    return db_ ? describe(db_) : "no database";
 }
 
 bool SqliteStore::fail(int rc, std::string what) {
@@ -224,6 +289,52 @@ bool SqliteStore::sqlFail() {
     return fail(sqlite3_extended_errcode(db_), sqlError());
 }
 
+bool SqliteStore::openPatiently() {
+    bool retried = false;
+    int busyTries = 0;
+    while (true) {
+        lastRc_ = SQLITE_OK;
+        lastError_.clear();
+        if (openDatabase() && loadTable(table_)) return true;
+        closeDatabase();
+        table_.clear();
+        int code = lastRc_ & 0xff;
+        // Another copy of the game may hold the file for a moment (while it makes the file or folds
+        // its journal in): wait for it, a few seconds at most.
+        if ((code == SQLITE_BUSY || code == SQLITE_LOCKED) && busyTries++ < 50) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20 + 2 * busyTries));
+            continue;
+        }
+        // An error that does not say the file is damaged may be a race with another copy of the
+        // game that is making the file right now: one more look.
+        if (!isCorruption(lastRc_) && !retried && !isTransient(lastRc_)) {
+            retried = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        return false;
+    }
+}
+
+std::string SqliteStore::whyUnwritable() const {
+    std::error_code ec;
+    for (const char* side : {"-wal", "-shm"}) {
+        std::string p = path_ + side;
+        if (fs::exists(fs::symlink_status(p, ec)) && !fs::is_regular_file(p, ec))
+            return "its " + std::string(side[1] == 'w' ? "journal " : "index ") + p + " is not a file";
+    }
+    // What the system says to reading and writing, asked before SQLite is (whose own error for
+    // these is only "unable to open").
+    auto refused = [](const std::string& p, int mode) { return ::access(p.c_str(), mode) != 0 ? errno : 0; };
+    auto why = [](const std::string& what, int e) { return what + " (" + std::strerror(e) + ")"; };
+    if (fs::is_regular_file(path_, ec)) {
+        if (int e = refused(path_, R_OK)) return why("it cannot be read", e);
+        if (int e = refused(path_, W_OK)) return why("it cannot be written", e);
+    }
+    if (int e = refused(folder_, W_OK)) return why("the folder " + folder_ + " cannot be written", e);
+    return "";
+}
+
 bool SqliteStore::openDatabase() {
     std::error_code ec;
     if (fs::exists(path_, ec) && !fs::is_regular_file(path_, ec))
@@ -231,19 +342,20 @@ bool SqliteStore::openDatabase() {
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return db_ ? sqlFail() : fail(rc, sqlite3_errstr(rc));
-    sqlite3_extended_result_codes(db_, 1);
-    // The file is data from the disk: never let it run code of its own or rewrite its schema.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    guard(db_);
     sqlite3_busy_timeout(db_, kPatientWaitMs);
-
-    auto exec = [&](const char* sql) {
-        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    };
-    if (!exec("PRAGMA cell_size_check=ON")) return sqlFail();
     return true;
+}
+
+void SqliteStore::guard(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    // The file is data from the disk: never let it run code of its own or rewrite its schema.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    // A damaged page is refused rather than read past its end.
+    sqlite3_exec(db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
 }
 
 bool SqliteStore::useJournal() {
@@ -266,133 +378,37 @@ bool SqliteStore::useJournal() {
     return true;
 }
 
-bool SqliteStore::loadTable() {
+bool SqliteStore::loadTable(Table& into) {
     // Integrity and schema first: a damaged file, or one that is not ours, is never written to.
-    {
-        Stmt s;
-        if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check(5)", -1, &s.s, nullptr) != SQLITE_OK)
-            return sqlFail();
-        std::string first;
-        int rc;
-        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW)
-            if (first.empty()) first = columnText(s.s, 0);
-        if (rc != SQLITE_DONE) return sqlFail();
-        if (first != "ok")
-            return fail(SQLITE_CORRUPT, "it fails its integrity check (" + escaped(first) + ")");
-    }
-    // The schema: our one table, or nothing yet.
+    std::string first;
+    int rc;
+    if (!integrityOf(db_, first, rc)) return sqlFail();
+    if (first != "ok") return fail(SQLITE_CORRUPT, "it fails its integrity check (" + escaped(first) + ")");
     bool haveTable = false;
-    {
-        Stmt s;
-        if (sqlite3_prepare_v2(db_, "SELECT type, name, tbl_name FROM sqlite_schema", -1, &s.s, nullptr) !=
-            SQLITE_OK)
-            return sqlFail();
-        int rc;
-        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
-            std::string type = columnText(s.s, 0), name = columnText(s.s, 1), table = columnText(s.s, 2);
-            if (table != "prefs" && name != "prefs") continue;
-            if (type == "table" && name == "prefs") {
-                haveTable = true;
-            } else if (type != "index") {
-                return fail(SQLITE_NOTADB, "it is not a preference store (it has a " + escaped(type) + " \"" +
-                                               escaped(name) + "\")");
-            }
-        }
-        if (rc != SQLITE_DONE) return sqlFail();
+    std::string notOurs = schemaProblem(db_, haveTable, rc);
+    if (rc == SQLITE_NOTADB) return fail(SQLITE_NOTADB, notOurs);
+    if (rc != SQLITE_OK) return sqlFail();
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        // SQLite will only read it: a header from a later format is the file's own content (it goes
+        // aside and its entries move to a new file); anything else is the system's say.
+        if (laterFormat(path_)) return fail(SQLITE_NOTADB, "it cannot be written to");
+        return fail(SQLITE_READONLY, "it cannot be written");
     }
-    if (haveTable) {
-        Stmt s;
-        if (sqlite3_prepare_v2(db_, "SELECT name, pk FROM pragma_table_info('prefs')", -1, &s.s, nullptr) !=
-            SQLITE_OK)
-            return sqlFail();
-        std::vector<std::string> cols;
-        bool keyIsPk = false;
-        int rc;
-        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
-            cols.push_back(columnText(s.s, 0));
-            if (cols.back() == "key" && sqlite3_column_int(s.s, 1) == 1) keyIsPk = true;
-        }
-        if (rc != SQLITE_DONE) return sqlFail();
-        if (cols != std::vector<std::string>{"key", "kind", "value"} || !keyIsPk)
-            return fail(SQLITE_NOTADB,
-                        "it is not a preference store (its table \"prefs\" has other columns)");
-    }
-    // A file that SQLite will only read (its permissions, or a header from a later format) cannot
-    // keep this run's changes: its entries are read, then it goes aside and they move to a new file.
-    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
-    if (!readOnly) {
-        if (!useJournal()) return false;
-        if (!haveTable &&
-            sqlite3_exec(
-                db_,
-                "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
-                "value) WITHOUT ROWID",
-                nullptr, nullptr, nullptr) != SQLITE_OK)
-            return sqlFail();
-        // The checkpointer's own small table (see checkpointLoop).
-        if (sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS store_meta (k TEXT PRIMARY KEY NOT NULL, v)",
-                         nullptr, nullptr, nullptr) != SQLITE_OK)
-            return sqlFail();
-    } else if (!haveTable) {
-        return fail(SQLITE_READONLY, "it cannot be written to");
-    }
+    if (!useJournal()) return false;
+    if (!haveTable &&
+        sqlite3_exec(db_,
+                     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
+                     "value) WITHOUT ROWID",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return sqlFail();
+    // The checkpointer's own small table (see checkpointLoop).
+    if (sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS store_meta (k TEXT PRIMARY KEY NOT NULL, v)", nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
+        return sqlFail();
 
     // Every row into memory. A row that is not a valid entry is skipped (and left in the file).
-    {
-        Stmt s;
-        if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &s.s, nullptr) != SQLITE_OK)
-            return sqlFail();
-        int rc, skipped = 0;
-        auto skip = [&](const std::string& key, const std::string& why) {
-            if (++skipped <= kRowComplaints)
-                log_.error("STORE: " + path_ + ": entry \"" + escaped(key) + "\" " + why + "; it is ignored");
-        };
-        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
-            if (sqlite3_column_type(s.s, 0) != SQLITE_TEXT) {
-                skip(columnText(s.s, 0), "has a key that is not a text");
-                continue;
-            }
-            std::string key = columnText(s.s, 0);
-            std::string kind = columnText(s.s, 1);
-            int vt = sqlite3_column_type(s.s, 2);
-            Value v;
-            if (kind == "int") {
-                sqlite3_int64 n = sqlite3_column_int64(s.s, 2);
-                if (vt != SQLITE_INTEGER || n < INT32_MIN || n > INT32_MAX) {
-                    skip(key, "is not a 32-bit integer");
-                    continue;
-                }
-                v.kind = Kind::Int;
-                v.i = static_cast<std::int32_t>(n);
-            } else if (kind == "float") {
-                v.kind = Kind::Float;
-                sqlite3_int64 n = sqlite3_column_int64(s.s, 2);
-                if (vt == SQLITE_FLOAT) {
-                    v.f = static_cast<float>(sqlite3_column_double(s.s, 2));
-                } else if (vt == SQLITE_INTEGER && n >= 0 && n <= UINT32_MAX) {  // a NaN, kept as its bits
-                    v.f = bitCast<float>(static_cast<std::uint32_t>(n));
-                } else {
-                    skip(key, "is not a float");
-                    continue;
-                }
-            } else if (kind == "text") {
-                if (vt != SQLITE_TEXT) {
-                    skip(key, "is not a text");
-                    continue;
-                }
-                v.kind = Kind::Text;
-                v.s = columnText(s.s, 2);
-            } else {
-                skip(key, "has an unknown type \"" + escaped(kind) + "\"");
-                continue;
-            }
-            table_.node(table_.add(key)).value = std::move(v);
-        }
-        if (rc != SQLITE_DONE) return sqlFail();
-        if (skipped > kRowComplaints)
-            log_.error("STORE: " + path_ + ": " + std::to_string(skipped) + " entries in all are ignored");
-    }
-    if (readOnly) return fail(SQLITE_READONLY, "it cannot be written to");
+    Scan scan = scanRows(db_, into, true);
+    if (!scan.complete) return fail(scan.rc, scan.error);
 
     auto prep = [&](const char* sql, sqlite3_stmt** out) {
         return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
@@ -415,6 +431,237 @@ bool SqliteStore::loadTable() {
     return true;
 }
 
+SqliteStore::Scan SqliteStore::scanRows(sqlite3* db, Table& into, bool complain) {
+    Scan scan;
+    auto skip = [&](const std::string& key, const std::string& why) {
+        if (++scan.skipped <= kRowComplaints && complain)
+            log_.error("STORE: " + path_ + ": entry \"" + escaped(key) + "\" " + why + "; it is ignored");
+    };
+    auto take = [&](sqlite3_stmt* s) {
+        if (sqlite3_column_type(s, 0) != SQLITE_TEXT)
+            return skip(columnText(s, 0), "has a key that is not a text");
+        std::string key = columnText(s, 0);
+        std::string kind = columnText(s, 1);
+        int vt = sqlite3_column_type(s, 2);
+        Value v;
+        if (kind == "int") {
+            sqlite3_int64 n = sqlite3_column_int64(s, 2);
+            if (vt != SQLITE_INTEGER || n < INT32_MIN || n > INT32_MAX)
+                return skip(key, "is not a 32-bit integer");
+            v.kind = Kind::Int;
+            v.i = static_cast<std::int32_t>(n);
+        } else if (kind == "float") {
+            v.kind = Kind::Float;
+            sqlite3_int64 n = sqlite3_column_int64(s, 2);
+            if (vt == SQLITE_FLOAT) {
+                v.f = static_cast<float>(sqlite3_column_double(s, 2));
+            } else if (vt == SQLITE_INTEGER && n >= 0 && n <= UINT32_MAX) {  // a NaN, kept as its bits
+                v.f = bitCast<float>(static_cast<std::uint32_t>(n));
+            } else {
+                return skip(key, "is not a float");
+            }
+        } else if (kind == "text") {
+            if (vt != SQLITE_TEXT) return skip(key, "is not a text");
+            v.kind = Kind::Text;
+            v.s = columnText(s, 2);
+        } else {
+            return skip(key, "has an unknown type \"" + escaped(kind) + "\"");
+        }
+        bool added = false;
+        into.node(into.add(key, &added)).value = std::move(v);
+        scan.read += added;
+    };
+
+    // In key order; a damaged page stops the scan, and what lies beyond it is read from the other
+    // end, back to the damage.
+    sqlite3_value* last = nullptr;
+    {
+        Stmt s;
+        if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs ORDER BY key", -1, &s.s, nullptr) !=
+            SQLITE_OK) {
+            scan.complete = false;
+        } else {
+            int rc;
+            while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+                take(s.s);
+                sqlite3_value_free(last);
+                last = sqlite3_value_dup(sqlite3_column_value(s.s, 0));
+            }
+            scan.complete = rc == SQLITE_DONE;
+        }
+        if (!scan.complete) {
+            scan.rc = sqlite3_extended_errcode(db);
+            scan.error = sqlite3_errmsg(db);
+        }
+    }
+    if (!scan.complete) {
+        Stmt s;
+        const char* sql = last ? "SELECT key, kind, value FROM prefs WHERE key > ?1 ORDER BY key DESC"
+                               : "SELECT key, kind, value FROM prefs ORDER BY key DESC";
+        if (sqlite3_prepare_v2(db, sql, -1, &s.s, nullptr) == SQLITE_OK) {
+            if (last) sqlite3_bind_value(s.s, 1, last);
+            while (sqlite3_step(s.s) == SQLITE_ROW)
+                take(s.s);
+        }
+    }
+    sqlite3_value_free(last);
+    if (complain && scan.skipped > kRowComplaints)
+        log_.error("STORE: " + path_ + ": " + std::to_string(scan.skipped) + " entries in all are ignored");
+    return scan;
+}
+
+SqliteStore::Reading SqliteStore::readWithoutWriting(Table& into, bool complain) {
+    Reading r;
+    std::error_code ec;
+    if (!fs::exists(path_, ec)) return r;
+    r.exists = true;
+    if (!fs::is_regular_file(path_, ec)) {
+        r.problem = "it is not a regular file";
+        return r;
+    }
+    // A journal with commits in it holds the last frames: the file is read through it (SQLite makes
+    // its shared-memory index for that when there is none). Otherwise the file alone is read as
+    // immutable, which takes no lock and makes no journal or index.
+    bool viaJournal = fs::is_regular_file(path_ + "-wal", ec) && fs::file_size(path_ + "-wal", ec) > 0;
+    while (true) {
+        sqlite3* db = nullptr;
+        std::string uri = "file:" + uriPath(path_) + (viaJournal ? "?mode=ro" : "?immutable=1");
+        int rc = sqlite3_open_v2(uri.c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        struct Close {
+            sqlite3* db;
+            ~Close() { sqlite3_close_v2(db); }
+        } close{db};
+        std::string first;
+        bool checked = false;
+        if (rc == SQLITE_OK) {
+            guard(db);
+            sqlite3_busy_timeout(db, kPatientWaitMs);
+            checked = integrityOf(db, first, rc);
+        }
+        // Not damage, but no way in: a journal that cannot be used here (no index can be made, another
+        // copy of the game holds it) leaves the file alone to read.
+        if (!checked && !isCorruption(rc)) {
+            if (viaJournal) {
+                viaJournal = false;
+                continue;
+            }
+            r.problem = db ? describe(db) : sqlite3_errstr(rc);
+            return r;
+        }
+        r.opened = true;
+        bool haveTable = false;
+        std::string notOurs = schemaProblem(db, haveTable, rc);
+        if (rc != SQLITE_OK) {
+            r.problem = notOurs;
+            return r;
+        }
+        if (!checked)
+            r.problem = describe(db);
+        else if (first != "ok")
+            r.problem = "it fails its integrity check (" + escaped(first) + ")";
+        if (haveTable) {
+            r.scan = scanRows(db, into, complain);
+            if (!r.scan.complete && r.problem.empty()) r.problem = r.scan.error;
+        }
+        r.intact = r.problem.empty();
+        return r;
+    }
+}
+
+void SqliteStore::readForListing() {
+    Reading r = readWithoutWriting(table_, true);
+    if (!r.exists || r.intact) return;
+    log_.error(
+        "STORE: " + path_ + ": " + r.problem + "; " +
+        (r.opened ? "the " + std::to_string(r.scan.read) + " entries that read back are listed; " : "") +
+        "the file is left as it is");
+}
+
+void SqliteStore::keepInMemory(const std::string& why) {
+    Reading r = readWithoutWriting(table_, true);
+    unwritable_ = why;
+    retry_ = true;
+    nextTry_ = std::chrono::steady_clock::now() + kRetryEvery;
+    std::string read;
+    if (r.opened && r.intact)
+        read = table_.empty() ? "" : "its " + std::to_string(table_.size()) + " entries are read, and ";
+    else if (r.opened)
+        read = "it is damaged too (" + r.problem + "): the " + std::to_string(table_.size()) +
+               " entries that read back are used, and ";
+    else if (r.exists && why.rfind("it cannot be read", 0) != 0)
+        read = "it cannot be read either (" + r.problem + "), and ";
+    log_.error("STORE: " + path_ + ": " + why + "; " + read +
+               "this run keeps its changes in memory until the file can be written");
+}
+
+bool SqliteStore::reopen() {
+    nextTry_ = std::chrono::steady_clock::now() + kRetryEvery;
+    if (!whyUnwritable().empty()) return false;
+    lastRc_ = SQLITE_OK;
+    lastError_.clear();
+    Table disk;
+    if (!openDatabase() || !loadTable(disk)) {
+        closeDatabase();
+        if (!isCorruption(lastRc_)) return false;
+        retry_ = false;
+        recoverFromCorruption();
+        return db_ != nullptr;
+    }
+    retry_ = false;
+    // Keys on disk that this run does not hold (it could not read them, or another copy of the game
+    // wrote them meanwhile) join it, unless the run deleted every key.
+    if (!clearPending_) {
+        for (auto& n : disk.nodes()) {
+            bool added = false;
+            std::uint32_t i = table_.add(n.key(), &added);
+            if (added) table_.node(i).value = std::move(n.value);
+        }
+    }
+    log_.info("STORE: " + path_ + ": writing again; the " + std::to_string(pendingChanges()) +
+              " changes this run kept in memory go into the file");
+    startCheckpointer();
+    return true;
+}
+
+void SqliteStore::setAsideAndStartAfresh() {
+    std::string why = lastError_;
+    Table salvaged;
+    readWithoutWriting(salvaged, false);
+    std::string kept = salvaged.empty() ? "; the game goes on with an empty store"
+                                        : "; the " + std::to_string(salvaged.size()) +
+                                              " entries that read back cleanly go into a new file";
+    if (!moveAside(why, kept)) {
+        std::swap(table_, salvaged);
+        log_.error("STORE: " + path_ + ": " +
+                   (table_.empty()
+                        ? ""
+                        : "the " + std::to_string(table_.size()) + " entries that read back are used, but ") +
+                   "settings and progress of this run are not kept");
+        return;
+    }
+    if (!openPatiently()) {
+        std::swap(table_, salvaged);
+        log_.error("STORE: " + path_ + ": a fresh database cannot be made: " + lastError_ +
+                   "; settings and progress of this run are not kept");
+        return;
+    }
+    // Nothing that reads back is lost: those entries go into the new file (a key that another copy
+    // of the game wrote there in the meantime stays as that copy wrote it).
+    for (auto& n : salvaged.nodes()) {
+        bool added = false;
+        std::uint32_t i = table_.add(n.key(), &added);
+        if (!added) continue;
+        table_.node(i).value = std::move(n.value);
+        table_.node(i).value.dirty = false;
+        markDirty(i);
+    }
+    if (!salvaged.empty() && commit(kPatientWaitMs) == CommitResult::Done)
+        log_.info("STORE: " + path_ + ": the " + std::to_string(salvaged.size()) +
+                  " entries that read back are in the new file");
+    startCheckpointer();
+}
+
 void SqliteStore::closeDatabase() {
     for (auto** s : {&upsert_, &begin_, &commit_, &rollback_, &clear_}) {
         sqlite3_finalize(*s);
@@ -424,7 +671,7 @@ void SqliteStore::closeDatabase() {
     db_ = nullptr;
 }
 
-bool SqliteStore::moveAside(const std::string& why, bool entriesKept) {
+bool SqliteStore::moveAside(const std::string& why, const std::string& then) {
     std::string base = path_ + ".bad-" + timeStamp();
     std::string target = base;
     std::error_code ec;
@@ -438,8 +685,7 @@ bool SqliteStore::moveAside(const std::string& why, bool entriesKept) {
     std::error_code wec;
     if (fs::exists(path_ + "-wal", wec)) fs::rename(path_ + "-wal", target + "-wal", wec);
     fs::remove(path_ + "-shm", wec);
-    log_.error("STORE: " + path_ + ": " + why + "; moved aside to " + target +
-               (entriesKept ? "; its entries go into a new file" : "; the game goes on with an empty store"));
+    log_.error("STORE: " + path_ + ": " + why + "; moved aside to " + target + then);
     return true;
 }
 
@@ -524,7 +770,7 @@ void SqliteStore::deleteAll() {
     table_.clear();
     clearPending_ = true;
     if (!db_) {
-        clearPending_ = false;
+        clearPending_ = retry_;  // done on disk once the file can be written
         return;
     }
     CommitResult r = commit(kPatientWaitMs);
@@ -569,6 +815,7 @@ std::vector<SqliteStore::Entry> SqliteStore::entries() const {
 SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
     if (dirty_.empty() && !clearPending_) return CommitResult::Done;
     if (!db_) {
+        if (retry_) return CommitResult::Busy;  // kept for when the file can be written
         for (auto i : dirty_)
             table_.node(i).value.dirty = false;
         dirty_.clear();
@@ -677,6 +924,10 @@ SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
 
 void SqliteStore::commitFrame() {
     if (dirty_.empty() && !clearPending_) return;
+    if (!db_ && retry_) {
+        // Now and then a look whether the file can be written again (a full disk with space again).
+        if (std::chrono::steady_clock::now() < nextTry_ || !reopen()) return;
+    }
     handle(commit(0));
 }
 
@@ -685,15 +936,22 @@ void SqliteStore::handle(CommitResult r) {
         case CommitResult::Done:
             if (busyReported_ || failuresInARow_ > 0) log_.info("STORE: " + path_ + ": writing again");
             busyReported_ = false;
+            busy_ = false;
             failuresInARow_ = 0;
             break;
-        case CommitResult::Busy:
-            // Another copy of the game holds the lock: the changes wait for a later frame.
-            if (!busyReported_)
+        case CommitResult::Busy: {
+            // Another copy of the game holds the lock: the changes wait for a later frame. Two copies
+            // take turns at it every frame: that is said once; later only a wait that lasts.
+            auto now = std::chrono::steady_clock::now();
+            if (!busy_) busySince_ = now;
+            busy_ = true;
+            if (!busyReported_ && (!busySaid_ || now - busySince_ >= kLongBusy)) {
                 log_.info("STORE: " + path_ +
                           ": busy (another copy of the game?); changes wait for a later frame");
-            busyReported_ = true;
+                busyReported_ = busySaid_ = true;
+            }
             break;
+        }
         case CommitResult::Failed:
             if (isCorruption(lastRc_)) {
                 recoverFromCorruption();
@@ -715,7 +973,7 @@ void SqliteStore::recoverFromCorruption() {
     dirty_.clear();
     stopCheckpointer();
     closeDatabase();
-    if (!moveAside(why, true) || !openDatabase() || !loadTable()) {
+    if (!moveAside(why, "; its entries go into a new file") || !openDatabase() || !loadTable(table_)) {
         log_.error("STORE: " + path_ + ": a fresh database cannot be made: " + lastError_ +
                    "; settings and progress of this run are no longer kept");
         closeDatabase();
@@ -740,6 +998,7 @@ void SqliteStore::recoverFromCorruption() {
 }
 
 void SqliteStore::flush() {
+    if (!db_ && retry_ && pendingChanges() > 0) reopen();
     if (!db_) return;
     CommitResult r = commit(kPatientWaitMs);
     if (r == CommitResult::Busy) {

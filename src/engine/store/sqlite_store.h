@@ -7,13 +7,18 @@
 // never tears it: the three floats of a position land together or not at all. WAL checkpoints run
 // on a thread of their own, never inside a frame's commit.
 //
-// A database that cannot be opened, fails its integrity check or is not ours is renamed aside with
-// a time stamp ("prefs.db.bad-YYYYMMDD-HHMMSS"), the error is logged and the run goes on with an
-// empty store. A second copy of the game using the same folder is safe: SQLite locks the file, a
-// busy frame keeps its changes for the next frame, and each copy writes only the keys it changed.
+// A database whose content is damaged or not ours is renamed aside with a time stamp
+// ("prefs.db.bad-YYYYMMDD-HHMMSS", never deleted), the error is logged, and the entries that still
+// read back cleanly go into a new file. A file that is healthy but cannot be written (a read-only
+// folder or file, a full disk, a journal that is not a file, permissions) is not damaged: it is left
+// as it is, its entries are read without writing anything, and the run keeps its changes in memory,
+// looking now and then whether the file can be written again. A second copy of the game using the
+// same folder is safe: SQLite locks the file, a busy frame keeps its changes for the next frame, and
+// each copy writes only the keys it changed.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -32,8 +37,11 @@ namespace gloam {
 
 class SqliteStore final : public StoreModule {
   public:
+    // What the store may do to the data folder. ReadOnly (listings: gloam --dump-prefs) makes no
+    // folder or file, moves nothing aside and writes nothing; it reads what is there.
+    enum class Access { ReadWrite, ReadOnly };
     // Opens (or creates) `folder`/prefs.db; the folder is made when missing.
-    SqliteStore(std::string folder, Log& log);
+    SqliteStore(std::string folder, Log& log, Access access = Access::ReadWrite);
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -64,8 +72,8 @@ class SqliteStore final : public StoreModule {
     // Every entry, sorted by key.
     std::vector<Entry> entries() const;
 
-    // The database file, and whether the run has one (false: it could not be opened or made, and
-    // the run keeps its values in memory only; the log says why).
+    // The database file, and whether the run writes to it now (false: it could not be opened, made
+    // or written, and the run keeps its values in memory; the log says why).
     const std::string& path() const { return path_; }
     bool persistent() const { return db_ != nullptr; }
     // Entries changed since the last commit that reached the disk.
@@ -94,11 +102,34 @@ class SqliteStore final : public StoreModule {
     bool unchanged(const std::string& key, Same same, std::uint32_t& index);
     void markDirty(std::uint32_t index);
 
-    bool openDatabase();  // false: lastRc_ and lastError_ say why
-    bool loadTable();     // integrity, schema, then every row into table_
-    bool useJournal();    // WAL, no sync on commit, no automatic checkpoints
+    // Every entry of an open file's table that reads back cleanly, into `into`.
+    struct Scan {
+        size_t read = 0, skipped = 0;
+        bool complete = true;  // false: damage stopped the scan (rc and error say where)
+        int rc = 0;
+        std::string error;
+    };
+    Scan scanRows(sqlite3* db, Table& into, bool complain);
+    // The file's entries, read without writing anything to the folder.
+    struct Reading {
+        bool exists = false, opened = false, intact = false;
+        std::string problem;  // why it is not intact
+        Scan scan;
+    };
+    Reading readWithoutWriting(Table& into, bool complain);
+
+    bool openDatabase();                // false: lastRc_ and lastError_ say why
+    bool openPatiently();               // openDatabase and loadTable, waiting out another copy of the game
+    bool loadTable(Table& into);        // integrity, schema, then every row
+    bool useJournal();                  // WAL, no sync on commit, no automatic checkpoints
+    std::string whyUnwritable() const;  // "" when nothing stops writing before SQLite is asked
+    static void guard(sqlite3* db);     // the connection's settings for a file from the disk
     void closeDatabase();
-    bool moveAside(const std::string& why, bool entriesKept = false);
+    bool moveAside(const std::string& why, const std::string& then);
+    void setAsideAndStartAfresh();  // the file is damaged (lastError_ says how)
+    void keepInMemory(const std::string& why);
+    bool reopen();  // true: the file is written to again
+    void readForListing();
     enum class CommitResult { Done, Busy, Failed };
     CommitResult commit(int busyWaitMs);
     void handle(CommitResult r);
@@ -125,7 +156,13 @@ class SqliteStore final : public StoreModule {
     sqlite3_stmt* clear_ = nullptr;
     int lastRc_ = 0;
     std::string lastError_;
-    bool busyReported_ = false;
+    Access access_;
+    // In memory for now; the file is looked at again from nextTry_ on.
+    bool retry_ = false;
+    std::string unwritable_;
+    std::chrono::steady_clock::time_point nextTry_;
+    bool busy_ = false, busyReported_ = false, busySaid_ = false;
+    std::chrono::steady_clock::time_point busySince_;
     int failuresInARow_ = 0;
 
     // The checkpointer: its own connection, woken every kCheckpointEvery commits.

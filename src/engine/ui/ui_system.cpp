@@ -85,6 +85,10 @@ void UiSystem::down(World& w, int id, Vector2 p) {
         }
     }
     if (!handler) return;
+    // One finger holds an element: the last one that went down on it. An earlier finger still
+    // resting there neither drags it nor releases it any more.
+    for (auto it = presses_.begin(); it != presses_.end();)
+        it = it->first != id && it->second.handler == handler ? presses_.erase(it) : std::next(it);
     presses_[id] = Press{Ref<GameObject>(owner), handler, p};
     PointerEvent e{id, p, p, hit};
     Component* comp = dynamic_cast<Component*>(handler);
@@ -107,10 +111,11 @@ void UiSystem::up(World& w, int id, Vector2 p) {
     if (it == presses_.end()) return;
     Press press = it->second;
     presses_.erase(it);
-    // A hidden element receives no pointer: its release is lost.
+    // The finger's release reaches the element it pressed even when that element was hidden
+    // meanwhile, so that a control hidden under a finger lets go when the finger lifts.
     if (!press.handlerObject) return;
     Component* comp = dynamic_cast<Component*>(press.handler);
-    if (!comp || comp->isDestroyed() || !comp->isActiveAndEnabled()) return;
+    if (!comp || comp->isDestroyed()) return;
     PointerEvent e{id, p, press.pressPosition, press.handlerObject.get()};
     w.runHook(*comp, "onPointerUp", [&] { press.handler->onPointerUp(e); });
 }
@@ -152,31 +157,31 @@ void UiSystem::processInput(World& w) {
 // ---- touch board ----
 
 void TouchBoard::down(int id, Vector2 p) {
-    for (auto& f : fingers_)
-        if (f.id == id && !f.ended) {
-            f.pos = p;
-            return;
-        }
+    if (auto it = down_.find(id); it != down_.end()) {
+        fingers_[it->second].pos = p;
+        return;
+    }
+    down_[id] = fingers_.size();
     fingers_.push_back(Finger{id, p, p, true, false, false});
 }
 
 void TouchBoard::move(int id, Vector2 p) {
-    for (auto& f : fingers_)
-        if (f.id == id && !f.ended) f.pos = p;
+    if (auto it = down_.find(id); it != down_.end()) fingers_[it->second].pos = p;
 }
 
 void TouchBoard::up(int id) {
-    for (auto& f : fingers_)
-        if (f.id == id) f.ended = true;
+    if (auto it = down_.find(id); it != down_.end()) {
+        fingers_[it->second].ended = true;
+        down_.erase(it);
+    }
 }
 
 bool TouchBoard::isDown(int id) const {
-    for (auto& f : fingers_)
-        if (f.id == id && !f.ended) return true;
-    return false;
+    return down_.count(id) > 0;
 }
 
 Vector2 TouchBoard::position(int id) const {
+    if (auto it = down_.find(id); it != down_.end()) return fingers_[it->second].pos;
     for (auto& f : fingers_)
         if (f.id == id) return f.pos;
     return {};
@@ -205,6 +210,9 @@ void TouchBoard::apply(Input& input) {
     }
     fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.ended; }),
                    fingers_.end());
+    down_.clear();
+    for (std::size_t i = 0; i < fingers_.size(); ++i)
+        down_[fingers_[i].id] = i;
 }
 
 Vector2 screenCentre(const GameObject& go) { return go.transform().screenRect().center(); }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -45,7 +46,10 @@ public:
     Vector2 position(int id) const;
     // Writes this frame's touches (ids >= 0) into the input state; a negative id is the mouse.
     void apply(Input& input);
-    void clear() { fingers_.clear(); }
+    void clear() {
+        fingers_.clear();
+        down_.clear();
+    }
 
 private:
     struct Finger {
@@ -54,6 +58,9 @@ private:
         bool began = true, ended = false, moved = false;
     };
     std::vector<Finger> fingers_;
+    // Where in fingers_ the finger of each id that is down stands, so that a frame of many
+    // touches costs a lookup for each and not a search through all of them.
+    std::unordered_map<int, std::size_t> down_;
 };
 
 // The centre of a UI element on the screen.

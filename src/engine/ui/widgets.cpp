@@ -1,5 +1,6 @@
 // Widget logic of platform/ui.h.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/world.h"
 #include "engine/ui/ui_system.h"
@@ -43,6 +44,7 @@ float Slider::normalizedValue() const {
 }
 
 void Slider::setValue(float v) {
+    if (std::isnan(v)) return;  // no place on the track: the slider keeps its value
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     v = mathf::clamp(v, lo, hi);
     if (wholeNumbers) v = mathf::roundHalfEven(v);
@@ -175,8 +177,9 @@ void Joystick::start() {
 void Joystick::onEnable() { start(); }
 
 void Joystick::onDisable() {
-    // A hidden joystick receives no touches; what its input vector holds stays.
-    pointerId_ = kNoPointer;
+    // A hidden joystick receives no touches and what its input vector holds stays, but it keeps
+    // its finger: shown again under it, it follows it, and when that finger lifts the push it gave
+    // ends, even while the joystick is hidden.
 }
 
 void Joystick::setMode(Mode m) {
@@ -193,6 +196,7 @@ void Joystick::setMode(Mode m) {
 
 void Joystick::setInput(Vector2 v) {
     input_ = Vector2::clampMagnitude(v, 1.0f);
+    fingerPush_ = false;  // a script's value outlasts the finger
     placeHandle();
 }
 
@@ -220,13 +224,15 @@ void Joystick::onPointerDrag(const PointerEvent& e) {
     Vector2 d = (e.position - centre_) / radius;
     d = Vector2::clampMagnitude(d, 1.0f);
     input_ = d.magnitude() < deadZone ? Vector2{} : d;
+    fingerPush_ = true;
     placeHandle();
 }
 
 void Joystick::onPointerUp(const PointerEvent& e) {
     if (e.pointerId != pointerId_) return;
     pointerId_ = kNoPointer;
-    input_ = {};
+    if (fingerPush_) input_ = {};
+    fingerPush_ = false;
     if (mode_ == Mode::Floating && background) {
         background->transform().setPosition(Vector3(home_));
         background->setActive(false);

@@ -15,10 +15,10 @@ void Corrente_Door::update() {
 void Corrente_Door::TryToOpen() {
     SoundLocked->setActive(true);
     LockedText->gameObject().setActive(true);
-    startSequence(removeSpecs(), "removeSpecs");
+    startSequence(endLockedMessage(), "endLockedMessage");
 }
 
-Sequence Corrente_Door::removeSpecs() {
+Sequence Corrente_Door::endLockedMessage() {
     co_await waitSeconds(3.0f);
     LockedText->gameObject().setActive(false);
     SoundLocked->setActive(false);

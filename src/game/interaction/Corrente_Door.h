@@ -25,7 +25,7 @@ class Corrente_Door : public Script {
     static void reflect(Fields<Corrente_Door>& f);
 
   private:
-    Sequence removeSpecs();
+    Sequence endLockedMessage();
     float TmpDistancia = 0;
 };
 

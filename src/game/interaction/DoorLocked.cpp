@@ -28,7 +28,7 @@ void DoorLocked::OpenDoor() {
         textUnlocking->gameObject().setActive(true);
         Joystick->setActive(false);
         audioUnlocking->setActive(true);
-        startSequence(unloadSpec(), "unloadSpec");
+        startSequence(finishUnlocking(), "finishUnlocking");
     } else {
         textLocked->gameObject().setActive(true);
         audioLocked->setActive(true);
@@ -36,7 +36,7 @@ void DoorLocked::OpenDoor() {
     }
 }
 
-Sequence DoorLocked::unloadSpec() {
+Sequence DoorLocked::finishUnlocking() {
     co_await waitSeconds(1.3f);
     doorLocked->setActive(false);
     doorOpened->setActive(true);

@@ -34,15 +34,14 @@ class DoorLocked : public Script {
     void update() override;
     void OpenDoor();
 
-    // True once the door has been opened (despite the name, kept from the original script).
-    bool unlocked() const { return DoorHasLocked; }
     static void reflect(Fields<DoorLocked>& f);
 
   private:
-    Sequence unloadSpec();
+    Sequence finishUnlocking();
     Sequence removeText();
     std::string storedKey() const { return "PlayerSettings_Door_" + std::to_string(DoorID); }
 
+    // True once the door is unlocked: the door stands open.
     bool DoorHasLocked = false;
     float TmpDistancia = 0;
 };

@@ -21,7 +21,6 @@ class GirlPic : public Script {
     void UseButton();
     void SetOff() { Using = false; }
 
-    bool viewing() const { return Using; }
     static void reflect(Fields<GirlPic>& f);
 
   private:

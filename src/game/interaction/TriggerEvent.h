@@ -15,7 +15,6 @@ class TriggerEvent : public Script {
 
     void onTriggerEnter(Collider& other) override;
 
-    bool fired() const { return fired_; }
     static void reflect(Fields<TriggerEvent>& f);
 
   private:

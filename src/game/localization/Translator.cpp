@@ -78,16 +78,16 @@ void Translator::Translate() {
 }
 
 void Translator::reflect(Fields<Translator>& f) {
-    f.field("PORTUGUES_Text", &Translator::PORTUGUES_Text);
-    f.field("ENGLISH_Text", &Translator::ENGLISH_Text);
-    f.field("ESPANOL_Text", &Translator::ESPANOL_Text);
-    f.field("RUSSO_Text", &Translator::RUSSO_Text);
-    f.field("JAPONES_Text", &Translator::JAPONES_Text);
-    f.field("POLONES_Text", &Translator::POLONES_Text);
-    f.field("COREANO_Text", &Translator::COREANO_Text);
-    f.field("CHINES_Text", &Translator::CHINES_Text);
-    f.field("FRENCH_Text", &Translator::FRENCH_Text);
-    f.field("ITALIANO_Text", &Translator::ITALIANO_Text);
+    f.translated("PORTUGUES_Text", &Translator::PORTUGUES_Text, "pt");
+    f.translated("ENGLISH_Text", &Translator::ENGLISH_Text, "en");
+    f.translated("ESPANOL_Text", &Translator::ESPANOL_Text, "es");
+    f.translated("RUSSO_Text", &Translator::RUSSO_Text, "ru");
+    f.translated("JAPONES_Text", &Translator::JAPONES_Text, "ja");
+    f.translated("POLONES_Text", &Translator::POLONES_Text, "pl");
+    f.translated("COREANO_Text", &Translator::COREANO_Text, "ko");
+    f.translated("CHINES_Text", &Translator::CHINES_Text, "zh");
+    f.translated("FRENCH_Text", &Translator::FRENCH_Text, "fr");
+    f.translated("ITALIANO_Text", &Translator::ITALIANO_Text, "it");
     f.field("Language", &Translator::Language).runtime();
     f.field("SV", &Translator::SV);
 }

@@ -21,6 +21,7 @@ void PauseMenuController::UsePause() {
         run->Pressed = false;
         run->Running = false;
         jumpButton->Pressed = false;
+        releaseZoom();
         show(PlayerCanvas, false);
         show(PauseCanvas, true);
         time().setTimeScale(0.0f);
@@ -39,7 +40,12 @@ void PauseMenuController::UsePause() {
         run->joystick->setInput({0.0f, 0.0f});
         show(run->JoystickObject, true);
         jumpButton->Pressed = false;
+        releaseZoom();
     }
+}
+
+void PauseMenuController::releaseZoom() {
+    if (Zoom* z = zoom.get()) z->Release();
 }
 
 void PauseMenuController::GoToOptions() {
@@ -85,6 +91,7 @@ void PauseMenuController::reflect(Fields<PauseMenuController>& f) {
     f.field("AdvancedMenu", &PauseMenuController::AdvancedMenu);
     f.field("inAd", &PauseMenuController::inAd).runtime();
     f.field("off", &PauseMenuController::off);
+    f.field("zoom", &PauseMenuController::zoom).optional();
     f.op("UsePause", &PauseMenuController::UsePause);
     f.op("GoToOptions", &PauseMenuController::GoToOptions);
     f.op("GoToAdvanced", &PauseMenuController::GoToAdvanced);

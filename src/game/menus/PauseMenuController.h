@@ -6,6 +6,7 @@
 #include "game/player/FixedButton.h"
 #include "game/player/FixedTouchField.h"
 #include "game/player/Run.h"
+#include "game/settings/Zoom.h"
 #include "platform/gloam.h"
 
 namespace gloam {
@@ -24,6 +25,7 @@ class PauseMenuController : public Script {
     Ref<GameObject> OptionsMenu;
     Ref<GameObject> AdvancedMenu;
     Ref<GameObject> off;
+    Ref<Zoom> zoom;  // the zoom button on the HUD, released with the other controls; optional
 
     void start() override;
     void UsePause();
@@ -35,6 +37,7 @@ class PauseMenuController : public Script {
     static void reflect(Fields<PauseMenuController>& f);
 
   private:
+    void releaseZoom();
     bool InOptions = false;
     bool inAd = false;
 };

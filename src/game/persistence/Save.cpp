@@ -22,15 +22,27 @@ void appendInt(std::string& s, long long v) {
     s.append(buf, r.ptr);
 }
 
-float component(Vector2 v, int i) {
-    return i == 0 ? v.x : v.y;
-}
-float component(Vector3 v, int i) {
-    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
-}
-float component(Quaternion q, int i) {
-    return i == 0 ? q.x : (i == 1 ? q.y : (i == 2 ? q.z : q.w));
-}
+// The float entries of a vector or rotation, x first.
+template <class V>
+struct Components;
+template <>
+struct Components<Vector2> {
+    static constexpr int count = 2;
+    static float get(Vector2 v, int i) { return i == 0 ? v.x : v.y; }
+    static Vector2 make(const float* f) { return {f[0], f[1]}; }
+};
+template <>
+struct Components<Vector3> {
+    static constexpr int count = 3;
+    static float get(Vector3 v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+    static Vector3 make(const float* f) { return {f[0], f[1], f[2]}; }
+};
+template <>
+struct Components<Quaternion> {
+    static constexpr int count = 4;
+    static float get(Quaternion q, int i) { return i == 0 ? q.x : (i == 1 ? q.y : (i == 2 ? q.z : q.w)); }
+    static Quaternion make(const float* f) { return {f[0], f[1], f[2], f[3]}; }
+};
 
 // Whether two key texts are equal, eight bytes at a time (the keys are 20 to 40 bytes long).
 bool sameText(std::string_view a, std::string_view b) {
@@ -294,30 +306,32 @@ void Save::SaveDouble(const std::string& key, double value) {
     prefs().setString(composed(key), formatDouble(value));
 }
 
-template <int N, class V>
+template <class V>
 void Save::saveFloats(const std::string& key, const V& v) {
     Prefs& p = prefs();
-    for (int c = 0; c < N; ++c)
-        p.setFloat(composed(key, kLetters[c]), component(v, c));
+    for (int c = 0; c < Components<V>::count; ++c)
+        p.setFloat(composed(key, kLetters[c]), Components<V>::get(v, c));
 }
 
-template <int N>
-void Save::loadFloats(const std::string& key, float* out) {
+template <class V>
+V Save::loadFloats(const std::string& key) {
     Prefs& p = prefs();
-    for (int c = 0; c < N; ++c)
-        out[c] = p.getFloat(composed(key, kLetters[c]));
+    float f[4] = {};
+    for (int c = 0; c < Components<V>::count; ++c)
+        f[c] = p.getFloat(composed(key, kLetters[c]));
+    return Components<V>::make(f);
 }
 
 void Save::SaveVector2(const std::string& key, Vector2 vector) {
-    if (writes()) saveFloats<2>(key, vector);
+    if (writes()) saveFloats(key, vector);
 }
 
 void Save::SaveVector3(const std::string& key, Vector3 vector) {
-    if (writes()) saveFloats<3>(key, vector);
+    if (writes()) saveFloats(key, vector);
 }
 
 void Save::SaveQuaternion(const std::string& key, Quaternion quaternion) {
-    if (writes()) saveFloats<4>(key, quaternion);
+    if (writes()) saveFloats(key, quaternion);
 }
 
 bool Save::LoadBool(const std::string& key) {
@@ -342,169 +356,128 @@ double Save::LoadDouble(const std::string& key) {
 }
 
 Vector2 Save::LoadVector2(const std::string& key) {
-    float f[2];
-    loadFloats<2>(key, f);
-    return {f[0], f[1]};
+    return loadFloats<Vector2>(key);
 }
 
 Vector3 Save::LoadVector3(const std::string& key) {
-    float f[3];
-    loadFloats<3>(key, f);
-    return {f[0], f[1], f[2]};
+    return loadFloats<Vector3>(key);
 }
 
 Quaternion Save::LoadQuaternion(const std::string& key) {
-    float f[4];
-    loadFloats<4>(key, f);
-    return {f[0], f[1], f[2], f[3]};
+    return loadFloats<Quaternion>(key);
 }
 
 // ---- arrays ----
 // Save: for each element in rising order its entries, then the length entry. Load: the length
 // entry, then the elements in rising order.
 
-void Save::SaveFloatArray(const std::string& key, const std::vector<float>& array, int length) {
+template <class T, class Write>
+void Save::saveArray(const std::vector<T>& array, int length, const char* lengthText, Write write) {
     Prefs& p = prefs();
     for (size_t i = 0; i < array.size(); ++i) {
-        p.setFloat(element(key, static_cast<int>(i)), array[i]);
-        p.setInt(lengthKey("LengthFloat"), length);
-    }
-}
-
-void Save::SaveIntArray(const std::string& key, const std::vector<int>& array, int length) {
-    Prefs& p = prefs();
-    for (size_t i = 0; i < array.size(); ++i) {
-        p.setInt(element(key, static_cast<int>(i)), array[i]);
-        p.setInt(lengthKey("LengthInt"), length);
-    }
-}
-
-void Save::SaveBoolArray(const std::string& key, const std::vector<bool>& array, int length) {
-    Prefs& p = prefs();
-    for (size_t i = 0; i < array.size(); ++i) {
-        p.setInt(element(key, static_cast<int>(i)), array[i] ? 1 : 0);
-        p.setInt(lengthKey("LengthBool"), length);
-    }
-}
-
-void Save::SaveStringArray(const std::string& key, const std::vector<std::string>& array, int length) {
-    Prefs& p = prefs();
-    for (size_t i = 0; i < array.size(); ++i) {
-        p.setString(element(key, static_cast<int>(i)), array[i]);
-        p.setInt(lengthKey("LengthString"), length);
-    }
-}
-
-void Save::SaveDoubleArray(const std::string& key, const std::vector<double>& array, int length) {
-    Prefs& p = prefs();
-    for (size_t i = 0; i < array.size(); ++i) {
-        p.setString(element(key, static_cast<int>(i)), formatDouble(array[i]));
-        p.setInt(lengthKey("LengthDouble"), length);
-    }
-}
-
-template <int N, class V>
-void Save::saveVectorArray(const std::string& key, const std::vector<V>& array, int length,
-                           const char* lengthText) {
-    Prefs& p = prefs();
-    for (size_t i = 0; i < array.size(); ++i) {
-        for (int c = 0; c < N; ++c)
-            p.setFloat(element(key, static_cast<int>(i), kLetters[c]), component(array[i], c));
+        write(p, static_cast<int>(i), array[i]);
         p.setInt(lengthKey(lengthText), length);
     }
 }
 
+template <class T, class Read>
+std::vector<T> Save::loadArray(const char* lengthText, Read read) {
+    std::vector<T> out(static_cast<size_t>(storedLength(lengthText)));
+    Prefs& p = prefs();
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = read(p, static_cast<int>(i));
+    return out;
+}
+
+template <class V>
+void Save::saveVectorArray(const std::string& key, const std::vector<V>& array, int length,
+                           const char* lengthText) {
+    saveArray(array, length, lengthText, [&](Prefs& p, int i, const V& v) {
+        for (int c = 0; c < Components<V>::count; ++c)
+            p.setFloat(element(key, i, kLetters[c]), Components<V>::get(v, c));
+    });
+}
+
+template <class V>
+std::vector<V> Save::loadVectorArray(const std::string& key, const char* lengthText) {
+    return loadArray<V>(lengthText, [&](Prefs& p, int i) {
+        float f[4] = {};
+        for (int c = 0; c < Components<V>::count; ++c)
+            f[c] = p.getFloat(element(key, i, kLetters[c]));
+        return Components<V>::make(f);
+    });
+}
+
+void Save::SaveFloatArray(const std::string& key, const std::vector<float>& array, int length) {
+    saveArray(array, length, "LengthFloat",
+              [&](Prefs& p, int i, float v) { p.setFloat(element(key, i), v); });
+}
+
+void Save::SaveIntArray(const std::string& key, const std::vector<int>& array, int length) {
+    saveArray(array, length, "LengthInt", [&](Prefs& p, int i, int v) { p.setInt(element(key, i), v); });
+}
+
+void Save::SaveBoolArray(const std::string& key, const std::vector<bool>& array, int length) {
+    saveArray(array, length, "LengthBool",
+              [&](Prefs& p, int i, bool v) { p.setInt(element(key, i), v ? 1 : 0); });
+}
+
+void Save::SaveStringArray(const std::string& key, const std::vector<std::string>& array, int length) {
+    saveArray(array, length, "LengthString",
+              [&](Prefs& p, int i, const std::string& v) { p.setString(element(key, i), v); });
+}
+
+void Save::SaveDoubleArray(const std::string& key, const std::vector<double>& array, int length) {
+    saveArray(array, length, "LengthDouble",
+              [&](Prefs& p, int i, double v) { p.setString(element(key, i), formatDouble(v)); });
+}
+
 void Save::SaveVector2Array(const std::string& key, const std::vector<Vector2>& array, int length) {
-    saveVectorArray<2>(key, array, length, "LengthVector2");
+    saveVectorArray(key, array, length, "LengthVector2");
 }
 
 void Save::SaveVector3Array(const std::string& key, const std::vector<Vector3>& array, int length) {
-    saveVectorArray<3>(key, array, length, "LengthVector3");
+    saveVectorArray(key, array, length, "LengthVector3");
 }
 
 void Save::SaveQuaternionArray(const std::string& key, const std::vector<Quaternion>& array, int length) {
-    saveVectorArray<4>(key, array, length, "LengthQuaternion");
+    saveVectorArray(key, array, length, "LengthQuaternion");
 }
 
 std::vector<float> Save::LoadFloatArray(const std::string& key) {
-    std::vector<float> out(static_cast<size_t>(storedLength("LengthFloat")));
-    Prefs& p = prefs();
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = p.getFloat(element(key, static_cast<int>(i)));
-    return out;
+    return loadArray<float>("LengthFloat", [&](Prefs& p, int i) { return p.getFloat(element(key, i)); });
 }
 
 std::vector<int> Save::LoadIntArray(const std::string& key) {
-    std::vector<int> out(static_cast<size_t>(storedLength("LengthInt")));
-    Prefs& p = prefs();
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = p.getInt(element(key, static_cast<int>(i)));
-    return out;
+    return loadArray<int>("LengthInt", [&](Prefs& p, int i) { return p.getInt(element(key, i)); });
 }
 
 std::vector<bool> Save::LoadBoolArray(const std::string& key) {
-    std::vector<bool> out(static_cast<size_t>(storedLength("LengthBool")));
-    Prefs& p = prefs();
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = p.getInt(element(key, static_cast<int>(i))) != 0;
-    return out;
+    return loadArray<bool>("LengthBool", [&](Prefs& p, int i) { return p.getInt(element(key, i)) != 0; });
 }
 
 std::vector<std::string> Save::LoadStringArray(const std::string& key) {
-    std::vector<std::string> out(static_cast<size_t>(storedLength("LengthString")));
-    Prefs& p = prefs();
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = p.getString(element(key, static_cast<int>(i)));
-    return out;
+    return loadArray<std::string>("LengthString",
+                                  [&](Prefs& p, int i) { return p.getString(element(key, i)); });
 }
 
 std::vector<double> Save::LoadDoubleArray(const std::string& key) {
-    std::vector<double> out(static_cast<size_t>(storedLength("LengthDouble")));
-    Prefs& p = prefs();
-    for (size_t i = 0; i < out.size(); ++i) {
+    return loadArray<double>("LengthDouble", [&](Prefs& p, int i) {
         double v = 0;
-        out[i] = parseDouble(p.getString(element(key, static_cast<int>(i))), v) ? v : 0.0;
-    }
-    return out;
+        return parseDouble(p.getString(element(key, i)), v) ? v : 0.0;
+    });
 }
 
 std::vector<Vector2> Save::LoadVector2Array(const std::string& key) {
-    std::vector<Vector2> out(static_cast<size_t>(storedLength("LengthVector2")));
-    Prefs& p = prefs();
-    for (size_t i = 0; i < out.size(); ++i) {
-        int n = static_cast<int>(i);
-        float x = p.getFloat(element(key, n, 'x'));
-        float y = p.getFloat(element(key, n, 'y'));
-        out[i] = {x, y};
-    }
-    return out;
+    return loadVectorArray<Vector2>(key, "LengthVector2");
 }
 
 std::vector<Vector3> Save::LoadVector3Array(const std::string& key) {
-    std::vector<Vector3> out(static_cast<size_t>(storedLength("LengthVector3")));
-    Prefs& p = prefs();
-    for (size_t i = 0; i < out.size(); ++i) {
-        int n = static_cast<int>(i);
-        float x = p.getFloat(element(key, n, 'x'));
-        float y = p.getFloat(element(key, n, 'y'));
-        float z = p.getFloat(element(key, n, 'z'));
-        out[i] = {x, y, z};
-    }
-    return out;
+    return loadVectorArray<Vector3>(key, "LengthVector3");
 }
 
 std::vector<Quaternion> Save::LoadQuaternionArray(const std::string& key) {
-    std::vector<Quaternion> out(static_cast<size_t>(storedLength("LengthQuaternion")));
-    Prefs& p = prefs();
-    for (size_t i = 0; i < out.size(); ++i) {
-        int n = static_cast<int>(i);
-        float x = p.getFloat(element(key, n, 'x'));
-        float y = p.getFloat(element(key, n, 'y'));
-        float z = p.getFloat(element(key, n, 'z'));
-        float w = p.getFloat(element(key, n, 'w'));
-        out[i] = {x, y, z, w};
-    }
-    return out;
+    return loadVectorArray<Quaternion>(key, "LengthQuaternion");
 }
 
 }  // namespace gloam

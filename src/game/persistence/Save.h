@@ -92,13 +92,21 @@ class Save : public Script {
     const std::string& lengthKey(const char* lengthText);
     int storedLength(const char* lengthText);
 
-    template <int N, class V>
+    // A vector or rotation: one float entry per component.
+    template <class V>
     void saveFloats(const std::string& key, const V& v);
-    template <int N>
-    void loadFloats(const std::string& key, float* out);
-    template <int N, class V>
+    template <class V>
+    V loadFloats(const std::string& key);
+    // An array: write(prefs, i, element) stores element i, read(prefs, i) reads it back.
+    template <class T, class Write>
+    void saveArray(const std::vector<T>& array, int length, const char* lengthText, Write write);
+    template <class T, class Read>
+    std::vector<T> loadArray(const char* lengthText, Read read);
+    template <class V>
     void saveVectorArray(const std::string& key, const std::vector<V>& array, int length,
                          const char* lengthText);
+    template <class V>
+    std::vector<V> loadVectorArray(const std::string& key, const char* lengthText);
 
     // The decimal text of sceneID, made again only when sceneID changes.
     std::string_view sceneText();

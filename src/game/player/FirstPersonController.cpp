@@ -103,16 +103,29 @@ void FirstPersonController::ProgressStepCycle(float speed) {
 void FirstPersonController::PlayFootStepAudio() {
     if (!m_CharacterController->isGrounded()) return;
     AudioSource* source = m_AudioSource.get();
-    if (!source || m_FootstepSounds.empty()) return;
-    if (m_FootstepSounds.size() == 1) {
+    std::vector<AudioClipRef>& clips = FootstepsUnderfoot();
+    if (!source || clips.empty()) return;
+    if (clips.size() == 1) {
         // nothing to draw from: the one clip plays every time
-        if (m_FootstepSounds[0]) source->playOneShot(m_FootstepSounds[0]);
+        if (clips[0]) source->playOneShot(clips[0]);
         return;
     }
     // pick a clip from 1 .. n-1 and play it; then move it to slot 0 so that it is not drawn next time
-    int n = system().randomRange(1, int(m_FootstepSounds.size()));
-    if (m_FootstepSounds[size_t(n)]) source->playOneShot(m_FootstepSounds[size_t(n)]);
-    std::swap(m_FootstepSounds[size_t(n)], m_FootstepSounds[0]);
+    int n = system().randomRange(1, int(clips.size()));
+    if (clips[size_t(n)]) source->playOneShot(clips[size_t(n)]);
+    std::swap(clips[size_t(n)], clips[0]);
+}
+
+std::vector<AudioClipRef>& FirstPersonController::FootstepsUnderfoot() {
+    // the floor's own set where it has one (wood, concrete, water), else the player's
+    CharacterController& cc = *m_CharacterController;
+    RaycastHit hit;
+    if (physics().sphereCast(transform().position(), cc.radius, Vector3::down(), cc.height / 2.0f, hit, &cc,
+                             false) &&
+        hit.collider)
+        if (Surface* floor = hit.collider->getComponent<Surface>(); floor && floor->footsteps.size() >= 2)
+            return floor->footsteps;
+    return m_FootstepSounds;
 }
 
 void FirstPersonController::PlayJumpSound() {

@@ -61,6 +61,7 @@ class FirstPersonController : public Script {
     void ProgressStepCycle(float speed);
     void UpdateCameraPosition(float speed);
     void PlayFootStepAudio();
+    std::vector<AudioClipRef>& FootstepsUnderfoot();
     void PlayJumpSound();
     void PlayLandingSound();
 };

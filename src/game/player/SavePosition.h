@@ -1,6 +1,7 @@
 // Remembers where the player stood: the position is stored in every frame and restored when the
 // level is entered again; a first visit (nothing stored, or exactly the origin) starts at the spawn
-// point.
+// point. A stored position that is no number counts as nothing stored; one outside the level's box
+// (a player who fell out of the world, a damaged store) puts the player at the respawn point.
 #pragma once
 
 #include "game/menus/PauseMenuController.h"
@@ -21,6 +22,10 @@ class SavePosition : public Script {
     Ref<Save> SV;
     Ref<FirstPersonController> fp;
     Ref<PauseMenuController> pause;
+    // The level's box, corner to corner (scene data): wherever a player can be, with room to fall.
+    // The default holds every level that sets none.
+    Vector3 boundsMin{-1000.0f, -1000.0f, -1000.0f};
+    Vector3 boundsMax{1000.0f, 1000.0f, 1000.0f};
 
     void awake() override;
     void start() override;
@@ -31,6 +36,7 @@ class SavePosition : public Script {
 
   private:
     void setCapsule(bool on);
+    bool inLevel(Vector3 p) const;
     Vector3 newSpawn;
 };
 

@@ -2,19 +2,8 @@
 
 namespace gloam {
 
-void PlayerSettings_AntiAliasing::start() {
-    Active = SV->LoadBool("PlayerSettings_AntiAliasing");
-    MarkObject->setActive(Active);
-    c1->setEnabled(Active);
-}
-
-void PlayerSettings_AntiAliasing::Set() {
-    bool on = !Active;
-    MarkObject->setActive(on);
+void PlayerSettings_AntiAliasing::apply(bool on) {
     c1->setEnabled(on);
-    Active = on;
-    log().info(Active ? "PLAYER SETTINGS: ANTI-ALIASING ON" : "PLAYER SETTINGS: ANTI-ALIASING OFF");
-    SV->SaveBool("PlayerSettings_AntiAliasing", Active);
 }
 
 void PlayerSettings_AntiAliasing::reflect(Fields<PlayerSettings_AntiAliasing>& f) {

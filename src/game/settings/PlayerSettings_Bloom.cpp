@@ -2,21 +2,9 @@
 
 namespace gloam {
 
-void PlayerSettings_Bloom::start() {
-    Active = SV->LoadBool("PlayerSettings_Bloom");
-    MarkObject->setActive(Active);
-    c1->setEnabled(Active);
-    c2->setEnabled(Active);
-}
-
-void PlayerSettings_Bloom::Set() {
-    bool on = !Active;
-    MarkObject->setActive(on);
+void PlayerSettings_Bloom::apply(bool on) {
     c1->setEnabled(on);
     c2->setEnabled(on);
-    Active = on;
-    log().info(Active ? "PLAYER SETTINGS: BLOOM ON" : "PLAYER SETTINGS: BLOOM OFF");
-    SV->SaveBool("PlayerSettings_Bloom", Active);
 }
 
 void PlayerSettings_Bloom::reflect(Fields<PlayerSettings_Bloom>& f) {

@@ -2,25 +2,22 @@
 // and its check mark.
 #pragma once
 
-#include "game/persistence/Save.h"
-#include "platform/gloam.h"
+#include "game/settings/StoredToggle.h"
 
 namespace gloam {
 
-class PlayerSettings_Bloom : public Script {
+class PlayerSettings_Bloom : public StoredToggle {
     GLOAM_COMPONENT(PlayerSettings_Bloom)
   public:
     Ref<Bloom> c1;
     Ref<BloomAndFlares> c2;
-    Ref<GameObject> MarkObject;
-    Ref<Save> SV;
 
-    void start() override;
-    void Set();
+    PlayerSettings_Bloom()
+        : StoredToggle("PlayerSettings_Bloom", "PLAYER SETTINGS: BLOOM ON", "PLAYER SETTINGS: BLOOM OFF") {}
     static void reflect(Fields<PlayerSettings_Bloom>& f);
 
-  private:
-    bool Active = false;
+  protected:
+    void apply(bool on) override;
 };
 
 }  // namespace gloam

@@ -2,25 +2,11 @@
 
 namespace gloam {
 
-void PlayerSettings_Color::start() {
-    Active = SV->LoadBool("PlayerSettings_Color");
-    MarkObject->setActive(Active);
-    light->setActive(Active);
-    c1->setEnabled(Active);
-    c2->setEnabled(Active);
-    c3->setEnabled(Active);
-}
-
-void PlayerSettings_Color::Set() {
-    bool on = !Active;
-    MarkObject->setActive(on);
+void PlayerSettings_Color::apply(bool on) {
     c1->setEnabled(on);
     c2->setEnabled(on);
     c3->setEnabled(on);
-    Active = on;
-    light->setActive(Active);
-    log().info(Active ? "PLAYER SETTINGS: COLOR CORRECTION ON" : "PLAYER SETTINGS: COLOR CORRECTION OFF");
-    SV->SaveBool("PlayerSettings_Color", Active);
+    light->setActive(on);
 }
 
 void PlayerSettings_Color::reflect(Fields<PlayerSettings_Color>& f) {

@@ -2,27 +2,25 @@
 // (curves, lookup texture, ramp), a light object that goes with them, and its check mark.
 #pragma once
 
-#include "game/persistence/Save.h"
-#include "platform/gloam.h"
+#include "game/settings/StoredToggle.h"
 
 namespace gloam {
 
-class PlayerSettings_Color : public Script {
+class PlayerSettings_Color : public StoredToggle {
     GLOAM_COMPONENT(PlayerSettings_Color)
   public:
     Ref<ColorCorrectionCurves> c1;
     Ref<ColorCorrectionLookup> c2;
     Ref<ColorCorrectionRamp> c3;
-    Ref<GameObject> MarkObject;
-    Ref<Save> SV;
     Ref<GameObject> light;
 
-    void start() override;
-    void Set();
+    PlayerSettings_Color()
+        : StoredToggle("PlayerSettings_Color", "PLAYER SETTINGS: COLOR CORRECTION ON",
+                       "PLAYER SETTINGS: COLOR CORRECTION OFF") {}
     static void reflect(Fields<PlayerSettings_Color>& f);
 
-  private:
-    bool Active = false;
+  protected:
+    void apply(bool on) override;
 };
 
 }  // namespace gloam

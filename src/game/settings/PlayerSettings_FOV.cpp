@@ -5,18 +5,32 @@
 namespace gloam {
 
 void PlayerSettings_FOV::start() {
+    if (StoredSlider::unusable(*SV, "PlayerSettings_FOV", *slide)) {
+        // as when nothing is stored, without storing what the slider makes of it
+        startingOver_ = true;
+        playerCam->fieldOfView = 0.0f;
+        slide->setValue(playerCam->fieldOfView);
+        startingOver_ = false;
+        apply();
+        stored_.holdBack(slide->value());
+        return;
+    }
     // Nothing stored reads 0: the slider brings it into its range, and its change event (scene
     // data) hands that value on to the camera.
     playerCam->fieldOfView = SV->LoadFloat("PlayerSettings_FOV");
     slide->setValue(playerCam->fieldOfView);
 }
 
-void PlayerSettings_FOV::change() {
-    if (Zooming) return;
+void PlayerSettings_FOV::apply() {
     slide->setValue(mathf::roundHalfEven(slide->value()));
     playerCam->fieldOfView = slide->value();
     textValue->text = numberText(slide->value());
-    SV->SaveFloat("PlayerSettings_FOV", slide->value());
+}
+
+void PlayerSettings_FOV::change() {
+    if (Zooming) return;
+    apply();
+    if (!startingOver_ && stored_.shouldStore(*slide)) SV->SaveFloat("PlayerSettings_FOV", slide->value());
 }
 
 void PlayerSettings_FOV::reflect(Fields<PlayerSettings_FOV>& f) {

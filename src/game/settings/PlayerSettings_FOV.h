@@ -1,8 +1,10 @@
 // The field-of-view slider of the player camera, in whole degrees. While the zoom button is held
-// (`Zooming`), moving the slider changes nothing.
+// (`Zooming`), moving the slider changes nothing. A stored value the slider cannot show is taken as
+// nothing stored, and stays in the store until the player moves the slider.
 #pragma once
 
 #include "game/persistence/Save.h"
+#include "game/settings/StoredSlider.h"
 #include "platform/gloam.h"
 
 namespace gloam {
@@ -20,6 +22,12 @@ class PlayerSettings_FOV : public Script {
     // Bound to the slider's change event.
     void change();
     static void reflect(Fields<PlayerSettings_FOV>& f);
+
+  private:
+    // The slider's value, snapped, on the camera and in the text.
+    void apply();
+    StoredSlider stored_;
+    bool startingOver_ = false;  // the start applies the first-run value: nothing is stored
 };
 
 }  // namespace gloam

@@ -2,19 +2,8 @@
 
 namespace gloam {
 
-void PlayerSettings_FPSCounter::start() {
-    Active = SV->LoadBool("PlayerSettings_FPSCounter");
-    MarkObject->setActive(Active);
-    FPS->setActive(Active);
-}
-
-void PlayerSettings_FPSCounter::Set() {
-    bool on = !Active;
-    MarkObject->setActive(on);
+void PlayerSettings_FPSCounter::apply(bool on) {
     FPS->setActive(on);
-    Active = on;
-    log().info(Active ? "PLAYER SETTINGS: FPS COUNTER ON" : "PLAYER SETTINGS: FPS COUNTER OFF");
-    SV->SaveBool("PlayerSettings_FPSCounter", Active);
 }
 
 void PlayerSettings_FPSCounter::reflect(Fields<PlayerSettings_FPSCounter>& f) {

@@ -1,24 +1,22 @@
 // The frame-rate counter option: shows or hides the object that displays the frame rate.
 #pragma once
 
-#include "game/persistence/Save.h"
-#include "platform/gloam.h"
+#include "game/settings/StoredToggle.h"
 
 namespace gloam {
 
-class PlayerSettings_FPSCounter : public Script {
+class PlayerSettings_FPSCounter : public StoredToggle {
     GLOAM_COMPONENT(PlayerSettings_FPSCounter)
   public:
-    Ref<GameObject> MarkObject;
     Ref<GameObject> FPS;
-    Ref<Save> SV;
 
-    void start() override;
-    void Set();
+    PlayerSettings_FPSCounter()
+        : StoredToggle("PlayerSettings_FPSCounter", "PLAYER SETTINGS: FPS COUNTER ON",
+                       "PLAYER SETTINGS: FPS COUNTER OFF") {}
     static void reflect(Fields<PlayerSettings_FPSCounter>& f);
 
-  private:
-    bool Active = false;
+  protected:
+    void apply(bool on) override;
 };
 
 }  // namespace gloam

@@ -2,19 +2,8 @@
 
 namespace gloam {
 
-void PlayerSettings_GlobalFog::start() {
-    Active = SV->LoadBool("PlayerSettings_GlobalFog");
-    MarkObject->setActive(Active);
-    c1->setEnabled(Active);
-}
-
-void PlayerSettings_GlobalFog::Set() {
-    bool on = !Active;
-    MarkObject->setActive(on);
+void PlayerSettings_GlobalFog::apply(bool on) {
     c1->setEnabled(on);
-    Active = on;
-    log().info(Active ? "PLAYER SETTINGS: GLOBAL-FOG ON" : "PLAYER SETTINGS: GLOBAL-FOG OFF");
-    SV->SaveBool("PlayerSettings_GlobalFog", Active);
 }
 
 void PlayerSettings_GlobalFog::reflect(Fields<PlayerSettings_GlobalFog>& f) {

@@ -2,19 +2,8 @@
 
 namespace gloam {
 
-void PlayerSettings_MotionBlur::start() {
-    Active = SV->LoadBool("PlayerSettings_Blur");
-    MarkObject->setActive(Active);
-    c1->setEnabled(Active);
-}
-
-void PlayerSettings_MotionBlur::Set() {
-    bool on = !Active;
-    MarkObject->setActive(on);
+void PlayerSettings_MotionBlur::apply(bool on) {
     c1->setEnabled(on);
-    Active = on;
-    log().info(Active ? "PLAYER SETTINGS: BLUR ON" : "PLAYER SETTINGS: BLUR OFF");
-    SV->SaveBool("PlayerSettings_Blur", Active);
 }
 
 void PlayerSettings_MotionBlur::reflect(Fields<PlayerSettings_MotionBlur>& f) {

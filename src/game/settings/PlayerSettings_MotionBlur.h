@@ -2,24 +2,21 @@
 // mark. Stored under "PlayerSettings_Blur".
 #pragma once
 
-#include "game/persistence/Save.h"
-#include "platform/gloam.h"
+#include "game/settings/StoredToggle.h"
 
 namespace gloam {
 
-class PlayerSettings_MotionBlur : public Script {
+class PlayerSettings_MotionBlur : public StoredToggle {
     GLOAM_COMPONENT(PlayerSettings_MotionBlur)
   public:
     Ref<CameraMotionBlur> c1;
-    Ref<GameObject> MarkObject;
-    Ref<Save> SV;
 
-    void start() override;
-    void Set();
+    PlayerSettings_MotionBlur()
+        : StoredToggle("PlayerSettings_Blur", "PLAYER SETTINGS: BLUR ON", "PLAYER SETTINGS: BLUR OFF") {}
     static void reflect(Fields<PlayerSettings_MotionBlur>& f);
 
-  private:
-    bool Active = false;
+  protected:
+    void apply(bool on) override;
 };
 
 }  // namespace gloam

@@ -22,7 +22,8 @@ void PlayerSettings_Quality::SetQuality() {
         RemoveAllIcons();
         icon(Quality)->setActive(true);
     }
-    log().info(std::to_string(Quality));
+    // the number alone, for the log (the terminal shows the messages, not this)
+    log().trace(std::to_string(Quality));
 }
 
 void PlayerSettings_Quality::RemoveAllIcons() {

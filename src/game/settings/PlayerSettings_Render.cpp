@@ -5,6 +5,13 @@
 namespace gloam {
 
 void PlayerSettings_Render::start() {
+    if (StoredSlider::unusable(*SV, "PlayerSettings_Render", *slide)) {
+        // as on a first run, but what the store holds stays until the player chooses
+        slide->setValue(kFirstRunDistance);
+        playerCam->farClipPlane = slide->value();
+        stored_.holdBack(slide->value());
+        return;
+    }
     playerCam->farClipPlane = SV->LoadFloat("PlayerSettings_Render");
     slide->setValue(playerCam->farClipPlane);
     // The key as the Save composes it: the key text followed by the scene number.
@@ -18,7 +25,7 @@ void PlayerSettings_Render::update() {
     slide->setValue(mathf::roundHalfEven(slide->value()));
     playerCam->farClipPlane = slide->value();
     textValue->text = numberText(slide->value());
-    SV->SaveFloat("PlayerSettings_Render", slide->value());
+    if (stored_.shouldStore(*slide)) SV->SaveFloat("PlayerSettings_Render", slide->value());
 }
 
 void PlayerSettings_Render::reflect(Fields<PlayerSettings_Render>& f) {

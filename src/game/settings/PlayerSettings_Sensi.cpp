@@ -4,11 +4,17 @@
 
 namespace gloam {
 
+void PlayerSettings_Sensi::load(Save& sv, const char* key, Slider& slider, StoredSlider& stored) {
+    bool unusable = StoredSlider::unusable(sv, key, slider);
+    slider.setValue(unusable ? 0.0f : sv.LoadFloat(key));
+    if (unusable) stored.holdBack(slider.value());
+}
+
 void PlayerSettings_Sensi::start() {
     // Nothing stored reads 0; each slider brings it into its own range, and the controller gets
     // the slider's value.
-    SensiX->setValue(SV->LoadFloat("PlayerSettings_SensiX"));
-    SensiY->setValue(SV->LoadFloat("PlayerSettings_SensiY"));
+    load(*SV, "PlayerSettings_SensiX", *SensiX, storedX_);
+    load(*SV, "PlayerSettings_SensiY", *SensiY, storedY_);
     fps->m_MouseLook.XSensitivity = SensiX->value();
     fps->m_MouseLook.YSensitivity = SensiY->value();
     SensiXTxt->text = numberText(SensiX->value());
@@ -20,8 +26,8 @@ void PlayerSettings_Sensi::update() {
     fps->m_MouseLook.YSensitivity = SensiY->value();
     SensiXTxt->text = numberText(SensiX->value());
     SensiYTxt->text = numberText(SensiY->value());
-    SV->SaveFloat("PlayerSettings_SensiX", SensiX->value());
-    SV->SaveFloat("PlayerSettings_SensiY", SensiY->value());
+    if (storedX_.shouldStore(*SensiX)) SV->SaveFloat("PlayerSettings_SensiX", SensiX->value());
+    if (storedY_.shouldStore(*SensiY)) SV->SaveFloat("PlayerSettings_SensiY", SensiY->value());
 }
 
 void PlayerSettings_Sensi::reflect(Fields<PlayerSettings_Sensi>& f) {

@@ -1,10 +1,12 @@
 // The two look-sensitivity sliders: the factors by which the first-person controller turns the
 // view per unit of horizontal and vertical look input. They keep their fractions and are stored
-// every frame.
+// every frame; a stored value a slider cannot show gives that slider's first-run value and stays in
+// the store until the player moves the slider.
 #pragma once
 
 #include "game/persistence/Save.h"
 #include "game/player/FirstPersonController.h"
+#include "game/settings/StoredSlider.h"
 #include "platform/gloam.h"
 
 namespace gloam {
@@ -22,6 +24,12 @@ class PlayerSettings_Sensi : public Script {
     void start() override;
     void update() override;
     static void reflect(Fields<PlayerSettings_Sensi>& f);
+
+  private:
+    // Puts the stored value on the slider (nothing stored reads 0, which the slider brings into
+    // its range; a value it cannot show is taken as nothing stored and held back from the store).
+    static void load(Save& sv, const char* key, Slider& slider, StoredSlider& stored);
+    StoredSlider storedX_, storedY_;
 };
 
 }  // namespace gloam

@@ -2,19 +2,8 @@
 
 namespace gloam {
 
-void PlayerSettings_SunShafts::start() {
-    Active = SV->LoadBool("PlayerSettings_SunShafts");
-    MarkObject->setActive(Active);
-    c1->setEnabled(Active);
-}
-
-void PlayerSettings_SunShafts::Set() {
-    bool on = !Active;
-    MarkObject->setActive(on);
+void PlayerSettings_SunShafts::apply(bool on) {
     c1->setEnabled(on);
-    Active = on;
-    log().info(Active ? "PLAYER SETTINGS: SUN SHAFTS ON" : "PLAYER SETTINGS: SUN SHAFTS OFF");
-    SV->SaveBool("PlayerSettings_SunShafts", Active);
 }
 
 void PlayerSettings_SunShafts::reflect(Fields<PlayerSettings_SunShafts>& f) {

@@ -1,24 +1,22 @@
 // The sun shafts option: switches the sun shafts effect of the player camera and its check mark.
 #pragma once
 
-#include "game/persistence/Save.h"
-#include "platform/gloam.h"
+#include "game/settings/StoredToggle.h"
 
 namespace gloam {
 
-class PlayerSettings_SunShafts : public Script {
+class PlayerSettings_SunShafts : public StoredToggle {
     GLOAM_COMPONENT(PlayerSettings_SunShafts)
   public:
     Ref<SunShafts> c1;
-    Ref<GameObject> MarkObject;
-    Ref<Save> SV;
 
-    void start() override;
-    void Set();
+    PlayerSettings_SunShafts()
+        : StoredToggle("PlayerSettings_SunShafts", "PLAYER SETTINGS: SUN SHAFTS ON",
+                       "PLAYER SETTINGS: SUN SHAFTS OFF") {}
     static void reflect(Fields<PlayerSettings_SunShafts>& f);
 
-  private:
-    bool Active = false;
+  protected:
+    void apply(bool on) override;
 };
 
 }  // namespace gloam

@@ -2,26 +2,22 @@
 // the engine's target frame rate, not the display's vertical sync.
 #pragma once
 
-#include "game/persistence/Save.h"
-#include "platform/gloam.h"
+#include "game/settings/StoredToggle.h"
 
 namespace gloam {
 
-class PlayerSettings_VSync : public Script {
+class PlayerSettings_VSync : public StoredToggle {
     GLOAM_COMPONENT(PlayerSettings_VSync)
   public:
     static constexpr int kCapped = 60;
     static constexpr int kUncapped = 9999;
 
-    Ref<GameObject> MarkObject;
-    Ref<Save> SV;
-
-    void start() override;
-    void Set();
+    PlayerSettings_VSync()
+        : StoredToggle("PlayerSettings_VSync", "PLAYER SETTINGS: VSYNC ON", "PLAYER SETTINGS: VSYNC OFF") {}
     static void reflect(Fields<PlayerSettings_VSync>& f);
 
-  private:
-    bool Active = false;
+  protected:
+    void apply(bool on) override;
 };
 
 }  // namespace gloam

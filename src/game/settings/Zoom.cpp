@@ -10,6 +10,11 @@ void Zoom::onPointerUp(const PointerEvent&) {
     Pressed = false;
 }
 
+void Zoom::Release() {
+    Pressed = false;
+    if (PlayerSettings_FOV* f = fov.get()) f->Zooming = false;
+}
+
 void Zoom::update() {
     // Each frame covers the share Speed x dt of what is left: the approach slows near its target.
     float t = mathf::clamp01(Speed * time().deltaTime());

@@ -21,6 +21,9 @@ class Zoom : public Script, public PointerHandler {
     void onPointerDown(const PointerEvent& e) override;
     void onPointerUp(const PointerEvent& e) override;
     void update() override;
+    // Lets go of the button as its release does, and gives the field-of-view slider back at once
+    // (the zoom's own step, which would do it, stands still while the button is hidden).
+    void Release();
     static void reflect(Fields<Zoom>& f);
 };
 

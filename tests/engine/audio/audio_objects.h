@@ -2,11 +2,35 @@
 // loader makes them (through the registered types).
 #pragma once
 
+#include <stdlib.h>
+
+#include <optional>
 #include <string>
 
 #include "engine/core/world.h"
 
 namespace gloam::audiotest {
+
+// An environment variable set for a scope; what was there before comes back after it.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 inline GameObject& object(World& world, const std::string& name, Vector3 position = {}, bool active = true,
                           GameObject* parent = nullptr) {

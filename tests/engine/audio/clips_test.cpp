@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio_objects.h"
+#include "engine/audio/clip_cache.h"
 #include "engine/audio/clips.h"
 #include "engine/core/world.h"
 #include "support/harness.h"
@@ -204,6 +206,196 @@ TEST_F(ClipProvider, BadNamesAndBrokenFilesGiveErrorsThatNameThem) {
         std::string error;
         EXPECT_FALSE(get(c.name, error)) << c.name;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(BuiltinClips, EachIsKnownByItsLengthBeforeItIsMade) {
+    for (const auto& b : builtinClips())
+        EXPECT_EQ(builtinClipFrames(b.name), synthesizeClip(b.name).size()) << b.name;
+    EXPECT_EQ(builtinClipFrames("footstep_marble_1"), 0u);
+}
+
+// Energy below 300 Hz as a share of all of it, and the time by which 90% of the energy is out.
+struct Shape {
+    float low, t90;
+};
+Shape shapeOf(const std::vector<float>& s) {
+    const double k = std::exp(-2 * 3.14159265358979 * 300 / kSynthSampleRate);
+    double y1 = 0, y2 = 0, low = 0, all = 0;
+    for (float v : s) {
+        y1 = (1 - k) * v + k * y1;
+        y2 = (1 - k) * y1 + k * y2;
+        low += y2 * y2;
+        all += double(v) * v;
+    }
+    double sum = 0;
+    size_t i = 0;
+    for (; i < s.size() && sum < 0.9 * all; ++i)
+        sum += double(s[i]) * s[i];
+    return {float(low / all), float(i) / kSynthSampleRate};
+}
+
+TEST(BuiltinClips, TheNewSoundsSoundLikeWhatTheyAreNamed) {
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        // a splash has no thump of boards or slab under it, and it lingers
+        const Shape water = shapeOf(synthesizeClip("footstep_water_" + std::to_string(k)));
+        const Shape wood = shapeOf(synthesizeClip("footstep_wood_" + std::to_string(k)));
+        const Shape concrete = shapeOf(synthesizeClip("footstep_concrete_" + std::to_string(k)));
+        EXPECT_LT(water.low, 0.2f * std::min(wood.low, concrete.low));
+        EXPECT_GT(water.t90, 1.5f * std::max(wood.t90, concrete.t90));
+        EXPECT_GT(rmsFrequency(synthesizeClip("footstep_water_" + std::to_string(k))), 1000.0f);
+    }
+    // wind and far-off knocks are low; drips and creaks are not
+    for (const char* low : {"wind_gust_1", "wind_gust_2", "knock_distant_1", "knock_distant_2"})
+        EXPECT_LT(rmsFrequency(synthesizeClip(low)), 600.0f) << low;
+    for (const char* high : {"drip_1", "creak_1"})
+        EXPECT_GT(rmsFrequency(synthesizeClip(high)), 900.0f) << high;
+    // a gust swells and dies away: quiet at both ends, loud in the middle
+    const auto gust = synthesizeClip("wind_gust_1");
+    const size_t tenth = gust.size() / 10;
+    auto rms = [&](size_t from) {
+        double e = 0;
+        for (size_t i = from; i < from + tenth; ++i)
+            e += double(gust[i]) * gust[i];
+        return std::sqrt(e / double(tenth));
+    };
+    EXPECT_GT(rms(4 * tenth), 4 * rms(0));
+    EXPECT_GT(rms(4 * tenth), 4 * rms(9 * tenth));
+}
+
+class ClipCacheTest : public ::testing::Test {
+  protected:
+    std::string fileOf(const std::string& clip) const {
+        return cache.folder() + "/" + ClipCache::fileNameOf(clip);
+    }
+    // Every file under the root, relative to it.
+    std::vector<std::string> filesUnder(const std::string& dir) const {
+        std::vector<std::string> out;
+        for (auto& e : fs::recursive_directory_iterator(dir))
+            if (!e.is_directory()) out.push_back(fs::relative(e.path(), dir).string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    test::TempDir root;
+    std::vector<std::string> warnings;
+    ClipCache cache{root.path(), [this](const std::string& w) { warnings.push_back(w); }};
+};
+
+TEST_F(ClipCacheTest, AMadeClipIsKeptAndTheNextRunReadsItInsteadOfMakingIt) {
+    const auto want = synthesizeClip("creak_2");
+    long made = synthesizedClipCount();
+    EXPECT_EQ(cache.builtin("creak_2"), want);
+    EXPECT_EQ(synthesizedClipCount(), made + 1);
+    EXPECT_EQ(filesUnder(root.path()),
+              std::vector<std::string>{"gloam/clips/" + ClipCache::fileNameOf("creak_2")});
+    EXPECT_EQ(fs::status(cache.folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // the next run: a fresh provider on the same cache reads the clip back, bit for bit
+    made = synthesizedClipCount();
+    World world;
+    world.assets().setProvider(
+        AssetKind::AudioClip,
+        makeClipProvider(world.assets(), world.log(), std::make_shared<ClipCache>(root.path())));
+    auto clip = world.assets().get<AudioClip>("creak_2");
+    ASSERT_TRUE(clip);
+    EXPECT_FALSE(clip->samplesMade());
+    EXPECT_NEAR(clip->length(), 1.6f, 1e-4f);
+    EXPECT_EQ(clip->samples(), want);
+    EXPECT_EQ(synthesizedClipCount(), made);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(ClipCacheTest, ABrokenOrForeignFileIsIgnoredAndMadeAgain) {
+    test::TempDir outside;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& file)> spoil;
+    };
+    const Case cases[] = {
+        {"cut short", [](const std::string& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+        {"not a sound file", [](const std::string& f) { std::ofstream(f) << "RIFF and nothing else"; }},
+        {"another clip's file of the same length under its name",
+         [&](const std::string& f) {
+             cache.builtin("drip_1");
+             fs::copy_file(fileOf("drip_1"), f, fs::copy_options::overwrite_existing);
+         }},
+        {"a sample changed under the same comment",
+         [](const std::string& f) {
+             std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+             io.seekp(std::streamoff(fs::file_size(f) / 2));
+             io.put('Z').put('<');
+         }},
+        {"16-bit samples in place of floats",
+         [](const std::string& f) {
+             std::string error;
+             ASSERT_TRUE(
+                 writeClipWav(AudioClip("drip_2", kSynthSampleRate, synthesizeClip("drip_2")), f, error));
+         }},
+        {"a link to a good copy elsewhere",
+         [&](const std::string& f) {
+             const std::string away = outside.path() + "/kept.wav";
+             fs::rename(f, away);
+             fs::create_symlink(away, f);
+         }},
+    };
+    const auto want = synthesizeClip("drip_2");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(cache.builtin("drip_2"), want);
+        ASSERT_EQ(cache.read("drip_2"), want);
+        c.spoil(fileOf("drip_2"));
+        EXPECT_TRUE(cache.read("drip_2").empty());
+        const long made = synthesizedClipCount();
+        EXPECT_EQ(cache.builtin("drip_2"), want);
+        EXPECT_EQ(synthesizedClipCount(), made + 1);
+        // made again, and whole again
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fileOf("drip_2"))));
+        EXPECT_EQ(cache.read("drip_2"), want);
+    }
+    // the copy the link pointed at was never written to
+    EXPECT_EQ(filesUnder(outside.path()), std::vector<std::string>{"kept.wav"});
+    std::string error;
+    auto kept = loadClipFile(outside.path() + "/kept.wav", "kept", error);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->samples(), want);
+    // nothing half-written is left behind
+    for (auto& f : filesUnder(cache.folder()))
+        EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+}
+
+TEST_F(ClipCacheTest, AFolderOfTheCacheThatIsALinkIsNeverGoneThrough) {
+    for (const char* linked : {"gloam", "gloam/clips"}) {
+        SCOPED_TRACE(linked);
+        test::TempDir top, elsewhere;
+        fs::create_directories(fs::path(top.path()) / linked);
+        fs::remove(fs::path(top.path()) / linked);
+        fs::create_symlink(elsewhere.path(), fs::path(top.path()) / linked);
+        std::vector<std::string> said;
+        ClipCache linkedCache(top.path(), [&](const std::string& w) { said.push_back(w); });
+        EXPECT_EQ(linkedCache.builtin("drip_3"), synthesizeClip("drip_3"));  // still made, just not kept
+        EXPECT_EQ(linkedCache.builtin("drip_3"), synthesizeClip("drip_3"));
+        EXPECT_TRUE(filesUnder(elsewhere.path()).empty());
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(linkedCache.folder()), std::string::npos) << said[0];
+    }
+}
+
+TEST(ClipCacheRoot, IsTheUsersCacheFolder) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string root;
+    };
+    const Case cases[] = {
+        {"/var/cache/someone", "/home/someone", "/var/cache/someone"},
+        {"relative/cache", "/home/someone", "/home/someone/.cache"},  // only an absolute one counts
+        {"", "/home/someone", "/home/someone/.cache"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        audiotest::ScopedEnv xdg("XDG_CACHE_HOME", c.xdg), home("HOME", c.home);
+        EXPECT_EQ(defaultCacheRoot(), c.root) << c.xdg << " " << c.home;
     }
 }
 

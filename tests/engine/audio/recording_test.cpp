@@ -283,8 +283,9 @@ TEST(AudioInScenes, SourcesInASceneFileGetTheirClipsByName) {
     setup.headless = true;
     setup.dataDir = data.path();
     setup.assetsDir = test::assetsDir();
-    auto world = makeWorld(setup);
-    auto* audio = dynamic_cast<RecordingAudio*>(world->audioModule());
+    WiredWorld wired = makeWorld(setup);
+    auto& world = wired.world;
+    RecordingAudio* audio = wired.recording;
     ASSERT_TRUE(audio);
     SceneLoader loader(*world, setup.assetsDir);
 

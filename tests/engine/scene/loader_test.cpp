@@ -9,6 +9,8 @@
 #include "engine/scene/loader.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/ui_system.h"
+#include "game/localization/Translator.h"
+#include "game/persistence/Save.h"
 #include "platform/gloam.h"
 #include "support/harness.h"
 
@@ -56,12 +58,15 @@ protected:
         UiSystem ui;
         ui.registerTypes(w.types());
         w.types().add<Holder>();
+        w.types().add<Save>();
+        w.types().add<Translator>();
         std::filesystem::create_directories(dir.path() + "/prefabs");
         std::filesystem::create_directories(dir.path() + "/scenes");
     }
     void prefab(const std::string& name, const std::string& text) {
         std::ofstream(dir.path() + "/prefabs/" + name + ".json") << text;
     }
+    void texts(const std::string& text) { std::ofstream(dir.path() + "/texts.json") << text; }
     BuildResult build(const std::string& text) {
         std::string err;
         auto doc = parseJson(text, "t.json", err);
@@ -152,6 +157,38 @@ TEST_F(LoaderTest, AnInstanceCanOverrideAListOrEventThePrefabSets) {
     EXPECT_EQ(h->lastArg, "x");
 }
 
+TEST_F(LoaderTest, ATextIdFillsTheTextAndItsLanguagesFromTheTextTable) {
+    texts(R"({"texts": {
+      "door.locked": {"en": "Locked", "pt": "Trancada", "es": "Cerrada", "ru": "Заперто", "ja": "施錠",
+                      "pl": "Zamknięte", "ko": "잠김", "zh": "锁着", "fr": "Verrouillée", "it": "Chiusa"},
+      "door.open": {"en": "Open", "pt": "Aberta"}}})");
+    prefab("sign", R"({"id": "root", "name": "Sign", "components": [
+        {"type": "Text", "textId": "door.open"}, {"type": "Translator", "SV": "save", "textId": "door.open"}]})");
+    auto r = build(R"({"objects": [
+      {"id": "save", "name": "Save", "components": [{"type": "Save"}]},
+      {"id": "a", "name": "A", "components": [
+        {"type": "Text", "textId": "door.locked"}, {"type": "Translator", "SV": "save", "textId": "door.locked"}]},
+      {"prefab": "sign", "id": "b", "set": {"Text.textId": "door.locked", "Translator.textId": "door.locked"}},
+      {"prefab": "sign", "id": "c"}
+    ]})");
+    ASSERT_TRUE(r.ok()) << r.problems[0];
+    for (const char* id : {"a", "b"}) {
+        auto* tr = r.ids[id]->getComponent<Translator>();
+        EXPECT_EQ(r.ids[id]->getComponent<Text>()->text, "Locked") << id;
+        EXPECT_EQ(tr->ENGLISH_Text, "Locked") << id;
+        EXPECT_EQ(tr->PORTUGUES_Text, "Trancada") << id;
+        EXPECT_EQ(tr->RUSSO_Text, "Заперто") << id;
+        EXPECT_EQ(tr->COREANO_Text, "잠김") << id;
+        EXPECT_EQ(tr->CHINES_Text, "锁着") << id;
+        EXPECT_EQ(tr->ITALIANO_Text, "Chiusa") << id;
+    }
+    // a language the table lacks shows the English
+    auto* open = r.ids["c"]->getComponent<Translator>();
+    EXPECT_EQ(open->PORTUGUES_Text, "Aberta");
+    EXPECT_EQ(open->JAPONES_Text, "Open");
+    EXPECT_EQ(r.ids["c"]->getComponent<Text>()->text, "Open");
+}
+
 TEST_F(LoaderTest, EveryBrokenInputIsOneClearLine) {
     prefab("loop", R"({"id": "r", "prefab": "loop"})");
     prefab("broken", R"({"id": )");
@@ -191,7 +228,15 @@ TEST_F(LoaderTest, EveryBrokenInputIsOneClearLine) {
         {R"({"objects": [{"name": "A", "wings": 2}]})", "unknown object property \"wings\""},
         {R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "enabled": 3}]}]})", "expected true or false"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Light", "color": "red"}]}]})", "expected a colour"},
+        {R"({"objects": [{"id": "s", "name": "S", "components": [{"type": "Save"}, {"type": "Translator", "SV": "s",
+             "textId": "no.such"}]}]})",
+         "T: S: Translator.textId: no text \"no.such\" in "},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Text", "textId": 5}]}]})",
+         "T: A: Text.textId: expected a text id, got a number"},
+        {R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "Holder", "target": "a", "textId": "x"}]}]})",
+         "T: A: Holder.textId: Holder has no texts to take from the text table"},
     };
+    texts(R"({"texts": {"x": {"en": "X"}}})");
     for (auto& c : cases) {
         std::string err;
         auto doc = parseJson(c.doc, "t.json", err);
@@ -205,6 +250,16 @@ TEST_F(LoaderTest, EveryBrokenInputIsOneClearLine) {
         EXPECT_TRUE(r.roots.empty());
     }
     EXPECT_EQ(w.objectCount(), 0u);  // nothing of a failed load stays behind
+}
+
+TEST_F(LoaderTest, ABrokenTextTableIsNamedWhereATextIdIsUsed) {
+    texts(R"({"texts": {"x": )");
+    auto r = build(R"({"objects": [{"name": "A", "components": [{"type": "Text", "textId": "x"}]},
+                                    {"name": "B", "components": [{"type": "Text", "text": "plain"}]}]})");
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].find("T: A: Text.textId: " + dir.path() + "/texts.json:1:"), std::string::npos)
+        << r.problems[0];
+    EXPECT_NE(r.problems[0].find("malformed JSON"), std::string::npos) << r.problems[0];
 }
 
 TEST_F(LoaderTest, MalformedJsonNamesFileLineAndColumn) {
@@ -287,4 +342,45 @@ TEST(SceneFlow, AnAsyncLoadThatFailsEndsAndTheOpenSceneStays) {
     EXPECT_EQ(sm.activeSceneName(), "Good");
     EXPECT_NE(w.find("Here"), nullptr);
     EXPECT_FALSE(w.memoryLog().errorLines().empty());
+}
+
+TEST(SceneFlow, AnotherBuildListAddsItsScenesFromItsOwnFolder) {
+    test::TempDir assets, extra;
+    std::filesystem::create_directories(assets.path() + "/scenes");
+    std::filesystem::create_directories(assets.path() + "/prefabs");
+    std::ofstream(assets.path() + "/scenes/index.json") << R"({"scenes": ["Menu"]})";
+    std::ofstream(assets.path() + "/scenes/Menu.json") << R"({"objects": [{"name": "InTheMenu"}]})";
+    std::ofstream(assets.path() + "/prefabs/thing.json") << R"({"name": "Thing"})";
+    std::ofstream(extra.path() + "/index.json") << R"({"scenes": ["Bed"]})";
+    std::ofstream(extra.path() + "/Bed.json") << R"({"objects": [{"prefab": "thing", "name": "OnTheBed"}]})";
+    World w;
+    registerCoreTypes(w.types());
+    SceneManager sm(w, assets.path());
+    std::string err;
+    ASSERT_TRUE(sm.readBuildList(err)) << err;
+    EXPECT_EQ(sm.openNow("Bed"), std::vector<std::string>{"scene \"Bed\" is not in the build list"});
+    ASSERT_TRUE(sm.addBuildList(extra.path(), err)) << err;
+    EXPECT_EQ(sm.buildList(), (std::vector<std::string>{"Menu", "Bed"}));
+    EXPECT_EQ(sm.indexOf("Bed"), 1);
+    ASSERT_TRUE(sm.openNow("Bed").empty());
+    EXPECT_NE(w.find("OnTheBed"), nullptr);  // its prefabs from the assets folder
+    auto op = sm.loadSceneAsync("Menu");
+    for (int i = 0; i < 5 && op && !op->isDone(); ++i) {
+        sm.tick(w);
+        sm.endOfFrame(w);
+    }
+    EXPECT_EQ(sm.activeSceneName(), "Menu");
+    op = sm.loadSceneAsync("Bed");
+    for (int i = 0; i < 5 && op && !op->isDone(); ++i) {
+        sm.tick(w);
+        sm.endOfFrame(w);
+    }
+    EXPECT_EQ(sm.activeSceneName(), "Bed");
+    // a name already in the build list, and a folder without a list
+    std::ofstream(extra.path() + "/index.json") << R"({"scenes": ["Menu"]})";
+    EXPECT_FALSE(sm.addBuildList(extra.path(), err));
+    EXPECT_NE(err.find("\"Menu\" is already in the build list"), std::string::npos) << err;
+    EXPECT_FALSE(sm.addBuildList(extra.path() + "/nowhere", err));
+    EXPECT_NE(err.find("nowhere/index.json"), std::string::npos) << err;
+    EXPECT_EQ(sm.buildList().size(), 2u);
 }

@@ -1,5 +1,6 @@
 // A database file that is broken, cut short or not ours is moved aside with its bytes intact, the
-// error says which file and where it went, and the run goes on with an empty store that works.
+// error says which file and where it went, and the run goes on with a store that works and holds
+// the entries that still read back cleanly.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -16,14 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A real store file with enough entries to fill a few pages.
-void writeRealStore(const std::string& dir, int keys) {
-    MemoryLog log;
-    SqliteStore s(dir, log);
-    for (int i = 0; i < keys; ++i)
-        s.setString("PlayerSettings_Readed" + std::to_string(i) + "1", "note " + std::to_string(i));
-    s.commitFrame();
-}
+using test::writeRealStore;
 
 void sql(const std::string& path, const char* statements) {
     sqlite3* db = nullptr;
@@ -48,10 +42,13 @@ struct Damage {
     const char* name;
     std::function<void(const std::string& dir, const std::string& db)> make;
 };
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.name;
+}
 
 class DamagedFileTest : public ::testing::TestWithParam<Damage> {};
 
-TEST_P(DamagedFileTest, IsMovedAsideAndTheRunGoesOnWithAnEmptyStore) {
+TEST_P(DamagedFileTest, IsMovedAsideAndTheRunGoesOnWithWhatReadsBack) {
     test::StoreDir dir;
     std::string db = dir.path() + "/prefs.db";
     GetParam().make(dir.path(), db);
@@ -66,7 +63,13 @@ TEST_P(DamagedFileTest, IsMovedAsideAndTheRunGoesOnWithAnEmptyStore) {
         EXPECT_NE(line.find(db), std::string::npos) << line;
         EXPECT_NE(line.find("moved aside to " + db + ".bad-"), std::string::npos) << line;
         EXPECT_TRUE(s.persistent());
-        EXPECT_TRUE(s.entries().empty());
+        // Only what read back cleanly: entries exactly as the game wrote them into the damaged file.
+        for (auto& e : s.entries()) {
+            int i = -1;
+            std::sscanf(e.key.c_str(), "PlayerSettings_Readed%d", &i);
+            EXPECT_TRUE(i >= 0 && e.key == test::noteKey(i / 10) && e.value == test::noteText(i / 10))
+                << e.key << " = " << e.value;
+        }
         s.setInt("PlayerSettings_Key_11", 1);
         s.commitFrame();
     }
@@ -209,6 +212,32 @@ TEST(DamagedFile, AFileThatCanBeReadButNotWrittenGoesAsideAndItsEntriesComeAlong
     EXPECT_EQ(rows["PlayerSettings_Readed31"], "text note 3");
     EXPECT_EQ(rows["PlayerSettings_Key_11"], "int 1");
     EXPECT_EQ(rows.size(), 6u);
+}
+
+TEST(DamagedFile, TheEntriesThatReadBackCleanlyGoIntoTheNewStore) {
+    test::StoreDir dir;
+    std::string db = dir.path() + "/prefs.db";
+    writeRealStore(dir.path(), 10);
+    ASSERT_TRUE(test::damageOneEntry(db, test::noteKey(5)));
+    std::string damaged = test::readFile(db);
+
+    MemoryLog log;
+    {
+        SqliteStore s(dir.path(), log);
+        ASSERT_EQ(log.errorLines().size(), 1u);
+        EXPECT_NE(log.errorLines()[0].find("moved aside to " + db + ".bad-"), std::string::npos)
+            << log.errorLines()[0];
+        EXPECT_EQ(s.entries().size(), 9u);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(s.getString(test::noteKey(i)), i == 5 ? "" : test::noteText(i)) << i;
+    }
+    auto aside = movedAside(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(test::readFile(aside[0].string()) == damaged) << "the damaged file is kept as it was";
+    auto rows = test::readRows(db);
+    EXPECT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[test::noteKey(9)], "text " + test::noteText(9));
+    EXPECT_EQ(test::integrity(db), "ok");
 }
 
 TEST(DamagedFile, MovingAsideTwiceInOneSecondKeepsBothFiles) {

@@ -21,8 +21,10 @@ TEST(StoreProcesses, AKillAtAnyMomentLeavesTheLastFrameOrTheNextWhole) {
 }
 
 // A copy of the game: `frames` frames, each moving its own player, counting its own frames and
-// writing one key both copies share; exits 0 when its log has no error.
-[[noreturn]] void copyOfTheGame(const std::string& dir, char who, int frames, int startFd) {
+// writing one key both copies share; exits 0 when its log has no error. When `reportFd` is open, it
+// writes there how many of its info lines said the store was busy, and how many that it wrote again.
+[[noreturn]] void copyOfTheGame(const std::string& dir, char who, int frames, int startFd,
+                                int reportFd = -1) {
     char go = 0;
     if (read(startFd, &go, 1) != 1) _exit(5);
     MemoryLog log;
@@ -40,12 +42,20 @@ TEST(StoreProcesses, AKillAtAnyMomentLeavesTheLastFrameOrTheNextWhole) {
             if (f % 100 == 0) store.flush();
         }
     }
+    if (reportFd >= 0) {
+        int said[2] = {0, 0};
+        for (auto& l : log.infoLines()) {
+            said[0] += l.find(": busy") != std::string::npos;
+            said[1] += l.find(": writing again") != std::string::npos;
+        }
+        if (write(reportFd, said, sizeof said) != sizeof said) _exit(6);
+    }
     _exit(log.errorLines().empty() ? 0 : 1);
 }
 
-TEST(StoreProcesses, TwoCopiesOfTheGameOnOneStoreNeverCorruptItOrLoseTheirValues) {
-    test::StoreDir dir;
-    constexpr int kFrames = 600;
+// Both copies, started at once; each writes its report to `reportFd` when that is open. Waits for
+// them, expecting each to end without an error line.
+void playTwoCopies(const std::string& dir, int frames, int reportFd = -1) {
     int start[2];
     ASSERT_EQ(pipe(start), 0);
     std::vector<pid_t> pids;
@@ -53,11 +63,12 @@ TEST(StoreProcesses, TwoCopiesOfTheGameOnOneStoreNeverCorruptItOrLoseTheirValues
         pid_t pid = fork();
         if (pid == 0) {
             close(start[1]);
-            copyOfTheGame(dir.path(), who, kFrames, start[0]);
+            copyOfTheGame(dir, who, frames, start[0], reportFd);
         }
         pids.push_back(pid);
     }
     close(start[0]);
+    if (reportFd >= 0) close(reportFd);
     ASSERT_EQ(write(start[1], "go", 2), 2);  // both start at once
     close(start[1]);
     for (pid_t pid : pids) {
@@ -65,6 +76,12 @@ TEST(StoreProcesses, TwoCopiesOfTheGameOnOneStoreNeverCorruptItOrLoseTheirValues
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy reported an error: " << status;
     }
+}
+
+TEST(StoreProcesses, TwoCopiesOfTheGameOnOneStoreNeverCorruptItOrLoseTheirValues) {
+    test::StoreDir dir;
+    constexpr int kFrames = 600;
+    playTwoCopies(dir.path(), kFrames);
 
     EXPECT_EQ(test::integrity(dir.path() + "/prefs.db"), "ok");
     MemoryLog log;
@@ -78,6 +95,24 @@ TEST(StoreProcesses, TwoCopiesOfTheGameOnOneStoreNeverCorruptItOrLoseTheirValues
     }
     float shared = store.getFloat("shared");
     EXPECT_TRUE(shared == kFrames + 0.5f || shared == kFrames + 0.25f) << shared;
+}
+
+TEST(StoreProcesses, TwoCopiesOnOneStoreSayOnceThatItIsBusyAndOnceThatTheyWriteAgain) {
+    test::StoreDir dir;
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    // The copies' reports are small: they wait in the pipe until both have ended.
+    playTwoCopies(dir.path(), 3000, report[1]);
+    int busy = 0;
+    for (int copy = 0; copy < 2; ++copy) {
+        int said[2] = {-1, -1};
+        ASSERT_EQ(read(report[0], said, sizeof said), static_cast<ssize_t>(sizeof said));
+        EXPECT_LE(said[0], 1) << "busy lines of one copy";
+        EXPECT_EQ(said[1], said[0]) << "one line when writing resumes after each busy line";
+        busy += said[0];
+    }
+    close(report[0]);
+    RecordProperty("copiesThatSawTheStoreBusy", busy);
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ struct Interactable {
     const char* name;
     std::function<void(Rig&)> attach;
 };
+void PrintTo(const Interactable& i, std::ostream* os) {
+    *os << i.name;
+}
 
 const Interactable kInteractables[] = {
     {"Key",

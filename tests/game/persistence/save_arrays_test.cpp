@@ -8,6 +8,7 @@
 #include "engine/store/sqlite_store.h"
 #include "engine/store/store_support.h"
 #include "game/persistence/Save.h"
+#include "support/save_level.h"
 
 using namespace gloam;
 
@@ -46,20 +47,11 @@ class RecordingStore final : public StoreModule {
     }
 };
 
-struct Level {
+struct Level : test::SaveLevel {
     explicit Level(std::unique_ptr<StoreModule> store, int sceneID = 2) {
         w.setStore(std::move(store));
         sv = &addSave(sceneID);
     }
-    Save& addSave(int sceneID) {
-        auto& go = w.createObject("save" + std::to_string(sceneID));
-        auto& s = go.addComponent<Save>();
-        s.sceneID = sceneID;
-        w.introduce({&go});
-        return s;
-    }
-    World w;
-    Save* sv = nullptr;
 };
 
 // One member of the family: saves two elements and loads them back.

@@ -13,25 +13,19 @@
 #include "engine/store/store_support.h"
 #include "game/persistence/Save.h"
 #include "game/register.h"
+#include "support/save_level.h"
 
 using namespace gloam;
 
 namespace {
 
 // A level's world with a real store in a fresh folder and a Save with `sceneID`.
-struct Level {
+struct Level : test::SaveLevel {
     explicit Level(const std::string& dir, int sceneID = 2) {
         auto s = std::make_unique<SqliteStore>(dir, w.log());
         store = s.get();
         w.setStore(std::move(s));
         sv = &addSave(sceneID);
-    }
-    Save& addSave(int sceneID) {
-        auto& go = w.createObject("save" + std::to_string(sceneID));
-        auto& s = go.addComponent<Save>();
-        s.sceneID = sceneID;
-        w.introduce({&go});
-        return s;
     }
     // Every stored entry as "key type value", sorted by key.
     std::vector<std::string> stored() const {
@@ -40,9 +34,7 @@ struct Level {
             out.push_back(e.key + " " + e.type + " " + e.value);
         return out;
     }
-    World w;
     SqliteStore* store = nullptr;
-    Save* sv = nullptr;
 };
 
 class SaveTest : public ::testing::Test {
