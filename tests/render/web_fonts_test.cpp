@@ -8,9 +8,9 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "engine/render/font.h"
+#include "engine/scene/texts.h"
 #include "support/harness.h"
 
 namespace gloam {
@@ -19,21 +19,34 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-// Where the shipped texts are: every string of these files.
-std::vector<fs::path> textSources() {
-    fs::path assets = fs::path(GLOAM_SOURCE_DIR) / "assets";
-    std::vector<fs::path> out;
-    for (const char* dir : {"scenes", "prefabs"})
-        for (auto& e : fs::directory_iterator(assets / dir))
-            if (e.path().extension() == ".json") out.push_back(e.path());
-    if (fs::exists(assets / "texts.json")) out.push_back(assets / "texts.json");
-    return out;
-}
-
 void strings(const nlohmann::json& v, std::vector<std::string>& out) {
     if (v.is_string()) out.push_back(v.get<std::string>());
     for (auto& x : v.is_structured() ? v : nlohmann::json::array())
         strings(x, out);
+}
+
+// Every text the game ships, by where it stands: each language of each entry of the text table
+// ("texts.json: menu.play (ja)"), and every string of the scenes and prefabs (the names of the
+// languages, each written in its own, are no entry of the table).
+std::vector<std::pair<std::string, std::string>> shippedTexts() {
+    fs::path assets = fs::path(GLOAM_SOURCE_DIR) / "assets";
+    std::vector<std::pair<std::string, std::string>> out;
+    auto table = TextTable::read((assets / "texts.json").string());
+    EXPECT_EQ(table->error(), "");
+    EXPECT_FALSE(table->entries().empty());
+    for (auto& [id, entry] : table->entries())
+        for (auto& [language, text] : entry)
+            out.emplace_back("texts.json: " + id + " (" + language + ")", text);
+    for (const char* dir : {"scenes", "prefabs"})
+        for (auto& e : fs::directory_iterator(assets / dir)) {
+            if (e.path().extension() != ".json") continue;
+            std::ifstream in(e.path());
+            std::vector<std::string> texts;
+            strings(nlohmann::json::parse(in), texts);
+            for (auto& t : texts)
+                out.emplace_back(e.path().filename().string(), t);
+        }
+    return out;
 }
 
 // The fonts made for the page into `dir`, from the texts of `sources` ("" for the default ones).
@@ -43,23 +56,19 @@ void makeFonts(const fs::path& dir, const std::string& sources) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
-// Every character of the shipped texts that no font in `dir` has, by file.
+// Every character of the shipped texts that no font in `dir` has, by where the texts stand.
 std::map<std::string, std::u32string> missingGlyphs(const fs::path& dir) {
     Font font;
     std::string err;
     EXPECT_TRUE(font.init(err, FontOptions{{dir.string()}})) << err;
     std::map<std::string, std::u32string> missing;
-    for (auto& file : textSources()) {
-        std::ifstream in(file);
-        std::vector<std::string> texts;
-        strings(nlohmann::json::parse(in), texts);
-        std::set<char32_t> seen;
-        for (auto& t : texts) {
-            std::u32string m;
-            font.hasGlyphs(t, &m);
-            for (char32_t c : m)
-                if (seen.insert(c).second) missing[file.filename().string()] += c;
-        }
+    for (auto& [where, text] : shippedTexts()) {
+        std::u32string m;
+        font.hasGlyphs(text, &m);
+        std::u32string& said = missing[where];
+        for (char32_t c : m)
+            if (said.find(c) == std::u32string::npos) said += c;
+        if (said.empty()) missing.erase(where);
     }
     for (auto& f : font.faceFiles())
         EXPECT_EQ(fs::path(f.substr(0, f.find('#'))).parent_path(), fs::path(dir))
@@ -86,7 +95,9 @@ TEST(WebFonts, FontsCutForFewerTextsMissTheOthers) {
     TempDir dir;
     makeFonts(dir.path(), std::string(GLOAM_SOURCE_DIR) + "/assets/scenes/index.json");
     auto missing = missingGlyphs(dir.path());
-    EXPECT_TRUE(missing.count("MainMenu.json")) << "the menu's Japanese, Korean and Chinese texts";
+    EXPECT_TRUE(missing.count("texts.json: menu.play (ja)")) << "the menu's Japanese text";
+    EXPECT_TRUE(missing.count("texts.json: menu.play (zh)")) << "the menu's Chinese text";
+    EXPECT_FALSE(missing.count("texts.json: menu.play (en)")) << "DejaVu Sans is shipped whole";
 }
 
 }  // namespace
