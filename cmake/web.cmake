@@ -34,7 +34,7 @@ gloam_web_library(nlohmann_json::nlohmann_json INCLUDES .)
 gloam_web_library(PkgConfig::STB INCLUDES stb LIBS stb_tinygltf)
 gloam_web_library(PkgConfig::TINYGLTF INCLUDES . LIBS stb_tinygltf)
 gloam_web_library(PkgConfig::SNDFILE INCLUDES . LIBS sndfile)
-gloam_web_library(PkgConfig::OPENAL OPTIONS -lopenal)  # emscripten's own, over WebAudio
+gloam_web_library(PkgConfig::OPENAL INCLUDES . OPTIONS -lopenal)  # emscripten's own, over WebAudio
 gloam_web_library(PkgConfig::FREETYPE INCLUDES freetype2 LIBS freetype)
 # SDL2's headers ahead of emscripten's own SDL (version 1) headers, which come as system headers
 gloam_web_library(SDL2::SDL2 LIBS SDL2)

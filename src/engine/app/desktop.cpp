@@ -10,12 +10,10 @@
 
 #include "engine/app/app.h"
 #include "engine/app/sdl_input.h"
+#include "engine/app/sdl_screen.h"
 #include "engine/app/session.h"
 #include "engine/app/system_services.h"
-#include "engine/core/images.h"
 #include "engine/render/gl.h"
-#include "engine/render/renderer.h"
-#include "engine/render/ui_renderer.h"
 
 namespace gloam {
 
@@ -100,34 +98,6 @@ struct Window {
     }
 };
 
-// The renderer and the UI drawing into the window for the session's frames.
-class WindowScreen final : public FramePresenter {
-  public:
-    explicit WindowScreen(Window& win) : win_(win) {}
-    ~WindowScreen() override {
-        ui.release();
-        gl::releaseHelpers();
-    }
-
-    void draw(World& world) override {
-        renderer.render(world, win_.drawableW, win_.drawableH);
-        ui.render(world, win_.drawableW, win_.drawableH);
-        renderer.noteUiTime(ui.stats().cpuMs);
-    }
-    bool readFrame(Bitmap& out) override {
-        out = Bitmap{};
-        return renderer.readPixels(out.rgba, out.width, out.height);
-    }
-    void present() override { SDL_GL_SwapWindow(win_.window); }
-    FrameStats stats() const override { return renderer.stats(); }
-
-    Renderer renderer;
-    UiRenderer ui;
-
-  private:
-    Window& win_;
-};
-
 // Sleeps most of the wait, then spins the last moment for an even pace.
 void waitUntil(WallClock::time_point until) {
     auto coarse = until - std::chrono::milliseconds(2);
@@ -148,24 +118,18 @@ int runWindowed(const AppOptions& o) {
     }
     RunSession session(o);
     session.resize(win.drawableW, win.drawableH);
-    WindowScreen screen(win);
-    screen.renderer.setAssetsDir(session.assetsDir());
-    if (!screen.renderer.init(error)) {
-        std::fprintf(stderr, "gloam: the renderer cannot start: %s\n", error.c_str());
+    SdlScreen screen(win.window);
+    if (!screen.start(session, FontOptions{}, error)) {
+        std::fprintf(stderr, "gloam: %s\n", error.c_str());
         return 1;
     }
-    if (!screen.ui.init(error)) {
-        std::fprintf(stderr, "gloam: the UI cannot start: %s\n", error.c_str());
-        return 1;
-    }
-    for (auto& w : screen.ui.warnings())
-        session.world().log().error("UI: " + w);
     session.setPresenter(&screen);
     if (int rc = session.start()) return rc;
 
     SdlInput input(session);
     auto resized = [&] {
         input.setSize(win.windowW, win.windowH, win.drawableW, win.drawableH);
+        screen.setSize(win.drawableW, win.drawableH);
         session.resize(win.drawableW, win.drawableH);
     };
     resized();

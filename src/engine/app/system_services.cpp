@@ -1,10 +1,10 @@
 #include "engine/app/system_services.h"
 
+#include <sys/stat.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #else
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 

@@ -722,10 +722,7 @@ void SqliteStore::setFloat(const std::string& key, float v) {
     std::uint32_t i;
     auto bits = bitCast<std::uint32_t>(v);  // -0 differs from 0, and a NaN is itself
     if (unchanged(
-            key,
-            [&](const Value& e) {
-                return e.kind == Kind::Float && bitCast<std::uint32_t>(e.f) == bits;
-            },
+            key, [&](const Value& e) { return e.kind == Kind::Float && bitCast<std::uint32_t>(e.f) == bits; },
             i))
         return;
     Value& e = table_.node(i).value;
