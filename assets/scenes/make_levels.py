@@ -640,6 +640,9 @@ SLAB = 3.0   # top of the ceiling slab: the attic's floor
 ROOF = 5.2   # the attic's ceiling
 DOOR = 2.36  # top of a doorway's lintel
 DOOR_W = 1.36
+# The inside height of the house's duct and the sewer's crawl pipe: too low for a standing player, and high
+# enough that a crouched player's eyes (1.1 m up) and lamp stay inside.
+CRAWL = 1.3
 
 HATCH = (-13.0, 2.9, 5.515)         # centre of the hatch opening over the attic stairs
 HATCH_SCALE = (1.6, 1.0, 4.3667)    # the prefab's 0.9 m opening stretched over the stairwell
@@ -701,7 +704,7 @@ def house():
     walls += wall_x("WallCorridorNorth", 2, -44, -10, 0, H, wallpaper,
                     holes=[(-39,) + d, (-29,) + d, (-20,) + d, (-13,) + d])
     walls += wall_z("WallStudyBedroom", -34, 2, 12, 0, H, wallpaper_blue)
-    walls += wall_z("WallBedroomLaundry", -24, 2, 12, 0, H, wallpaper_rose, holes=[(9, 1.0, 0.9)])
+    walls += wall_z("WallBedroomLaundry", -24, 2, 12, 0, H, wallpaper_rose, holes=[(9, 1.0, CRAWL)])
     walls += wall_z("WallLaundryStairs", -16, 2, 12, 0, H, wallpaper)
     walls += wall_x("AtticWallSouth", 2, -24.1, -9.9, SLAB, ROOF, attic_wall)
     walls += wall_x("AtticWallNorth", 12, -24.1, -9.9, SLAB, ROOF, attic_wall)
@@ -916,15 +919,19 @@ def house():
     objs.append({"id": "drawingswatch", "name": "HiddenDrawingsWatch",
                  "components": [{"type": "CamHideObject", "cam": "camhud", "c1": "hiddendrawings"}]})
     # the duct from Lia's room into the laundry, only a crouched player gets through
-    duct = mat("metal", (0.4, 0.38, 0.36), smooth=0.45)
+    duct = mat("metal", (0.5, 0.49, 0.46), smooth=0.35)
     dt = []
-    dt.append(box("DuctRoof", (-24, 1.0, 9), (2.4, 0.2, 1.2), duct))
-    dt.append(box("DuctSideSouth", (-24, 0.45, 8.45), (2.4, 0.9, 0.1), duct))
-    dt.append(box("DuctSideNorth", (-24, 0.45, 9.55), (2.4, 0.9, 0.1), duct))
-    dt.append(box("VentGrilleWest", (-25.22, 0.93, 9), (0.03, 0.06, 1.2), rust, collider=False))
-    dt.append(box("VentGrilleEast", (-22.78, 0.93, 9), (0.03, 0.06, 1.2), rust, collider=False))
+    dt.append(box("DuctFloor", (-24, 0.006, 9), (2.4, 0.012, 1.0), duct, collider=False))
+    dt.append(box("DuctRoof", (-24, CRAWL + 0.1, 9), (2.4, 0.2, 1.2), duct))
+    dt.append(box("DuctSideSouth", (-24, CRAWL / 2, 8.45), (2.4, CRAWL, 0.1), duct))
+    dt.append(box("DuctSideNorth", (-24, CRAWL / 2, 9.55), (2.4, CRAWL, 0.1), duct))
+    dt.append(box("VentGrilleWest", (-25.22, CRAWL + 0.03, 9), (0.03, 0.06, 1.2), rust, collider=False))
+    dt.append(box("VentGrilleEast", (-22.78, CRAWL + 0.03, 9), (0.03, 0.06, 1.2), rust, collider=False))
     objs.append(group("Duct", (-24, 0, 9), local(dt, (-24, 0, 9))))
-    objs.append(trigger("DuctVolume", (-24, 0.45, 9), (2.4, 0.9, 1.0), [
+    # what the rooms' light lets in through the grilles: enough to see the metal round the player, whose
+    # own lamp only reaches ahead
+    objs.append(light("DuctGlow", (-24, CRAWL - 0.15, 9), 0.8, 1.8, color=(0.8, 0.78, 0.74), bulb=False))
+    objs.append(trigger("DuctVolume", (-24, CRAWL / 2, 9), (2.4, CRAWL, 1.0), [
         {"type": "Duto", "CrouchButton": "player/crouch"}], oid="duct"))
 
     # ---- the laundry: the stairwell's key, a jump scare ---------------------------------------------------
@@ -1075,7 +1082,7 @@ def sewer():
     shell.append(box("ChannelWallSouth", (-27, (CHANNEL_BOTTOM + -0.3) / 2, 1.45), (34, 0.9, 0.1), brick_dark))
     shell += slab("CeilingMain", -44.1, -9.9, -3.1, 5.1, 3.4, 3.6, brick_dark)
     shell += wall_x("MainWallSouth", -3, -44.1, -9.9, -0.3, 3.4, brick,
-                    holes=[(-33, 4.0, 3.0), (-16, 1.0, 0.9)])
+                    holes=[(-33, 4.0, 3.0), (-16, 1.0, CRAWL)])
     shell += wall_x("MainWallNorth", 5, -44.1, -9.9, CHANNEL_BOTTOM, 3.4, brick)
     shell += wall_z("MainWallWest", -44, -3, 5, CHANNEL_BOTTOM, 3.4, brick)
     shell += wall_z("MainWallEast", -10, -3, 5, CHANNEL_BOTTOM, 3.4, brick, holes=[(-1, DOOR_W, DOOR)])
@@ -1098,15 +1105,16 @@ def sewer():
         box("BrokenSlab", (HOLE[0] + 0.6, -0.25, -0.7), (1.2, 0.15, 0.7), walk, rot=(0, 10, -25), collider=False),
     ]
     # the crawl pipe south to the pump room, and the pump room
+    pipe = mat("metal", (0.4, 0.38, 0.34), smooth=0.3)
     shell += [
-        box("PipeRoof", (-16, 1.0, -4.05), (1.2, 0.2, 2.3), iron),
-        box("PipeSideWest", (-16.55, 0.45, -4.05), (0.1, 0.9, 2.3), iron),
-        box("PipeSideEast", (-15.45, 0.45, -4.05), (0.1, 0.9, 2.3), iron),
-        box("PipeFloor", (-16, -0.1, -4.05), (1.2, 0.2, 2.3), iron),
+        box("PipeRoof", (-16, CRAWL + 0.1, -4.05), (1.2, 0.2, 2.3), pipe),
+        box("PipeSideWest", (-16.55, CRAWL / 2, -4.05), (0.1, CRAWL, 2.3), pipe),
+        box("PipeSideEast", (-15.45, CRAWL / 2, -4.05), (0.1, CRAWL, 2.3), pipe),
+        box("PipeFloor", (-16, -0.1, -4.05), (1.2, 0.2, 2.3), pipe),
         box("FloorPump", (-16, -0.1, -8.6), (8, 0.2, 7.2), walk),
         box("CeilingPump", (-16, 2.7, -8.6), (8.2, 0.2, 7.4), brick_dark),
     ]
-    shell += wall_x("PumpWallNorth", -5.1, -20.1, -11.9, 0, 2.6, brick, holes=[(-16, 1.0, 0.9)])
+    shell += wall_x("PumpWallNorth", -5.1, -20.1, -11.9, 0, 2.6, brick, holes=[(-16, 1.0, CRAWL)])
     shell += wall_x("PumpWallSouth", -12.1, -20.1, -11.9, 0, 2.6, brick)
     shell += wall_z("PumpWallWest", -20, -12.1, -5.1, 0, 2.6, brick)
     shell += wall_z("PumpWallEast", -12, -12.1, -5.1, 0, 2.6, brick)
@@ -1175,8 +1183,10 @@ def sewer():
                      sets={"BoxCollider.size": [2, 3, 2.4]}))
     objs.append(inst("sound_trigger", "knocks", (-33, 1.5, -5.5), name="PipeKnockTrigger",
                      sets={"BoxCollider.size": [3.6, 3, 1.2]}))
-    objs.append(trigger("PipeVolume", (-16, 0.45, -4.05), (1.0, 0.9, 2.3),
+    objs.append(trigger("PipeVolume", (-16, CRAWL / 2, -4.05), (1.0, CRAWL, 2.3),
                         [{"type": "Duto", "CrouchButton": "player/crouch"}], oid="pipe"))
+    # the pump room's lamp, a glimmer of it down the pipe
+    objs.append(light("PipeGlow", (-16, CRAWL - 0.15, -4.05), 0.8, 2.0, color=(0.8, 0.9, 0.75), bulb=False))
     objs.append(inst("apparition", "samara", (-42.5, CHANNEL_BOTTOM + 0.92, 3.3), name="Samara"))
 
     # ---- the pump room, through the pipe: key 1 (it releases the bulkhead), a battery ----------------------
