@@ -536,7 +536,7 @@ def write(name, doc):
 # ---- pieces every level has ---------------------------------------------------------------------------
 
 
-def level_base(scene_id, env, footsteps=None, water=None, camera_held=False):
+def level_base(scene_id, env, ambience, footsteps=None, water=None, camera_held=False):
     player = inst("player", "player")
     sets = {}
     if footsteps:
@@ -555,9 +555,62 @@ def level_base(scene_id, env, footsteps=None, water=None, camera_held=False):
         inst("battery_counter", "batterycounter"),
         inst("opening_vignette", "vignette"),
         {"id": "ambience", "name": "Ambience",
-         "components": [{"type": "AudioSource", "clip": "ambience_loop", "loop": True, "playOnAwake": True,
-                         "spatialBlend": 0, "volume": 0.35}]},
+         "components": [{"type": "AmbienceLayers", "bed": "ambience_loop", "bedVolume": 0.35, "layers": ambience,
+                         "duckFor": ["scare_stinger"], "duckVolume": 0.3}]},
     ]
+
+
+# ---- the sound of a place ---------------------------------------------------------------------------
+
+FOOTSTEPS = {kind: ["footstep_%s_%d" % (kind, i) for i in range(1, 5)] for kind in ("wood", "concrete", "water")}
+
+
+def layer(clips, every, volume, away, up):
+    """An ambience layer: one of `clips` every `every` (min, max) seconds, `away` (min, max) metres from the
+    ears and `up` (min, max) metres above them."""
+    return {"clips": clips, "minInterval": every[0], "maxInterval": every[1], "volume": volume,
+            "minDistance": away[0], "maxDistance": away[1], "minHeight": up[0], "maxHeight": up[1]}
+
+
+def sound_zones(zones):
+    """The level's rooms as its sound hears them: (name, reverb preset, centre, size[, priority]) each. Where
+    two overlap, the higher priority wins, then the smaller room."""
+    out = []
+    for z in zones:
+        name, preset, center, size = z[:4]
+        c = {"type": "ReverbZone", "preset": preset, "size": r3(size)}
+        if len(z) > 4:
+            c["priority"] = z[4]
+        out.append({"name": name + "Sound", "position": r3(center), "components": [c]})
+    return group("SoundZones", children=out)
+
+
+def with_surfaces(objs, floors):
+    """Gives the floors named in `floors` (kind -> names; a name ending in "#" stands for it followed by the
+    piece numbers of a slab) the footsteps of their kind. A name that matches nothing stops the script."""
+    found = set()
+
+    def matches(pattern, name):
+        if pattern.endswith("#"):
+            return name.startswith(pattern[:-1]) and name[len(pattern) - 1:].isdigit()
+        return name == pattern
+
+    def visit(o):
+        for kind, names in floors.items():
+            for pattern in names:
+                if "name" in o and matches(pattern, o["name"]) and any(
+                        c.get("type") == "BoxCollider" and not c.get("isTrigger") for c in o.get("components", [])):
+                    o["components"].append({"type": "Surface", "kind": kind, "footsteps": FOOTSTEPS[kind]})
+                    found.add(pattern)
+        for ch in o.get("children", []):
+            visit(ch)
+
+    for o in objs:
+        visit(o)
+    missing = [p for names in floors.values() for p in names if p not in found]
+    if missing:
+        raise SystemExit("make_levels.py: no floor named %s" % ", ".join(missing))
+    return objs
 
 
 def _rotation(deg):
@@ -674,8 +727,12 @@ def house():
     enamel = mat("metal", (0.62, 0.6, 0.55), smooth=0.6)
     paper = mat("paper", (0.75, 0.7, 0.6), smooth=0.05)
 
+    # the house settling round the player, the wind at the windows, and now and then a knock somewhere else
+    ambience = [layer(["creak_1", "creak_2", "creak_3"], (9, 25), 0.35, (3, 9), (0, 3)),
+                layer(["wind_gust_1", "wind_gust_2"], (14, 35), 0.25, (6, 12), (1, 3)),
+                layer(["knock_distant_1", "knock_distant_2"], (30, 75), 0.3, (10, 16), (-3, 4))]
     objs = level_base(1, {"ambient": [0.03, 0.028, 0.034], "fogColor": [0.006, 0.006, 0.009], "fogDensity": 0.07},
-                      footsteps=["footstep_wood_1", "footstep_wood_2", "footstep_wood_3", "footstep_wood_4"])
+                      ambience, footsteps=["footstep_wood_1", "footstep_wood_2", "footstep_wood_3", "footstep_wood_4"])
     objs[0]["comment"] = ("The house at night, level 1. Spawn (-32.822, 1, -12.02) in the entrance hall; respawn "
                           "(-20, 1, 0) in the corridor. Written by make_levels.py.")
 
@@ -1036,6 +1093,29 @@ def house():
         comps=[{"type": "Load"}]))
     objs.append(light("ManholeGlow", (-14, -0.4, -11), 0.4, 2.5, color=(0.35, 0.5, 0.45), bulb=False))
 
+    # ---- the rooms as they sound, and the floors underfoot ------------------------------------------------
+    shaft = ((HATCH_HOLE[0] + HATCH_HOLE[1]) / 2, (HATCH_HOLE[2] + HATCH_HOLE[3]) / 2)
+    objs.append(sound_zones([
+        ("GroundFloor", "default", (-27, H / 2, -2), (34.2, H, 28.2)),
+        ("Corridor", "corridor", (-27, H / 2, 0), (34, H, 4)),
+        ("Study", "bedroom", (-39, H / 2, 7), (10, H, 10)),
+        ("LiasRoom", "bedroom", (-29, H / 2, 7), (10, H, 10)),
+        ("Laundry", "bathroom", (-20, H / 2, 7), (8, H, 10)),
+        ("Cellar", "basement", (-14, H / 2, -9), (8, H, 14)),
+        # the room at the foot of the stairs up to the slab, and the way up through the hatch's opening
+        ("Stairwell", "stairwell", (-13, SLAB / 2, 7), (6, SLAB, 10), 1),
+        ("StairShaft", "stairwell", (shaft[0], SLAB + 0.7, shaft[1]),
+         (HATCH_HOLE[1] - HATCH_HOLE[0], 1.4, HATCH_HOLE[3] - HATCH_HOLE[2]), 1),
+        ("Attic", "default", (-17, (SLAB + ROOF) / 2, 7), (14, ROOF - SLAB, 10)),
+        ("Duct", "duct", (-24, CRAWL / 2, 9), (2.4, CRAWL, 1.0), 2),
+    ]))
+    with_surfaces(objs, {
+        # the attic's floor is the top of the ceiling's slab
+        "wood": ["FloorLiving", "FloorHall", "FloorCorridor", "FloorNorth", "Ceiling#", "Step#", "Landing"],
+        # the kitchen's tiles sound as hard as the cellar's slab
+        "concrete": ["FloorKitchen", "FloorCellar"],
+    })
+
     return {"comment": "Level 1, the house (Save sceneID 1). Written by make_levels.py: edit the layout there.",
             "objects": with_level_box(objs)}
 
@@ -1058,8 +1138,12 @@ def sewer():
     wood = mat("wood", (0.24, 0.18, 0.12), smooth=0.2)
     red = mat("metal", (0.45, 0.06, 0.04), smooth=0.4)
 
+    # water dripping close by, a knock far off in the pipes, a draught from the street
+    ambience = [layer(["drip_1", "drip_2", "drip_3"], (1.5, 6), 0.3, (2, 8), (0, 2.5)),
+                layer(["knock_distant_1"], (40, 90), 0.25, (10, 16), (-3, 4)),
+                layer(["wind_gust_2"], (20, 45), 0.2, (6, 12), (1, 3))]
     objs = level_base(2, {"ambient": [0.022, 0.028, 0.026], "fogColor": [0.006, 0.009, 0.008], "fogDensity": 0.08},
-                      water="water", camera_held=True)
+                      ambience, water="water", camera_held=True)
     objs[0]["comment"] = ("The flooded sewer under the house, level 2. Spawn (-32.822, 1, -12.02) at the foot of "
                           "the ladder; respawn (-20, 1, 0) on the main tunnel's walkway. Written by make_levels.py.")
 
@@ -1073,6 +1157,8 @@ def sewer():
     shell += wall_z("InletWallEast", -28, -16, -8, 0, 3.2, brick)
     shell.append(box("ShaftUp", (-32.8, 4.4, -15.3), (1.4, 2.0, 0.1), brick_dark, collider=False))
     shell.append(box("FloorLink", (-33, -0.1, -5.5), (4, 0.2, 5), walk))
+    shell.append(box("LinkWater", (-33, 0.004, -5.6), (3.8, 0.01, 4.6), mat(None, (0.02, 0.03, 0.03), smooth=0.95),
+                     collider=False))
     shell.append(box("CeilingLink", (-33, 3.0, -5.5), (4.2, 0.2, 5), brick_dark))
     shell += wall_z("LinkWallWest", -35, -8, -3, 0, 3.0, brick)
     shell += wall_z("LinkWallEast", -31, -8, -3, 0, 3.0, brick)
@@ -1235,6 +1321,22 @@ def sewer():
     objs.append(interactable(
         "exit", "StreetLadder", (7.2, 0.9, -1), "ClimbOut", "prompt.climb_out", "sewer.exit", reach=1.6,
         calls=[{"target": "exit", "call": "Load.LoadScene", "arg": "Ending"}], comps=[{"type": "Load"}]))
+
+    # ---- the tunnels as they sound, and what is underfoot -------------------------------------------------
+    objs.append(sound_zones([
+        ("InletChamber", "basement", (-33, 1.6, -12), (10, 3.2, 8)),
+        ("Link", "tunnel", (-33, 1.5, -5.5), (4, 3, 5)),
+        ("MainTunnel", "tunnel", (-27, (CHANNEL_BOTTOM + 3.4) / 2, 1), (34, 3.4 - CHANNEL_BOTTOM, 8)),
+        ("CrawlPipe", "duct", (-16, CRAWL / 2, -4.05), (1.1, CRAWL, 2.3), 2),
+        ("PumpRoom", "basement", (-16, 1.3, -8.6), (8, 2.6, 7.2)),
+        ("EastTunnel", "tunnel", (-4, 1.5, -1), (12, 3, 4)),
+        ("Outfall", "tunnel", (5, 1.8, -1), (6, 3.6, 8)),
+    ]))
+    with_surfaces(objs, {
+        "concrete": ["FloorInlet", "Walkway#", "FloorPump", "FloorOutfall", "PipeFloor"],
+        # the link and the tunnel east stand in water, like the bottom of the drop and the channel's bed
+        "water": ["FloorLink", "FloorEast", "DropBottom", "ChannelBed"],
+    })
 
     return {"comment": "Level 2, the sewer (Save sceneID 2). Written by make_levels.py: edit the layout there.",
             "objects": with_level_box(objs)}
