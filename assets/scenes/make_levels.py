@@ -554,6 +554,8 @@ def level_base(scene_id, env, ambience, footsteps=None, water=None, camera_held=
         inst("camera_hud", "camhud", objects={"cambutton": {"active": True}} if camera_held else None),
         inst("battery_counter", "batterycounter"),
         inst("opening_vignette", "vignette"),
+        # the time played, counted in every level into the shared settings for the ending
+        {"id": "playtimecounter", "name": "PlayTimeCounter", "components": [{"type": "PlayTimeCounter", "SV": "settings"}]},
         {"id": "ambience", "name": "Ambience",
          "components": [{"type": "AmbienceLayers", "bed": "ambience_loop", "bedVolume": 0.35, "layers": ambience,
                          "duckFor": ["scare_stinger"], "duckVolume": 0.3}]},
@@ -1345,7 +1347,32 @@ def sewer():
 # ---- the ending --------------------------------------------------------------------------------------------
 
 
-def ending():
+SUMMARY_COLOR = [0.75, 0.73, 0.68, 0.65]
+
+
+def finds(name, scene_id, level):
+    """What the ending counts of a level: its Save, the ids of the notes it holds and how many batteries lie
+    in it."""
+    objs = level["objects"]
+    return {"save": name.lower() + "save", "name": name + "Save", "sceneID": scene_id,
+            "notes": sorted(o["set"]["Paper.PaperID"] for o in objs if o.get("prefab") == "note"),
+            "batteries": sum(1 for o in objs if o.get("prefab") == "battery")}
+
+
+def ending(levels):
+    """`levels`: what finds() says of each level."""
+    def form(oid, name, key):
+        """A text of the table in the language in force, not drawn: what a number is written into."""
+        return {"id": oid, "name": name, "components": [text(key, enabled=False), translator(key)]}
+
+    def found_text(oid, name, form_id, side, x, places):
+        return {"id": oid, "name": name,
+                "rect": {"anchor": [0.5, 0.5], "pivot": [side, 0.5], "anchoredPosition": [x, 0],
+                         "sizeDelta": [430, 34]},
+                "components": [{"type": "Text", "text": "", "fontSize": 20, "alignment": 5 if side else 3,
+                                "color": SUMMARY_COLOR},
+                               {"type": "FoundCount", "levels": places, "form": form_id, "textFound": oid}]}
+
     def txt(oid, name, key, y, size, w, h, color=TEXT_COLOR, anchor=(0.5, 0.5)):
         return {"id": oid, "name": name,
                 "rect": {"anchor": list(anchor), "pivot": [0.5, 0.5], "anchoredPosition": [0, y], "sizeDelta": [w, h]},
@@ -1355,21 +1382,39 @@ def ending():
         {"id": "backdrop", "name": "EndingBackdrop", "rect": copy.deepcopy(FILL),
          "components": [{"type": "Image", "color": [0, 0, 0, 0.55]}]},
         txt("title", "EndingTitle", "game.title", 250, 64, 800, 90, color=[0.85, 0.82, 0.75, 0.9]),
-        txt("story", "EndingStory", "ending.story", 60, 26, 900, 260),
-        txt("thanks", "EndingThanks", "game.thanks", -110, 30, 800, 50, color=[0.9, 0.86, 0.78, 0.85]),
-        txt("credits", "EndingCredits", "ending.credits", -165, 20, 900, 60, color=[0.75, 0.73, 0.68, 0.65]),
+        txt("story", "EndingStory", "ending.story", 70, 26, 900, 260),
+        txt("thanks", "EndingThanks", "game.thanks", -95, 30, 800, 50, color=[0.9, 0.86, 0.78, 0.85]),
+        txt("credits", "EndingCredits", "ending.credits", -145, 20, 900, 60, color=[0.75, 0.73, 0.68, 0.65]),
         {"id": "playtime", "name": "PlayTimeLine",
-         "rect": {"anchor": [0.5, 0.5], "pivot": [0.5, 0.5], "anchoredPosition": [0, -215], "sizeDelta": [600, 34]},
+         "rect": {"anchor": [0.5, 0.5], "pivot": [0.5, 0.5], "anchoredPosition": [0, -192], "sizeDelta": [600, 34]},
          "children": [
              {"id": "playtimelabel", "name": "PlayTimeLabel",
               "rect": {"anchor": [0.5, 0.5], "pivot": [1, 0.5], "anchoredPosition": [-6, 0], "sizeDelta": [280, 34]},
-              "components": [text("ending.play_time", fontSize=20, alignment=5, color=[0.75, 0.73, 0.68, 0.65]),
+              "components": [text("ending.play_time", fontSize=20, alignment=5, color=SUMMARY_COLOR),
                              translator("ending.play_time")]},
              {"id": "playtimevalue", "name": "PlayTimeValue",
               "rect": {"anchor": [0.5, 0.5], "pivot": [0, 0.5], "anchoredPosition": [6, 0], "sizeDelta": [280, 34]},
-              "components": [{"type": "Text", "text": "", "fontSize": 20, "alignment": 3,
-                              "color": [0.75, 0.73, 0.68, 0.65]},
-                             {"type": "playTime", "SV": "settings", "textPlayTime": "playtimevalue"}]}]},
+              "components": [{"type": "Text", "text": "", "fontSize": 20, "alignment": 3, "color": SUMMARY_COLOR},
+                             {"type": "PlayTimeText", "SV": "settings", "textPlayed": "playtimevalue",
+                              "minutesForm": "playtimeminutes", "hoursForm": "playtimehours"}]},
+             form("playtimeminutes", "PlayTimeMinutesForm", "ending.time_minutes"),
+             form("playtimehours", "PlayTimeHoursForm", "ending.time_hours"),
+             # the stored play-time text, which the game itself never writes, after the time counted
+             {"id": "playtimestored", "name": "PlayTimeStored",
+              "rect": {"anchor": [0.5, 0.5], "pivot": [0, 0.5], "anchoredPosition": [160, 0], "sizeDelta": [140, 34]},
+              "components": [{"type": "Text", "text": "", "fontSize": 20, "alignment": 3, "color": SUMMARY_COLOR},
+                             {"type": "playTime", "SV": "settings", "textPlayTime": "playtimestored"}]}]},
+        # what was found on the way: the notes read and the batteries taken in each level
+        {"id": "found", "name": "FoundLine",
+         "rect": {"anchor": [0.5, 0.5], "pivot": [0.5, 0.5], "anchoredPosition": [0, -226], "sizeDelta": [900, 34]},
+         "children": [
+             found_text("notesfound", "NotesFound", "notesform", 1, -12,
+                        [{"SV": l["save"], "key": "PlayerSettings_Readed", "ids": l["notes"]} for l in levels]),
+             form("notesform", "NotesForm", "ending.notes_read"),
+             found_text("batteriesfound", "BatteriesFound", "batteriesform", 0, 12,
+                        [{"SV": l["save"], "key": "PlayerSettings_Batterys", "total": l["batteries"]}
+                         for l in levels]),
+             form("batteriesform", "BatteriesForm", "ending.batteries_taken")]},
         {"id": "backbutton", "name": "BackToMenuButton",
          "rect": {"anchor": [0.5, 0], "pivot": [0.5, 0.5], "anchoredPosition": [0, 60], "sizeDelta": [380, 64]},
          "components": [{"type": "Image", "sprite": "white", "color": [0.1, 0.1, 0.1, 0.65]},
@@ -1382,6 +1427,8 @@ def ending():
     street = mat("concrete", (0.18, 0.18, 0.17), smooth=0.7)
     objs = [
         {"id": "settings", "name": "Settings", "components": [{"type": "Save", "sceneID": 0}]},
+    ] + [{"id": l["save"], "name": l["name"], "components": [{"type": "Save", "sceneID": l["sceneID"]}]}
+         for l in levels] + [
         {"id": "env", "name": "Environment",
          "components": [{"type": "Environment", "ambient": [0.01, 0.01, 0.014], "fogColor": [0.01, 0.01, 0.014],
                          "fogDensity": 0.12}]},
@@ -1436,7 +1483,8 @@ if __name__ == "__main__":
     args = argparse.ArgumentParser(description="Writes the levels and the scenes around them.")
     args.add_argument("--out", default=HERE, help="the folder to write the scene files into (this one)")
     OUT = args.parse_args().out
-    write("House", house())
-    write("Sewer", sewer())
-    write("Ending", ending())
+    levels = [house(), sewer()]
+    write("House", levels[0])
+    write("Sewer", levels[1])
+    write("Ending", ending([finds("House", 1, levels[0]), finds("Sewer", 2, levels[1])]))
     write("LoadingLevel2", loading_level2())
