@@ -1,5 +1,7 @@
 #include "engine/art/memory_art.h"
 
+#include "engine/art/paint_kit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -8,6 +10,8 @@
 namespace gloam {
 
 namespace {
+
+using namespace paint;
 
 constexpr int kWidth = 480;
 
@@ -23,45 +27,6 @@ V3 normalized(V3 v) {
 }
 V3 mix(V3 a, V3 b, float t) {
     return a + (b + a * -1.0f) * t;
-}
-
-float clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
-}
-float smooth(float e0, float e1, float x) {
-    float t = clamp01((x - e0) / (e1 - e0));
-    return t * t * (3 - 2 * t);
-}
-float sq(float v) {
-    return v * v;
-}
-float fract(float v) {
-    return v - std::floor(v);
-}
-float hash(int x, int y, unsigned seed) {
-    unsigned h = unsigned(x) * 2654435761u ^ unsigned(y) * 2246822519u ^ seed * 3266489917u;
-    h = (h ^ (h >> 15)) * 2246822519u;
-    h ^= h >> 13;
-    return float(h & 0xffffffu) / float(0xffffff);
-}
-float noise(float x, float y, unsigned seed) {
-    int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    float fx = x - float(x0), fy = y - float(y0);
-    fx = fx * fx * (3 - 2 * fx);
-    fy = fy * fy * (3 - 2 * fy);
-    float a = hash(x0, y0, seed), b = hash(x0 + 1, y0, seed), c = hash(x0, y0 + 1, seed),
-          d = hash(x0 + 1, y0 + 1, seed);
-    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
-}
-// 1 inside the ellipse around (cx, cy) with radii (rx, ry), soft over `soft` at its rim.
-float ellipse(float x, float y, float cx, float cy, float rx, float ry, float soft) {
-    float d = std::sqrt(sq((x - cx) / rx) + sq((y - cy) / ry));
-    float s = soft / std::min(rx, ry);
-    return 1.0f - smooth(1.0f - s, 1.0f + s, d);
-}
-// 1 inside the box |x - cx| < hx, |y - cy| < hy, soft over `soft`.
-float box(float x, float y, float cx, float cy, float hx, float hy, float soft) {
-    return smooth(-soft, soft, hx - std::fabs(x - cx)) * smooth(-soft, soft, hy - std::fabs(y - cy));
 }
 
 // ---- the attic, seen from the top of the stairs: the eye at the origin looks along +z (metres) ----
@@ -218,7 +183,7 @@ const Figure kFigures[] = {
     {{0.56f, kFloor, 6.55f}, hatManAt, {0.05f, 0.045f, 0.045f}, 0.45f},  // hardly there
 };
 
-V3 paint(float x, float y, float aspect, int px, int py) {
+V3 paintPixel(float x, float y, float aspect, int px, int py) {
     const V3 d{x, y, kFocal};
     const Hit h = trace(d);
     V3 c = surface(h) * lightAt(h);
@@ -287,7 +252,7 @@ Bitmap paintAtticMemory(int width) {
         for (int i = 0; i < w; ++i) {
             float x = ((float(i) + 0.5f) / float(w) * 2 - 1) * aspect;
             float y = 1 - (float(j) + 0.5f) / float(h) * 2;
-            V3 c = paint(x, y, aspect, i, j);
+            V3 c = paintPixel(x, y, aspect, i, j);
             b.set(i, j, c.x, c.y, c.z, 1.0f);
         }
     return b;
