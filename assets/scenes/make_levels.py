@@ -555,7 +555,8 @@ def level_base(scene_id, env, ambience, footsteps=None, water=None, camera_held=
         inst("battery_counter", "batterycounter"),
         inst("opening_vignette", "vignette"),
         # the time played, counted in every level into the shared settings for the ending
-        {"id": "playtimecounter", "name": "PlayTimeCounter", "components": [{"type": "PlayTimeCounter", "SV": "settings"}]},
+        {"id": "playtimecounter", "name": "PlayTimeCounter",
+         "components": [{"type": "PlayTimeCounter", "SV": "settings"}]},
         {"id": "ambience", "name": "Ambience",
          "components": [{"type": "AmbienceLayers", "bed": "ambience_loop", "bedVolume": 0.35, "layers": ambience,
                          "duckFor": ["scare_stinger"], "duckVolume": 0.3}]},
