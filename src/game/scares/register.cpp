@@ -9,6 +9,9 @@
 #include "game/scares/UnableVignette.h"
 #include "game/scares/scare_art.h"
 
+// the flashback's painted memory
+#include "engine/art/memory_art.h"
+
 namespace gloam {
 
 void registerScareScripts(TypeRegistry& r) {
@@ -21,6 +24,7 @@ void registerScareScripts(TypeRegistry& r) {
     r.add<QT_LightBlinkTrigger>();
     r.add<UnableVignette>();
     registerScareArt();
+    registerMemoryArt();
 }
 
 }  // namespace gloam
