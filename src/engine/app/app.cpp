@@ -12,10 +12,10 @@
 
 #include "engine/app/input_script.h"
 #include "engine/app/system_services.h"
+#include "engine/art/scare_art.h"
 #include "engine/core/core_types.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/ui_system.h"
-#include "game/register.h"
 
 #if __has_include("engine/store/sqlite_store.h")
 #include "engine/store/sqlite_store.h"
@@ -173,7 +173,8 @@ std::unique_ptr<World> makeWorld(const WorldSetup& s) {
     world.memoryLog().setEcho(s.echoLog);
     world.assets().setRoot(s.assetsDir);
     registerCoreTypes(world.types());
-    registerGameScripts(world.types());
+    for (ScriptRegistrar r : s.scripts)
+        r(world.types());
     world.setUi(std::make_unique<UiSystem>());
 #ifdef GLOAM_HAVE_MESHES
     registerMeshProvider(world.assets());
@@ -181,6 +182,7 @@ std::unique_ptr<World> makeWorld(const WorldSetup& s) {
 #ifdef GLOAM_HAVE_IMAGES
     registerSpriteProvider(world.assets());
 #endif
+    registerScareArt();
 #ifdef GLOAM_HAVE_PHYSICS
     world.setPhysics(std::make_unique<BulletPhysics>(world));
 #endif
@@ -216,6 +218,7 @@ WorldSetup setupFor(const AppOptions& o) {
     s.seed = o.seed;
     s.echoLog = true;
     s.testScenesDir = o.testScenesDir;
+    s.scripts = o.scripts;
     return s;
 }
 

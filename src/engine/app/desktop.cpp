@@ -255,6 +255,7 @@ int runWindowed(const AppOptions& o) {
     s.seed = o.seed;
     s.echoLog = true;
     s.testScenesDir = o.testScenesDir;
+    s.scripts = o.scripts;
     auto world = makeWorld(s);
     world->setScreenSize(win.drawableW, win.drawableH);
     auto* sm = static_cast<SceneManager*>(world->sceneModule());
