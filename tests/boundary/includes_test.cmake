@@ -11,7 +11,7 @@ endif()
 
 set(expected game/haunt/Haunt.cpp:3 game/haunt/Haunt.cpp:4 game/haunt/Haunt.cpp:5 game/haunt/Haunt.cpp:6
              game/haunt/Haunt.cpp:7 game/haunt/Haunt.cpp:11 game/haunt/Haunt.cpp:13 game/haunt/Haunt.h:6
-             platform/leak.h:6 platform/leak.h:7)
+             platform/leak.h:6 platform/leak.h:7 engine/core/knows_the_game.cpp:5)
 string(REGEX MATCHALL "${FIXTURE}/[^:\n]+:[0-9]+: error:" found "${out}")
 list(TRANSFORM found REPLACE "^${FIXTURE}/(.*): error:$" "\\1")
 if(NOT found STREQUAL expected)

@@ -1,7 +1,8 @@
 # The game's scripts see the platform and the standard library, nothing else: no engine header and
 # no SDL, GL, Bullet, OpenAL or SQLite. A file under game/ may include "game/..." and
 # "platform/..." headers; a file under platform/ only "platform/..." ones (so that nothing the game
-# includes brings in more); both may include C++ standard library headers in angle brackets.
+# includes brings in more); both may include C++ standard library headers in angle brackets. And
+# the engine knows no game: nothing under engine/ includes a "game/..." header.
 # Every other include is reported as file:line and the check fails.
 #
 #   cmake -DSOURCE_DIR=<the src folder> [-DSTAMP=<file to touch when clean>] -P includes.cmake
@@ -22,13 +23,22 @@ set(standard_headers
     unordered_map unordered_set utility valarray variant vector version)
 
 set(problems)
-foreach(area game platform)
+foreach(area game platform engine)
+  # per area: the quoted includes it may name (or the ones it may not), and whether its angle
+  # includes are held to the standard library
+  set(allowed "")
+  set(forbidden "")
+  set(standard_only TRUE)
   if(area STREQUAL "game")
-    set(allowed "game/|platform/")
+    set(allowed "^(game|platform)/")
     set(rule "the game's scripts include only platform/ and game/ headers and the standard library")
-  else()
-    set(allowed "platform/")
+  elseif(area STREQUAL "platform")
+    set(allowed "^platform/")
     set(rule "the platform includes only its own headers and the standard library")
+  else()
+    set(forbidden "^game/")
+    set(standard_only FALSE)
+    set(rule "the engine includes no header of the game")
   endif()
   file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${area}/*.h ${SOURCE_DIR}/${area}/*.cpp)
   list(SORT files)
@@ -40,15 +50,16 @@ foreach(area game platform)
       string(STRIP "${line}" line)
       set(bad FALSE)
       if(line MATCHES "^#[ \t]*include[ \t]*\"([^\"]*)\"")
-        if(NOT CMAKE_MATCH_1 MATCHES "^(${allowed})")
+        set(path "${CMAKE_MATCH_1}")
+        if((allowed AND NOT path MATCHES "${allowed}") OR (forbidden AND path MATCHES "${forbidden}"))
           set(bad TRUE)
         endif()
       elseif(line MATCHES "^#[ \t]*include[ \t]*<([^>]*)>")
         list(FIND standard_headers "${CMAKE_MATCH_1}" i)
-        if(i LESS 0)
+        if(standard_only AND i LESS 0)
           set(bad TRUE)
         endif()
-      else()
+      elseif(standard_only)
         set(bad TRUE)  # an include through a macro: nothing to tell what it brings in
       endif()
       if(bad)
