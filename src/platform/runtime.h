@@ -16,7 +16,7 @@ class GameObject;
 class Script;
 
 class Runtime : public Services {
-public:
+  public:
     // ---- told by the object model ----
     // Activation changed below `obj` (its own flag, or a new parent).
     virtual void activationChanged(GameObject& obj) = 0;
@@ -46,7 +46,7 @@ public:
         screenH_ = h;
     }
 
-private:
+  private:
     int screenW_ = 1280, screenH_ = 720;
 };
 
