@@ -261,6 +261,7 @@ int runWindowed(const AppOptions& o) {
 
     Renderer renderer;
     renderer.setAssetsDir(s.assetsDir);
+    renderer.setSyncedTimings(o.stats);  // each part of the frame timed whole, rasterising included
     if (!renderer.init(error)) {
         std::fprintf(stderr, "gloam: the renderer cannot start: %s\n", error.c_str());
         return 1;

@@ -159,6 +159,7 @@ void drawFullscreen() {
     glBindVertexArray(gFullscreenVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     countDraw(1);
+    ++gCounters.fullscreenPasses;
 }
 
 DrawCounters& counters() {

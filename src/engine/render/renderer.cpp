@@ -211,6 +211,7 @@ struct Renderer::Impl {
     bool rendered = false;
     float filmGrain = 0.012f;
     int forcedQuality = -1;
+    bool syncedTimings = false;
     FrameStats stats;
 
     // GPU timestamps: per frame three per camera (start, scene done, effects done), read back
@@ -706,6 +707,7 @@ void Renderer::Impl::renderShadow(const FrameLight& l, int size, Mat4& shadowMat
         glBindVertexArray(d.mesh->vao);
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         gl::countDraw(d.mesh->count / 3);
+        ++stats.shadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     Mat4 bias = Mat4::translation({0.5f, 0.5f, 0.5f}) * Mat4::scaling({0.5f, 0.5f, 0.5f});
@@ -943,6 +945,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     glFrontFace(GL_CCW);
 
     // ---- image effects ----
+    if (syncedTimings) glFinish();
     auto tFx = SteadyClock::now();
     stamp();
     int eq = std::clamp(q.effectQuality, 0, 2);
@@ -1147,6 +1150,7 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     for (int i = 7; i >= 0; --i)
         bindTex(i, 0);
     stamp();
+    if (syncedTimings) glFinish();
     effectsMs += msSince(tFx);
     stats.cameras += 1;
 }
@@ -1170,6 +1174,7 @@ void Renderer::setAssetsDir(const std::string& dir) {
 
 void Renderer::render(World& world, int width, int height) {
     Impl& I = *impl_;
+    if (I.ready && I.syncedTimings) glFinish();
     auto t0 = SteadyClock::now();
     gl::counters() = {};
     I.stats = FrameStats{};
@@ -1231,11 +1236,16 @@ FrameStats Renderer::stats() const {
     FrameStats s = impl_->stats;
     s.drawCalls = gl::counters().drawCalls;
     s.triangles = gl::counters().triangles;
+    s.passes = gl::counters().fullscreenPasses;
     return s;
 }
 
 void Renderer::forceQualityLevel(int index) {
     impl_->forcedQuality = index < 0 ? -1 : index;
+}
+
+void Renderer::setSyncedTimings(bool on) {
+    impl_->syncedTimings = on;
 }
 
 void Renderer::setFilmGrain(float amount) {
