@@ -13,6 +13,7 @@
 #include "engine/core/images.h"
 #include "engine/core/meshes.h"
 #include "engine/core/world.h"
+#include "engine/render/clusters.h"
 #include "engine/render/effects.h"
 #include "engine/render/gl.h"
 #include "engine/render/math3d.h"
@@ -72,15 +73,6 @@ struct FrameLight {
     float score = 0;
 };
 
-// The frame's lights that reach one object, by index into the frame's list.
-struct LightSet {
-    std::array<unsigned char, 8> index{};
-    int count = 0;
-    bool operator==(const LightSet& o) const {
-        return count == o.count && std::equal(index.begin(), index.begin() + count, o.index.begin());
-    }
-};
-
 struct Draw {
     const MeshRenderer* renderer = nullptr;
     GpuMesh* mesh = nullptr;
@@ -93,7 +85,6 @@ struct Draw {
     std::array<float, 9> normal{};
     std::array<float, 4> color{};
     Vector3 emission;
-    LightSet lights;
 };
 
 std::string objectPath(const GameObject& go) {
@@ -111,6 +102,7 @@ struct View {
     Vector3 camPos;
     float farZ = 1000;
     Mat4 viewProj;
+    ClusterView clusters;
     r3d::Frustum frustum;
     CameraEffects fx;
     Vector3 ambient, fogColor;
@@ -132,7 +124,7 @@ struct Renderer::Impl {
     ImageEffects effects;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<std::string, GLuint> textures;
-    GLuint white = 0, dummyShadow = 0;
+    GLuint white = 0, dummyShadow = 0, clusterTex = 0;
     std::map<std::pair<int, int>, SceneTarget> targets;
     Target shadowMap;
     std::shared_ptr<Mesh> waterGrid;
@@ -194,6 +186,7 @@ struct Renderer::Impl {
     std::vector<Draw> draws;
     std::vector<const Draw*> opaque, transparent;
     std::vector<FrameLight> lights;
+    std::vector<std::uint8_t> clusterMasks;
     std::vector<EffectLight> effectLights;
 
     bool init(std::string& error);
@@ -208,12 +201,8 @@ struct Renderer::Impl {
     GLuint texture(const std::string& name, const GameObject& who);
     Target& sceneTarget(int w, int h);
     void gatherLights(World& w, const Vector3& camPos, const r3d::Frustum& fr, int maxLights);
-    // The frame's lights that reach the box lo..hi (CPU only).
-    LightSet pickLights(Vector3 lo, Vector3 hi) const;
-    // Uploads a set of lights; skips the upload when it is the set last uploaded to that program.
-    void uploadLights(gl::Program& p, const LightSet& set);
-    LightSet lastLights;
-    const gl::Program* lastLightProgram = nullptr;
+    // The frame's lights, and the camera's clusters to find them by, for a program that shades.
+    void useLights(gl::Program& p, const View& v);
     void renderShadow(const FrameLight& l, int size, Mat4& shadowMatrix);
 
     // A camera's frame, in its steps.
@@ -278,10 +267,23 @@ bool Renderer::Impl::init(std::string& error) {
                               GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     waterGrid = makeBuiltinMesh("plane");
+    clusterMasks.assign(size_t(shaders::kClusterX * shaders::kClusterY * shaders::kClusterZ), 0);
+    glGenTextures(1, &clusterTex);
+    glBindTexture(GL_TEXTURE_2D, clusterTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, shaders::kClusterX * shaders::kClusterZ, shaders::kClusterY, 0,
+                 GL_RED_INTEGER, GL_UNSIGNED_BYTE, clusterMasks.data());
     // Texture units stay fixed per program.
     scene.use();
     scene.set("uAlbedo", 0);
     scene.set("uShadowMap", 1);
+    scene.set("uClusters", 2);
+    water.use();
+    water.set("uClusters", 2);
     glUseProgram(0);
     std::string glErr = gl::takeErrors();
     if (!glErr.empty()) {
@@ -303,7 +305,7 @@ void Renderer::Impl::release() {
     for (auto& [k, t] : textures)
         if (t && t != white) glDeleteTextures(1, &t);
     textures.clear();
-    for (GLuint* t : {&white, &dummyShadow})
+    for (GLuint* t : {&white, &dummyShadow, &clusterTex})
         if (*t) glDeleteTextures(1, t), *t = 0;
     effects.release();
     for (auto& [k, t] : targets)
@@ -497,29 +499,12 @@ void Renderer::Impl::gatherLights(World& w, const Vector3& camPos, const r3d::Fr
     stats.lights = std::max(stats.lights, int(lights.size()));
 }
 
-LightSet Renderer::Impl::pickLights(Vector3 lo, Vector3 hi) const {
-    LightSet set;
-    for (size_t i = 0; i < lights.size() && set.count < shaders::kMaxLights; ++i) {
-        const FrameLight& l = lights[i];
-        if (l.invRange > 0) {
-            // the light's reach against the box
-            Vector3 c = Vector3::clamp(l.pos, lo, hi);
-            float r = 1.0f / l.invRange;
-            if ((c - l.pos).sqrMagnitude() > r * r) continue;
-        }
-        set.index[size_t(set.count++)] = static_cast<unsigned char>(i);
-    }
-    return set;
-}
-
-void Renderer::Impl::uploadLights(gl::Program& p, const LightSet& set) {
-    if (&p == lastLightProgram && set == lastLights) return;
-    lastLightProgram = &p;
-    lastLights = set;
+void Renderer::Impl::useLights(gl::Program& p, const View& v) {
     float pos[shaders::kMaxLights * 4] = {}, col[shaders::kMaxLights * 4] = {},
                                     dir[shaders::kMaxLights * 4] = {}, spot[shaders::kMaxLights * 4] = {};
-    for (int i = 0; i < set.count; ++i) {
-        const FrameLight& l = lights[set.index[size_t(i)]];
+    int count = std::min(int(lights.size()), shaders::kMaxLights);
+    for (int i = 0; i < count; ++i) {
+        const FrameLight& l = lights[size_t(i)];
         float* P = &pos[i * 4];
         P[0] = l.pos.x, P[1] = l.pos.y, P[2] = l.pos.z, P[3] = l.invRange;
         float* C = &col[i * 4];
@@ -529,11 +514,15 @@ void Renderer::Impl::uploadLights(gl::Program& p, const LightSet& set) {
         float* S = &spot[i * 4];
         S[0] = l.invSpread, S[1] = l.shadow ? 1.0f : 0.0f;
     }
-    p.set("uLightCount", set.count);
+    p.set("uLightCount", count);
     glUniform4fv(p.uniform("uLightPos"), shaders::kMaxLights, pos);
     glUniform4fv(p.uniform("uLightColor"), shaders::kMaxLights, col);
     glUniform4fv(p.uniform("uLightDir"), shaders::kMaxLights, dir);
     glUniform4fv(p.uniform("uLightSpot"), shaders::kMaxLights, spot);
+    const ClusterView& c = v.clusters;
+    p.set("uClusterGrid", float(shaders::kClusterX) / float(v.rw), float(shaders::kClusterY) / float(v.rh),
+          c.sliceNear, c.sliceScale);
+    p.set("uCameraForward", c.forward.x, c.forward.y, c.forward.z);
 }
 
 void Renderer::Impl::renderShadow(const FrameLight& l, int size, Mat4& shadowMatrix) {
@@ -620,6 +609,7 @@ bool Renderer::Impl::setUpView(World& w, Camera& cam, int winW, int winH, const 
     Mat4 proj = Mat4::perspective(fov, float(v.vw) / float(v.vh), nearZ, v.farZ);
     v.viewProj = proj * view;
     v.frustum = r3d::Frustum::fromMatrix(v.viewProj);
+    v.clusters = ClusterView::of(v.camPos, ct.rotation(), fov, float(v.vw) / float(v.vh), nearZ, v.farZ);
     v.fx = effectsOn(cam.gameObject());
 
     Color ambient{0.02f, 0.02f, 0.03f, 1}, fogColor{0.01f, 0.01f, 0.015f, 1};
@@ -653,6 +643,10 @@ void Renderer::Impl::buildDrawList(World& w, const View& v, const QualityLevel& 
         draws.push_back(d);
     }
     gatherLights(w, v.camPos, v.frustum, std::clamp(q.lightCount, 1, shaders::kMaxLights));
+    std::vector<ClusterLight> reach;
+    for (const FrameLight& l : lights)
+        reach.push_back({l.light->type == LightType::Directional, l.pos, 1.0f / std::max(l.invRange, 1e-6f)});
+    assignClusters(v.clusters, reach, clusterMasks);
     prepMs += msSince(tPrep);
 
     // GPU meshes and textures are made on first use (outside our preparation time: they are GL work).
@@ -689,7 +683,6 @@ void Renderer::Impl::buildDrawList(World& w, const View& v, const QualityLevel& 
             Vector3 c = linear(m.color);
             d.color = {c.x, c.y, c.z, std::clamp(m.color.a, 0.0f, 1.0f)};
             d.emission = linear(m.emission);
-            if (!m.unlit) d.lights = pickLights(d.lo, d.hi);
         }
     // Nearest first, so that the depth test spares the shading of what is hidden; see-through
     // things farthest first, so that they blend over what is behind them.
@@ -742,9 +735,14 @@ void Renderer::Impl::renderScenePass(World& w, const View& v, const QualityLevel
     scene.set("uFogDensity", std::max(v.fogDensity, 0.0f) * v.fogScale);
     scene.set("uShadowTexel", 1.0f / float(std::max(q.shadowSize, 1)),
               1.0f / float(std::max(q.shadowSize, 1)));
-    lastLightProgram = nullptr;
+    useLights(scene, v);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, haveShadow ? shadowMap.depth : dummyShadow);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, clusterTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, shaders::kClusterX * shaders::kClusterZ, shaders::kClusterY,
+                    GL_RED_INTEGER, GL_UNSIGNED_BYTE, clusterMasks.data());
     glActiveTexture(GL_TEXTURE0);
 
     GLuint boundTex = 0;
@@ -758,7 +756,6 @@ void Renderer::Impl::renderScenePass(World& w, const View& v, const QualityLevel
         scene.set("uTiling", m.tiling.x, m.tiling.y);
         scene.set("uSmoothness", std::clamp(m.smoothness, 0.0f, 1.0f));
         scene.set("uUnlit", m.unlit ? 1 : 0);
-        if (!m.unlit) uploadLights(scene, d.lights);
         if (d.texture != boundTex) {
             glBindTexture(GL_TEXTURE_2D, d.texture);
             boundTex = d.texture;
@@ -783,6 +780,7 @@ void Renderer::Impl::renderScenePass(World& w, const View& v, const QualityLevel
         water.set("uAmbient", v.ambient.x, v.ambient.y, v.ambient.z);
         water.set("uFogColor", v.fogColor.x, v.fogColor.y, v.fogColor.z);
         water.set("uFogDensity", std::max(v.fogDensity, 0.0f) * v.fogScale);
+        useLights(water, v);
         glDisable(GL_CULL_FACE);
         for (Water* wa : waters) {
             if (!wa->isActiveAndEnabled() || !grid) continue;
@@ -794,7 +792,6 @@ void Renderer::Impl::renderScenePass(World& w, const View& v, const QualityLevel
                               waterGrid->boundsMax + Vector3{0, 0.05f, 0}, lo, hi);
             if (!v.frustum.intersectsBox(lo, hi)) continue;
             Vector3 c = linear(wa->color);
-            uploadLights(water, pickLights(lo, hi));
             water.setMat4("uModel", model.data());
             water.set("uWaterColor", c.x, c.y, c.z, std::clamp(wa->color.a, 0.0f, 1.0f));
             water.set("uQuality", std::clamp(std::min(wa->quality, q.waterQuality), 0, 2));
@@ -804,7 +801,6 @@ void Renderer::Impl::renderScenePass(World& w, const View& v, const QualityLevel
         }
         glEnable(GL_CULL_FACE);
         scene.use();
-        lastLightProgram = nullptr;
     }
     glDepthMask(GL_FALSE);
     for (const Draw* d : transparent)

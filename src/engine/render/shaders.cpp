@@ -27,34 +27,56 @@ void main() {
 }
 )";
 
+#define GLOAM_STR2(x) #x
+#define GLOAM_STR(x) GLOAM_STR2(x)
+
 // Lights: up to 8 per frame. Positions and directions are in world coordinates.
 //   uLightPos:   xyz position, w 1 / range (0 for a directional light)
 //   uLightColor: rgb colour times intensity, w type (0 point, 1 spot, 2 directional)
 //   uLightDir:   xyz direction the light shines along, w cosine of the cone's half angle
 //   uLightSpot:  x 1 / (cos inner - cos outer), y 1 when this light casts the shadow map
-#define GLOAM_LIGHTS_GLSL                                                           \
-    "const int MAX_LIGHTS = 8;\n"                                                   \
-    "uniform int uLightCount;\n"                                                    \
-    "uniform vec4 uLightPos[MAX_LIGHTS];\n"                                         \
-    "uniform vec4 uLightColor[MAX_LIGHTS];\n"                                       \
-    "uniform vec4 uLightDir[MAX_LIGHTS];\n"                                         \
-    "uniform vec4 uLightSpot[MAX_LIGHTS];\n"                                        \
-    "float lightAttenuation(int i, vec3 world, out vec3 L) {\n"                     \
-    "    float type = uLightColor[i].w;\n"                                          \
-    "    if (type > 1.5) { L = -uLightDir[i].xyz; return 1.0; }\n"                  \
-    "    vec3 d = uLightPos[i].xyz - world;\n"                                      \
-    "    float dist = max(length(d), 1e-4);\n"                                      \
-    "    L = d / dist;\n"                                                           \
-    "    float x = dist * uLightPos[i].w;\n"                                        \
-    "    float x2 = x * x;\n"                                                       \
-    "    float win = clamp(1.0 - x2 * x2, 0.0, 1.0);\n"                             \
-    "    float att = win * win / (1.0 + 10.0 * x2);\n"                              \
-    "    if (type > 0.5) {\n"                                                       \
-    "        float cd = dot(-L, uLightDir[i].xyz);\n"                               \
-    "        float s = clamp((cd - uLightDir[i].w) * uLightSpot[i].x, 0.0, 1.0);\n" \
-    "        att *= s * s * (3.0 - 2.0 * s);\n"                                     \
-    "    }\n"                                                                       \
-    "    return att;\n"                                                             \
+// A pixel is shaded by the lights in its cluster's mask (see shaders.h): every light that can
+// reach the cluster is in it, so a light's own fall-off decides where it ends, never the piece
+// of the scene it falls on.
+//   uClusterGrid: xy clusters per pixel of the target, z the nearest slice's depth, w slices per
+//                 unit of log(depth / z)
+#define GLOAM_LIGHTS_GLSL \
+    "const int MAX_LIGHTS = 8;\n"                                                           \
+    "const int CLUSTER_X = " GLOAM_STR(GLOAM_CLUSTER_X) ";\n"                               \
+    "const int CLUSTER_Y = " GLOAM_STR(GLOAM_CLUSTER_Y) ";\n"                               \
+    "const int CLUSTER_Z = " GLOAM_STR(GLOAM_CLUSTER_Z) ";\n"                               \
+    "uniform int uLightCount;\n"                                                            \
+    "uniform vec4 uLightPos[MAX_LIGHTS];\n"                                                 \
+    "uniform vec4 uLightColor[MAX_LIGHTS];\n"                                               \
+    "uniform vec4 uLightDir[MAX_LIGHTS];\n"                                                 \
+    "uniform vec4 uLightSpot[MAX_LIGHTS];\n"                                                \
+    "uniform highp usampler2D uClusters;\n"                                                 \
+    "uniform vec4 uClusterGrid;\n"                                                          \
+    "uniform vec3 uCameraForward;\n"                                                        \
+    "uint clusterLights(vec3 world, vec3 camera) {\n"                                       \
+    "    ivec2 t = clamp(ivec2(gl_FragCoord.xy * uClusterGrid.xy), ivec2(0),\n"             \
+    "                    ivec2(CLUSTER_X - 1, CLUSTER_Y - 1));\n"                           \
+    "    float z = max(dot(world - camera, uCameraForward), uClusterGrid.z);\n"             \
+    "    int s = clamp(int(log(z / uClusterGrid.z) * uClusterGrid.w), 0, CLUSTER_Z - 1);\n" \
+    "    return texelFetch(uClusters, ivec2(t.x + s * CLUSTER_X, t.y), 0).r;\n"             \
+    "}\n"                                                                                   \
+    "bool lightInMask(uint mask, int i) { return (mask & (1u << uint(i))) != 0u; }\n"       \
+    "float lightAttenuation(int i, vec3 world, out vec3 L) {\n"                             \
+    "    float type = uLightColor[i].w;\n"                                                  \
+    "    if (type > 1.5) { L = -uLightDir[i].xyz; return 1.0; }\n"                          \
+    "    vec3 d = uLightPos[i].xyz - world;\n"                                              \
+    "    float dist = max(length(d), 1e-4);\n"                                              \
+    "    L = d / dist;\n"                                                                   \
+    "    float x = dist * uLightPos[i].w;\n"                                                \
+    "    float x2 = x * x;\n"                                                               \
+    "    float win = clamp(1.0 - x2 * x2, 0.0, 1.0);\n"                                     \
+    "    float att = win * win / (1.0 + 10.0 * x2);\n"                                      \
+    "    if (type > 0.5) {\n"                                                               \
+    "        float cd = dot(-L, uLightDir[i].xyz);\n"                                       \
+    "        float s = clamp((cd - uLightDir[i].w) * uLightSpot[i].x, 0.0, 1.0);\n"         \
+    "        att *= s * s * (3.0 - 2.0 * s);\n"                                             \
+    "    }\n"                                                                               \
+    "    return att;\n"                                                                     \
     "}\n"
 
 const char* const kSceneFragment = R"(
@@ -97,7 +119,9 @@ void main() {
         vec3 diffuse = uAmbient;
         vec3 specular = vec3(0.0);
         float shininess = mix(8.0, 256.0, uSmoothness);
+        uint mask = clusterLights(vWorld, uCameraPos);
         for (int i = 0; i < uLightCount; ++i) {
+            if (!lightInMask(mask, i)) continue;
             vec3 L;
             float att = lightAttenuation(i, vWorld, L);
             if (uLightSpot[i].y > 0.5 && att > 0.0) att *= shadowFactor();
@@ -181,7 +205,9 @@ void main() {
     vec3 diffuse = uAmbient;
     vec3 specular = vec3(0.0);
     float shininess = uQuality >= 2 ? 600.0 : 60.0;
+    uint mask = clusterLights(vWorld, uCameraPos);
     for (int i = 0; i < uLightCount; ++i) {
+        if (!lightInMask(mask, i)) continue;
         vec3 L;
         float att = lightAttenuation(i, vWorld, L);
         vec3 c = uLightColor[i].rgb * att;

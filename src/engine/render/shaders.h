@@ -6,6 +6,16 @@ namespace gloam::shaders {
 
 constexpr int kMaxLights = 8;
 
+// The view is cut into clusters: kClusterX x kClusterY tiles of the screen, each cut again into
+// kClusterZ slices of depth (exponentially deeper away from the camera). Each cluster has a mask
+// of the frame's lights that reach into it, one bit a light, in an R8UI texture kClusterX *
+// kClusterZ wide and kClusterY high (texel x: tile x + slice * kClusterX; y: tile y from the bottom).
+#define GLOAM_CLUSTER_X 16
+#define GLOAM_CLUSTER_Y 9
+#define GLOAM_CLUSTER_Z 24
+constexpr int kClusterX = GLOAM_CLUSTER_X, kClusterY = GLOAM_CLUSTER_Y, kClusterZ = GLOAM_CLUSTER_Z;
+static_assert(kMaxLights <= 8, "a cluster's mask of lights is one byte");
+
 extern const char* const kSceneVertex;
 extern const char* const kSceneFragment;
 extern const char* const kShadowVertex;
