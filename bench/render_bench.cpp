@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "engine/app/app.h"
-#include "engine/core/registry.h"
 #include "engine/render/gl.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_renderer.h"
@@ -193,21 +192,6 @@ struct Scratch {
     std::string path;
 };
 
-// Calls a bindable operation of the first component of that type, active or not, as a control
-// bound to it in the scene would.
-bool callOperation(World& world, const std::string& type, const std::string& op) {
-    const ComponentType* t = world.types().find(type);
-    const OpDesc* o = t && t->table ? t->table->findOp(op) : nullptr;
-    if (!o) return false;
-    for (GameObject* go : world.objects())
-        for (auto& c : go->components())
-            if (c->typeName() == type) {
-                o->call(t->self(c.get()), "");
-                return true;
-            }
-    return false;
-}
-
 enum class EffectSet { AsStarted, Every };
 
 // A level opened from its file as the game opens it, with the player's renderer and UI.
@@ -243,11 +227,8 @@ struct LevelScene {
             world->frame(1.0f / 60.0f);
         // the quality control of the options, as a player presses it: the engine's level and the
         // distance culling
-        if (!callOperation(*world, "PlayerSettings_Quality", "Set" + std::to_string(quality)))
-            error = name + ": no quality control";
-        if (effects == EffectSet::Every)
-            for (auto* e : player.camera->gameObject().getComponents<ImageEffect>())
-                e->setEnabled(true);
+        if (!chooseQuality(*world, quality)) error = name + ": no quality control";
+        if (effects == EffectSet::Every) everyEffectOn(player);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "platform/gloam.h"
 
@@ -46,6 +47,34 @@ inline void placePlayer(const PlayerRig& p, const LevelView& v) {
     p.body->transform().setPosition(v.feet + Vector3{0, 0.92f, 0});
     p.body->transform().setRotation(Quaternion::euler(0, v.yaw, 0));
     p.camera->setLocalRotation(Quaternion::euler(v.pitch, 0, 0));
+}
+
+// Calls a bindable operation of the first component of that type, active or not, as a control
+// bound to it in the scene would.
+inline bool callOperation(World& world, const std::string& type, const std::string& op) {
+    const ComponentType* t = world.types().find(type);
+    const OpDesc* o = t && t->table ? t->table->findOp(op) : nullptr;
+    if (!o) return false;
+    for (GameObject* go : world.objects())
+        for (auto& c : go->components())
+            if (c->typeName() == type) {
+                o->call(t->self(c.get()), "");
+                return true;
+            }
+    return false;
+}
+
+// The quality level (1 .. 6) as the options' control sets it: the engine's level and the distance
+// culling that goes with it.
+inline bool chooseQuality(World& world, int level) {
+    return callOperation(world, "PlayerSettings_Quality", "Set" + std::to_string(level));
+}
+
+// Every image effect on the player's camera switched on: the options' toggles all on, the handheld
+// camera raised with its night light.
+inline void everyEffectOn(const PlayerRig& p) {
+    for (auto* e : p.camera->gameObject().getComponents<ImageEffect>())
+        e->setEnabled(true);
 }
 
 // Every place on a grid of `spacing` metres over the level where a player could stand (a floor

@@ -13,6 +13,7 @@
 #include "engine/core/images.h"
 #include "engine/core/meshes.h"
 #include "engine/core/world.h"
+#include "engine/render/batches.h"
 #include "engine/render/clusters.h"
 #include "engine/render/effects.h"
 #include "engine/render/gl.h"
@@ -26,6 +27,8 @@ namespace gloam {
 
 using gl::makeTexture;
 using gl::Target;
+using r3d::allFinite;
+using r3d::linear;
 using r3d::Mat4;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -33,17 +36,6 @@ namespace {
 
 double msSince(SteadyClock::time_point t) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count();
-}
-
-// Scene colours are written as the eye sees them (sRGB); light is added up in linear terms.
-float toLinear(float c) {
-    return c <= 0 ? 0 : std::pow(c, 2.2f);
-}
-Vector3 linear(Color c) {
-    return {toLinear(c.r), toLinear(c.g), toLinear(c.b)};
-}
-bool allFinite(Vector3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 struct GpuMesh {
@@ -73,18 +65,20 @@ struct FrameLight {
     float score = 0;
 };
 
+// A mesh renderer drawn on its own, or a batch of static ones (`batch` set, `renderer` null).
 struct Draw {
     const MeshRenderer* renderer = nullptr;
+    const Batch* batch = nullptr;
     GpuMesh* mesh = nullptr;
     Mat4 model;
     Vector3 lo, hi;  // world box
     GLuint texture = 0;
     float depth = 0;        // distance to the camera, for sorting
     bool mirrored = false;  // a negative scale turns the triangles' winding
-    // uniforms, worked out before any GL call
+    // uniforms and vertex constants, worked out before any GL call
     std::array<float, 9> normal{};
     std::array<float, 4> color{};
-    Vector3 emission;
+    std::array<float, 4> surface{};  // emission, smoothness
 };
 
 std::string objectPath(const GameObject& go) {
@@ -122,6 +116,7 @@ struct Renderer::Impl {
 
     gl::Program scene, shadow, water;
     ImageEffects effects;
+    StaticBatches batches;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<std::string, GLuint> textures;
     GLuint white = 0, dummyShadow = 0, clusterTex = 0;
@@ -135,6 +130,7 @@ struct Renderer::Impl {
     bool rendered = false;
     int forcedQuality = -1;
     bool syncedTimings = false;
+    bool batching = true;
     FrameStats stats;
 
     // GPU timestamps: per frame three per camera (start, scene done, effects done), read back
@@ -206,15 +202,16 @@ struct Renderer::Impl {
     void renderShadow(const FrameLight& l, int size, Mat4& shadowMatrix);
 
     // A camera's frame, in its steps.
-    void renderCamera(World& w, Camera& cam, int winW, int winH, const QualityLevel& q, double& prepMs,
-                      double& effectsMs);
+    void renderCamera(World& w, Camera& cam, const std::vector<MeshRenderer*>& renderers, int winW, int winH,
+                      const QualityLevel& q, double& prepMs, double& effectsMs);
     // Where the camera looks from and what its object asks of the frame; false when its viewport
     // is empty.
     bool setUpView(World& w, Camera& cam, int winW, int winH, const QualityLevel& q, View& v);
-    // The lights, and the renderers that may be drawn: every one for the shadow map, those in the
-    // view in `opaque` (nearest first) and `transparent` (farthest first). Our own CPU time goes
-    // to `prepMs`.
-    void buildDrawList(World& w, const View& v, const QualityLevel& q, double& prepMs);
+    // The lights, and the renderers that may be drawn (the static batches, and the renderers drawn
+    // on their own): every one for the shadow map, those in the view in `opaque` (nearest first)
+    // and `transparent` (farthest first). Our own CPU time goes to `prepMs`.
+    void buildDrawList(World& w, const std::vector<MeshRenderer*>& renderers, const View& v,
+                       const QualityLevel& q, double& prepMs);
     // The camera light's shadow map, when the quality level has one; false when nothing shades.
     bool renderShadowPass(const QualityLevel& q, Mat4& shadowMatrix);
     // The lit scene into the scene target: opaque things, water, then see-through things.
@@ -308,6 +305,7 @@ void Renderer::Impl::release() {
     for (GLuint* t : {&white, &dummyShadow, &clusterTex})
         if (*t) glDeleteTextures(1, t), *t = 0;
     effects.release();
+    batches.release();
     for (auto& [k, t] : targets)
         t.target.release();
     targets.clear();
@@ -548,7 +546,7 @@ void Renderer::Impl::renderShadow(const FrameLight& l, int size, Mat4& shadowMat
     shadow.use();
     shadow.setMat4("uViewProj", vp.data());
     for (const Draw& d : draws) {
-        if (!d.renderer->castShadows || d.renderer->material.transparent) continue;
+        if (d.batch || !d.renderer->castShadows || d.renderer->material.transparent) continue;
         if (!fr.intersectsBox(d.lo, d.hi)) continue;
         glFrontFace(d.mirrored ? GL_CCW : GL_CW);
         shadow.setMat4("uModel", d.model.data());
@@ -557,6 +555,18 @@ void Renderer::Impl::renderShadow(const FrameLight& l, int size, Mat4& shadowMat
         gl::countDraw(d.mesh->count / 3);
         ++stats.shadowDrawCalls;
     }
+    // the static casters, in their own batches of positions
+    Mat4 identity;
+    shadow.setMat4("uModel", identity.data());
+    glFrontFace(GL_CW);
+    for (const Batch& b : batches.shadow()) {
+        if (b.live == 0 || !fr.intersectsBox(b.lo, b.hi)) continue;
+        glBindVertexArray(b.vao);
+        glDrawElements(GL_TRIANGLES, GLsizei(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+        gl::countDraw(b.triangles);
+        ++stats.shadowDrawCalls;
+        ++stats.batches;
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
     Mat4 bias = Mat4::translation({0.5f, 0.5f, 0.5f}) * Mat4::scaling({0.5f, 0.5f, 0.5f});
     shadowMatrix = bias * vp;
@@ -564,14 +574,15 @@ void Renderer::Impl::renderShadow(const FrameLight& l, int size, Mat4& shadowMat
 
 // ---- a camera ----
 
-void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, const QualityLevel& q,
-                                  double& prepMs, double& effectsMs) {
+void Renderer::Impl::renderCamera(World& w, Camera& cam, const std::vector<MeshRenderer*>& renderers,
+                                  int winW, int winH, const QualityLevel& q, double& prepMs,
+                                  double& effectsMs) {
     auto tPrep = SteadyClock::now();
     View v;
     if (!setUpView(w, cam, winW, winH, q, v)) return;
     prepMs += msSince(tPrep);
     stamp();
-    buildDrawList(w, v, q, prepMs);
+    buildDrawList(w, renderers, v, q, prepMs);
     Mat4 shadowMatrix;
     bool haveShadow = renderShadowPass(q, shadowMatrix);
     Target& target = sceneTarget(v.rw, v.rh);
@@ -628,11 +639,12 @@ bool Renderer::Impl::setUpView(World& w, Camera& cam, int winW, int winH, const 
     return true;
 }
 
-void Renderer::Impl::buildDrawList(World& w, const View& v, const QualityLevel& q, double& prepMs) {
+void Renderer::Impl::buildDrawList(World& w, const std::vector<MeshRenderer*>& renderers, const View& v,
+                                   const QualityLevel& q, double& prepMs) {
     auto tPrep = SteadyClock::now();
     draws.clear();
-    for (MeshRenderer* mr : w.componentsOf<MeshRenderer>()) {
-        if (!mr->isActiveAndEnabled() || !mr->mesh) continue;
+    for (MeshRenderer* mr : renderers) {
+        if (!mr->isActiveAndEnabled() || !mr->mesh || batches.batched(mr)) continue;
         Draw d;
         d.renderer = mr;
         d.model = worldMatrix(mr->transform());
@@ -654,14 +666,35 @@ void Renderer::Impl::buildDrawList(World& w, const View& v, const QualityLevel& 
         d.mesh = gpuMesh(d.renderer->mesh);
         d.texture = texture(d.renderer->material.texture, d.renderer->gameObject());
     }
+    // (batches join the list below, after the renderers drawn alone have their meshes)
     draws.erase(std::remove_if(draws.begin(), draws.end(), [](const Draw& d) { return d.mesh == nullptr; }),
                 draws.end());
 
     tPrep = SteadyClock::now();
     opaque.clear();
     transparent.clear();
-    int culled = 0;
+    int culled = 0, visible = 0;
+    for (const Batch& b : batches.scene()) {
+        if (b.live == 0) continue;
+        if (!v.frustum.intersectsBox(b.lo, b.hi)) {
+            culled += b.live;
+            continue;
+        }
+        Draw d;
+        d.batch = &b;
+        d.lo = b.lo, d.hi = b.hi;
+        draws.push_back(d);
+        visible += b.live;
+    }
     for (Draw& d : draws) {
+        if (!d.batch) continue;
+        d.depth = Vector3::distance(v.camPos, Vector3::clamp(v.camPos, d.lo, d.hi));
+        d.texture = texture(d.batch->texture, *d.batch->first);
+        d.normal = Mat4().normalMatrix();
+        opaque.push_back(&d);
+    }
+    for (Draw& d : draws) {
+        if (d.batch) continue;
         if (!v.frustum.intersectsBox(d.lo, d.hi)) {
             ++culled;
             continue;
@@ -677,19 +710,22 @@ void Renderer::Impl::buildDrawList(World& w, const View& v, const QualityLevel& 
     }
     for (auto* list : {&opaque, &transparent})
         for (const Draw* cd : *list) {
+            if (cd->batch) continue;
             Draw& d = *const_cast<Draw*>(cd);
             const Material& m = d.renderer->material;
             d.normal = d.model.normalMatrix();
-            Vector3 c = linear(m.color);
+            Vector3 c = linear(m.color), e = linear(m.emission);
             d.color = {c.x, c.y, c.z, std::clamp(m.color.a, 0.0f, 1.0f)};
-            d.emission = linear(m.emission);
+            d.surface = {e.x, e.y, e.z, std::clamp(m.smoothness, 0.0f, 1.0f)};
         }
     // Nearest first, so that the depth test spares the shading of what is hidden; see-through
     // things farthest first, so that they blend over what is behind them.
     std::sort(opaque.begin(), opaque.end(), [](const Draw* a, const Draw* b) { return a->depth < b->depth; });
     std::sort(transparent.begin(), transparent.end(),
               [](const Draw* a, const Draw* b) { return a->depth > b->depth; });
-    stats.visibleMeshes += int(opaque.size() + transparent.size());
+    stats.visibleMeshes +=
+        visible + int(opaque.size() + transparent.size()) -
+        int(std::count_if(opaque.begin(), opaque.end(), [](const Draw* d) { return d->batch; }));
     stats.culledMeshes += culled;
     prepMs += msSince(tPrep);
 }
@@ -747,19 +783,28 @@ void Renderer::Impl::renderScenePass(World& w, const View& v, const QualityLevel
 
     GLuint boundTex = 0;
     auto drawOne = [&](const Draw& d) {
-        const Material& m = d.renderer->material;
         glFrontFace(d.mirrored ? GL_CCW : GL_CW);
         scene.setMat4("uModel", d.model.data());
         glUniformMatrix3fv(scene.uniform("uNormalMatrix"), 1, GL_FALSE, d.normal.data());
-        glUniform4fv(scene.uniform("uColor"), 1, d.color.data());
-        scene.set("uEmission", d.emission.x, d.emission.y, d.emission.z);
-        scene.set("uTiling", m.tiling.x, m.tiling.y);
-        scene.set("uSmoothness", std::clamp(m.smoothness, 0.0f, 1.0f));
-        scene.set("uUnlit", m.unlit ? 1 : 0);
         if (d.texture != boundTex) {
             glBindTexture(GL_TEXTURE_2D, d.texture);
             boundTex = d.texture;
         }
+        if (d.batch) {
+            // colour, emission and smoothness are in the batch's vertices, the tiling in its uvs
+            scene.set("uTiling", 1.0f, 1.0f);
+            scene.set("uUnlit", d.batch->unlit ? 1 : 0);
+            glBindVertexArray(d.batch->vao);
+            glDrawElements(GL_TRIANGLES, GLsizei(d.batch->indices.size()), GL_UNSIGNED_INT, nullptr);
+            gl::countDraw(d.batch->triangles);
+            ++stats.batches;
+            return;
+        }
+        const Material& m = d.renderer->material;
+        glVertexAttrib4fv(3, d.color.data());
+        glVertexAttrib4fv(4, d.surface.data());
+        scene.set("uTiling", m.tiling.x, m.tiling.y);
+        scene.set("uUnlit", m.unlit ? 1 : 0);
         glBindVertexArray(d.mesh->vao);
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         gl::countDraw(d.mesh->count / 3);
@@ -878,13 +923,19 @@ void Renderer::render(World& world, int width, int height) {
     auto tPrep = SteadyClock::now();
     const QualityLevel& q = I.quality(world);
     I.matrices.clear();
+    std::vector<MeshRenderer*> renderers = world.componentsOf<MeshRenderer>();
+    if (I.batching)
+        I.batches.update(world, renderers, I.frameNo,
+                         [&I](const Transform& t) -> const Mat4& { return I.worldMatrix(t); });
+    else
+        I.batches.release();
     std::vector<Camera*> cams;
     for (Camera* c : world.componentsOf<Camera>())
         if (c->isActiveAndEnabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     prepMs += msSince(tPrep);
     for (Camera* c : cams)
-        I.renderCamera(world, *c, width, height, q, prepMs, fxMs);
+        I.renderCamera(world, *c, renderers, width, height, q, prepMs, fxMs);
 
     // Forget the cameras that have gone, and meshes unused for a while.
     if (I.frameNo % 120 == 0) {
@@ -925,6 +976,10 @@ FrameStats Renderer::stats() const {
 
 void Renderer::forceQualityLevel(int index) {
     impl_->forcedQuality = index < 0 ? -1 : index;
+}
+
+void Renderer::setBatching(bool on) {
+    impl_->batching = on;
 }
 
 void Renderer::setSyncedTimings(bool on) {

@@ -34,9 +34,10 @@ struct FrameStats {
     int shadowDrawCalls = 0;  // of the draw calls, those of the shadow map
     int passes = 0;           // of the draw calls, full-screen passes of the image effects
     int cameras = 0;          // cameras drawn
-    int visibleMeshes = 0;    // mesh renderers that passed culling
+    int visibleMeshes = 0;    // mesh renderers that passed culling (those of a batch: with the batch)
     int culledMeshes = 0;
-    int lights = 0;  // lights used this frame
+    int batches = 0;  // of the draw calls, batches of static pieces (scene and shadow)
+    int lights = 0;   // lights used this frame
     int qualityLevel = 0;
     float renderScale = 1;
 };
@@ -67,6 +68,9 @@ class Renderer {
     // Renders at this quality level whatever the World's system service says (tools, benchmarks);
     // -1 (the default) follows the World.
     void forceQualityLevel(int index);
+    // Static pieces merged into batches (on by default). Off, every mesh renderer is drawn on its
+    // own: for comparing the two in tests and benchmarks.
+    void setBatching(bool on);
     // For measuring under a software rasteriser, where the GPU's work is done by the CPU behind the
     // calls: with this on, render() waits for the GL work at its start, where the scene ends and where
     // the image effects end, so that sceneMs and effectsMs each hold the whole cost of their part.

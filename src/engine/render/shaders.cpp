@@ -8,6 +8,10 @@ const char* const kSceneVertex = R"(
 in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUv;
+// the material: colour (linear, with alpha), emission and smoothness; per vertex in a batch of
+// static pieces, one value for the whole draw otherwise
+in vec4 aColor;
+in vec4 aSurface;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
@@ -17,12 +21,16 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
+out vec4 vColor;
+out vec4 vSurface;
 void main() {
     vec4 w = uModel * vec4(aPosition, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv * uTiling;
     vShadow = uShadowMatrix * w;
+    vColor = aColor;
+    vSurface = aSurface;
     gl_Position = uViewProj * w;
 }
 )";
@@ -84,11 +92,10 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
+in vec4 vColor;
+in vec4 vSurface;
 out vec4 fragColor;
-uniform vec4 uColor;
-uniform vec3 uEmission;
 uniform sampler2D uAlbedo;
-uniform float uSmoothness;
 uniform int uUnlit;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
@@ -108,17 +115,19 @@ float shadowFactor() {
     return s * 0.25;
 }
 void main() {
-    vec4 base = uColor * texture(uAlbedo, vUv);
+    vec4 base = vColor * texture(uAlbedo, vUv);
+    vec3 emission = vSurface.rgb;
+    float smoothness = vSurface.a;
     vec3 rgb;
     if (uUnlit == 1) {
-        rgb = base.rgb + uEmission;
+        rgb = base.rgb + emission;
     } else {
         vec3 N = normalize(vNormal);
         if (!gl_FrontFacing) N = -N;
         vec3 V = normalize(uCameraPos - vWorld);
         vec3 diffuse = uAmbient;
         vec3 specular = vec3(0.0);
-        float shininess = mix(8.0, 256.0, uSmoothness);
+        float shininess = mix(8.0, 256.0, smoothness);
         uint mask = clusterLights(vWorld, uCameraPos);
         for (int i = 0; i < uLightCount; ++i) {
             if (!lightInMask(mask, i)) continue;
@@ -131,7 +140,7 @@ void main() {
             vec3 H = normalize(L + V);
             specular += c * pow(max(dot(N, H), 0.0), shininess) * ndl;
         }
-        rgb = base.rgb * diffuse + specular * uSmoothness * 0.6 + uEmission;
+        rgb = base.rgb * diffuse + specular * smoothness * 0.6 + emission;
     }
     float fog = exp(-uFogDensity * length(uCameraPos - vWorld));
     fragColor = vec4(mix(uFogColor, rgb, fog), base.a);
