@@ -26,11 +26,11 @@ float amountOf(const ImageEffect* e, float scale = 1.0f) {
 
 // The effects' targets of one scene size, made when an effect first needs them.
 struct TargetSet {
-    Target a, b, ldr, flare, shaftA, shaftB;
+    Target ldr, shaftA, shaftB;
     std::array<Target, 5> bloom;
     long long lastUsed = 0;
     void release() {
-        for (Target* t : {&a, &b, &ldr, &flare, &shaftA, &shaftB})
+        for (Target* t : {&ldr, &shaftA, &shaftB})
             t->release();
         for (auto& t : bloom)
             t.release();
@@ -58,7 +58,9 @@ CameraEffects effectsOn(const GameObject& cgo) {
 
 struct ImageEffects::Impl {
     GLenum hdrFormat = GL_RGBA16F;
-    gl::Program copy, motion, bright, down, up, flare, shaftMask, shaftBlur, resolve, fxaa;
+    gl::Program copy, bright, down, up, shafts, shaftBlur;
+    // the last pass, one program for each set of effects met so far
+    std::unordered_map<unsigned, gl::Program> post;
     GLuint curvesTex = 0, lutTex = 0, rampTex = 0;
     std::map<std::pair<int, int>, TargetSet> targets;
     long long frameNo = 0;
@@ -74,9 +76,10 @@ struct ImageEffects::Impl {
     std::unordered_map<const Camera*, Prev> prev;
 
     void makeLookupTextures(const std::string& assetsDir);
+    gl::Program* postFor(unsigned effects);
     TargetSet& targetsFor(int w, int h);
     void ensure(Target& t, int w, int h, GLenum format) {
-        if (t.fbo) return;
+        if (t.fbo && t.w == std::max(1, w) && t.h == std::max(1, h)) return;
         if (!t.make(std::max(1, w), std::max(1, h), format, false) && log)
             log("RENDER: an offscreen target of " + std::to_string(w) + " x " + std::to_string(h) +
                 " is incomplete");
@@ -105,39 +108,35 @@ bool ImageEffects::init(GLenum hdrFormat, const std::string& assetsDir, std::str
     };
     const P programs[] = {
         {&I.copy, shaders::kCopyFragment, "copy"},
-        {&I.motion, shaders::kMotionBlurFragment, "motion blur"},
         {&I.bright, shaders::kBrightFragment, "bloom bright pass"},
         {&I.down, shaders::kDownsampleFragment, "bloom downsample"},
         {&I.up, shaders::kUpsampleFragment, "bloom upsample"},
-        {&I.flare, shaders::kFlareFragment, "lens flares"},
-        {&I.shaftMask, shaders::kShaftMaskFragment, "sun shafts mask"},
+        {&I.shafts, shaders::kShaftsFragment, "sun shafts"},
         {&I.shaftBlur, shaders::kShaftBlurFragment, "sun shafts blur"},
-        {&I.resolve, shaders::kResolveFragment, "resolve"},
-        {&I.fxaa, shaders::kFxaaFragment, "fxaa"},
     };
     for (auto& p : programs)
         if (!p.p->build(gl::kFullscreenVertex, p.fs, p.name, error)) return false;
     I.makeLookupTextures(assetsDir);
     // Texture units stay fixed per program.
-    for (gl::Program* p : {&I.copy, &I.bright, &I.down, &I.up, &I.flare, &I.shaftBlur, &I.fxaa}) {
+    for (gl::Program* p : {&I.copy, &I.bright, &I.down, &I.up, &I.shaftBlur}) {
         p->use();
         p->set("uTex", 0);
     }
-    for (gl::Program* p : {&I.motion, &I.shaftMask}) {
-        p->use();
-        p->set("uScene", 0);
-        p->set("uDepth", 1);
-    }
-    I.resolve.use();
-    const char* units[] = {"uScene", "uBloom", "uFlare", "uShafts", "uCurves", "uLut", "uRamp", "uDepth"};
-    for (int i = 0; i < 8; ++i)
-        I.resolve.set(units[i], i);
+    I.shafts.use();
+    I.shafts.set("uScene", 0);
+    I.shafts.set("uDepth", 1);
     glUseProgram(0);
+    // the cameras' usual sets, ready before the first frame: none, and the vignette with grain
+    if (!I.postFor(0) || !I.postFor(shaders::kPostVignette | shaders::kPostChroma | shaders::kPostGrain)) {
+        error = "the image effects' last pass does not compile";
+        return false;
+    }
     return true;
 }
 
 void ImageEffects::release() {
     Impl& I = *impl_;
+    I.post.clear();
     for (GLuint* t : {&I.curvesTex, &I.lutTex, &I.rampTex})
         if (*t) glDeleteTextures(1, t), *t = 0;
     for (auto& [k, t] : I.targets)
@@ -215,6 +214,23 @@ void ImageEffects::Impl::makeLookupTextures(const std::string& assetsDir) {
                              GL_CLAMP_TO_EDGE);
 }
 
+gl::Program* ImageEffects::Impl::postFor(unsigned effects) {
+    auto it = post.find(effects);
+    if (it != post.end()) return it->second.valid() ? &it->second : nullptr;
+    gl::Program& p = post[effects];
+    std::string err;
+    if (!p.build(gl::kFullscreenVertex, shaders::postFragment(effects), "image effects", err)) {
+        if (log) log("RENDER: " + err);
+        return nullptr;
+    }
+    p.use();
+    const char* units[] = {"uScene", "uBloom", "uBloomWide", "uShafts",     "uCurves",
+                           "uLut",   "uRamp",  "uDepth",     "uFlareSource"};
+    for (int i = 0; i < 9; ++i)
+        p.set(units[i], i);
+    return &p;
+}
+
 TargetSet& ImageEffects::Impl::targetsFor(int w, int h) {
     auto key = std::make_pair(w, h);
     auto it = targets.find(key);
@@ -241,86 +257,69 @@ void ImageEffects::Impl::render(const EffectsFrame& f) {
     TargetSet& ts = targetsFor(rw, rh);
     int eq = std::clamp(f.effectQuality, 0, 2);
     Mat4 invViewProj = f.viewProj.inverse();
-    GLuint cur = f.sceneColor;
-    Target* free = &ts.a;
-    auto other = [&](Target* t) { return t == &ts.a ? &ts.b : &ts.a; };
+    const GLuint cur = f.sceneColor;
     auto bindTex = [](int unit, GLuint t) {
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glBindTexture(GL_TEXTURE_2D, t);
     };
 
-    // (Global fog is applied in the resolve pass below, from the depth buffer.)
-    if (fx.blur) {
-        ensure(ts.a, rw, rh, hdrFormat);
-        ensure(ts.b, rw, rh, hdrFormat);
-    }
-
+    // The motion blur needs the camera's view of the frame before.
     auto prevIt = prev.find(f.camera);
     bool prevValid =
         prevIt != prev.end() && !prevIt->second.life.expired() && prevIt->second.frame == frameNo - 1;
-    if (fx.blur && prevValid) {
-        free->bind();
-        motion.use();
-        bindTex(0, cur);
-        bindTex(1, f.sceneDepth);
-        motion.setMat4("uInvViewProj", invViewProj.data());
-        motion.setMat4("uPrevViewProj", prevIt->second.viewProj.data());
-        motion.set("uAmount", std::max(fx.blur->intensity, 0.0f));
-        motion.set("uSamples", eq == 0 ? 4 : (eq == 1 ? 8 : 12));
-        gl::drawFullscreen();
-        cur = free->color;
-        free = other(free);
-    }
+    Mat4 prevViewProj = prevValid ? prevIt->second.viewProj : f.viewProj;
     prev[f.camera] = Prev{f.camera->lifetime(), f.viewProj, frameNo};
 
     float bloomAmount = 0, flareAmount = 0, shaftAmount = 0;
     Vector3 shaftColor{0.75f, 0.8f, 1.0f};
+    int bloomLevels = 0, flareLevel = 0;
     if (fx.bloom || fx.flares) {
-        int levelsUsed = eq == 0 ? 3 : (eq == 1 ? 4 : 5);
-        int bw = rw, bh = rh;
-        for (auto& t : ts.bloom) {
-            bw = std::max(1, bw / 2), bh = std::max(1, bh / 2);
-            ensure(t, bw, bh, hdrFormat);
-        }
-        if (fx.flares) ensure(ts.flare, rw / 4, rh / 4, hdrFormat);
+        // A chain of levels, each half the size of the one before: the bright part into the
+        // first, halved down the chain, then each level blurred up onto the one above. At the
+        // lowest effect quality two levels from a quarter of the scene's size, which the last
+        // pass adds up itself; above it four or five from a half.
+        int first = eq == 0 ? 2 : 1;
+        bloomLevels = eq == 0 ? 2 : (eq == 1 ? 4 : 5);
+        flareLevel = std::min(bloomLevels - 1, 3 - first);  // an eighth of the scene's size
+        for (int i = 0; i < bloomLevels; ++i)
+            ensure(ts.bloom[size_t(i)], std::max(1, rw >> (first + i)), std::max(1, rh >> (first + i)),
+                   hdrFormat);
         ts.bloom[0].bind();
         bright.use();
         bindTex(0, cur);
-        bright.set("uTexel", 1.0f / float(rw), 1.0f / float(rh));
+        // four taps, each between four pixels: the level's pixel's whole square of the scene
+        float tap = float(1 << (first - 1));
+        bright.set("uTexel", tap / float(rw), tap / float(rh));
         bright.set("uThreshold", 0.6f);
         bright.set("uKnee", 0.3f);
         gl::drawFullscreen();
         down.use();
-        for (int i = 1; i < levelsUsed; ++i) {
+        for (int i = 1; i < bloomLevels; ++i) {
             ts.bloom[size_t(i)].bind();
             bindTex(0, ts.bloom[size_t(i - 1)].color);
             down.set("uTexel", 1.0f / float(ts.bloom[size_t(i - 1)].w),
                      1.0f / float(ts.bloom[size_t(i - 1)].h));
             gl::drawFullscreen();
         }
-        if (fx.flares) {
-            ts.flare.bind();
-            flare.use();
-            bindTex(0, ts.bloom[std::min<size_t>(2, size_t(levelsUsed - 1))].color);
-            flare.set("uGhosts", eq == 0 ? 3 : 5);
-            gl::drawFullscreen();
-            flareAmount = 0.6f * std::max(fx.flares->intensity, 0.0f);
+        if (eq > 0) {
+            up.use();
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+            for (int i = bloomLevels - 1; i > 0; --i) {
+                const Target& from = ts.bloom[size_t(i)];
+                ts.bloom[size_t(i - 1)].bind();
+                bindTex(0, from.color);
+                up.set("uTexel", 1.0f / float(from.w), 1.0f / float(from.h));
+                up.set("uWeight", 1.0f);
+                gl::drawFullscreen();
+            }
+            glDisable(GL_BLEND);
         }
-        up.use();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        for (int i = levelsUsed - 1; i > 0; --i) {
-            ts.bloom[size_t(i - 1)].bind();
-            bindTex(0, ts.bloom[size_t(i)].color);
-            up.set("uTexel", 1.0f / float(ts.bloom[size_t(i)].w), 1.0f / float(ts.bloom[size_t(i)].h));
-            up.set("uWeight", 1.0f);
-            gl::drawFullscreen();
-        }
-        glDisable(GL_BLEND);
         // both glows on add up; each level of the chain adds its own width of glow
         if (fx.bloom) bloomAmount += 0.3f * std::max(fx.bloom->intensity, 0.0f);
         if (fx.flares) bloomAmount += 0.3f * std::max(fx.flares->intensity, 0.0f);
-        bloomAmount *= 4.0f / float(levelsUsed);
+        bloomAmount *= 4.0f / float(bloomLevels);
+        if (fx.flares) flareAmount = 0.6f * std::max(fx.flares->intensity, 0.0f);
     }
 
     if (fx.shafts) {
@@ -349,97 +348,115 @@ void ImageEffects::Impl::render(const EffectsFrame& f) {
             }
         auto clip = found ? f.viewProj.project(sunWorld) : std::array<float, 4>{0, 0.6f, 0, 1};
         if (clip[3] > 0) {
+            // at a quarter of the scene's size: what lets light through, gathered toward the sun;
+            // above the lowest effect quality gathered once more, in shorter steps
             float sx = clip[0] / clip[3] * 0.5f + 0.5f, sy = clip[1] / clip[3] * 0.5f + 0.5f;
+            int samples = eq == 1 ? 12 : 16;
             ensure(ts.shaftA, rw / 4, rh / 4, hdrFormat);
-            ensure(ts.shaftB, rw / 4, rh / 4, hdrFormat);
             ts.shaftA.bind();
-            shaftMask.use();
+            shafts.use();
             bindTex(0, cur);
             bindTex(1, f.sceneDepth);
-            shaftMask.set("uSun", sx, sy);
-            shaftMask.set("uAspect", float(f.viewW) / float(f.viewH));
-            shaftMask.set("uRadius", 0.6f);
+            shafts.set("uSun", sx, sy);
+            shafts.set("uAspect", float(f.viewW) / float(f.viewH));
+            shafts.set("uRadius", 0.6f);
+            shafts.set("uSamples", samples);
+            shafts.set("uStep", (eq == 0 ? 0.9f : 0.6f) / float(samples));
             gl::drawFullscreen();
-            shaftBlur.use();
-            int samples = eq == 0 ? 8 : (eq == 1 ? 12 : 16);
-            shaftBlur.set("uSamples", samples);
-            Target* src = &ts.shaftA;
-            Target* dst = &ts.shaftB;
-            int passes = eq == 0 ? 2 : 3;
-            for (int i = 0; i < passes; ++i) {
-                dst->bind();
-                bindTex(0, src->color);
+            if (eq > 0) {
+                ensure(ts.shaftB, rw / 4, rh / 4, hdrFormat);
+                ts.shaftB.bind();
+                shaftBlur.use();
+                bindTex(0, ts.shaftA.color);
+                shaftBlur.set("uSamples", samples);
                 shaftBlur.set("uSun", sx, sy);
-                shaftBlur.set("uStep", 0.6f / float(samples) / float(1 << i) * (i == 0 ? 1.0f : 1.6f));
+                shaftBlur.set("uStep", 0.48f / float(samples));
                 gl::drawFullscreen();
-                std::swap(src, dst);
+                std::swap(ts.shaftA, ts.shaftB);
             }
-            if (src != &ts.shaftA) std::swap(ts.shaftA, ts.shaftB);
             shaftAmount = 1.5f * std::max(fx.shafts->intensity, 0.0f);
         }
     }
 
-    // Resolve to the screen range, with the per-pixel looks.
-    bool toScreen = !fx.fxaa;
-    if (toScreen) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(f.viewX, f.viewY, f.viewW, f.viewH);
-    } else {
-        ensure(ts.ldr, rw, rh, GL_RGBA8);
-        ts.ldr.bind();
-    }
-    if (toScreen && f.overlay) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    resolve.use();
-    bindTex(0, cur);
-    bindTex(1, ts.bloom[0].color);
-    bindTex(2, ts.flare.color);
-    bindTex(3, ts.shaftA.color);
-    bindTex(4, curvesTex);
-    bindTex(5, lutTex);
-    bindTex(6, rampTex);
-    bindTex(7, f.sceneDepth);
-    resolve.set("uBloomAmount", bloomAmount);
-    resolve.set("uFlareAmount", flareAmount);
-    resolve.set("uShaftAmount", shaftAmount);
-    resolve.set("uShaftColor", shaftColor.x, shaftColor.y, shaftColor.z);
-    resolve.set("uFisheye", amountOf(fx.fisheye));
-    resolve.set("uChroma", amountOf(fx.vignette));
-    resolve.set("uVignette", amountOf(fx.vignette));
-    resolve.set("uCurvesAmount", amountOf(fx.curves));
-    resolve.set("uLutAmount", amountOf(fx.lookup));
-    resolve.set("uRampAmount", amountOf(fx.ramp, 0.5f));
-    resolve.set("uNight", amountOf(fx.night));
-    resolve.set("uGrain", filmGrain);
-    resolve.set("uSeed", float(f.worldFrame % 997));
-    resolve.set("uResolution", float(rw), float(rh));
-    resolve.set("uOpaque", f.overlay ? 0.0f : 1.0f);
-    resolve.set("uFogAmount", amountOf(fx.fog, f.fogScale));
-    if (fx.fog) {
-        resolve.setMat4("uInvViewProj", invViewProj.data());
-        resolve.set("uCameraPos", f.cameraPos.x, f.cameraPos.y, f.cameraPos.z);
-        resolve.set("uFogColor", f.fogColor.x, f.fogColor.y, f.fogColor.z);
-        resolve.set("uFogDensity", std::max(f.fogDensity, 0.01f) * 0.6f);
-        resolve.set("uFogHeight", 0.0f);
-        resolve.set("uFogFalloff", 0.6f);
-    }
-    gl::drawFullscreen();
-    if (fx.fxaa) {
+    // Everything else in one pass at the render scale: into the camera's viewport when that is the
+    // scene's size, else into a target of the scene's size that a copy stretches over the viewport.
+    using namespace shaders;
+    unsigned bits = (fx.fxaa ? kPostFxaa : 0) | (fx.blur ? kPostBlur : 0) | (fx.fog ? kPostFog : 0) |
+                    (bloomAmount > 0 ? kPostBloom : 0) | (bloomAmount > 0 && eq == 0 ? kPostBloomWide : 0) |
+                    (flareAmount > 0 ? kPostFlare : 0) | (shaftAmount > 0 ? kPostShafts : 0) |
+                    (fx.fisheye ? kPostFisheye : 0) | (fx.vignette ? kPostChroma | kPostVignette : 0) |
+                    (fx.curves ? kPostCurves : 0) | (fx.lookup ? kPostLut : 0) | (fx.ramp ? kPostRamp : 0) |
+                    (fx.night ? kPostNight : 0) | (filmGrain > 0 ? kPostGrain : 0);
+    gl::Program* post = postFor(bits);
+    if (!post) post = postFor(0);
+    if (!post) return;
+    bool direct = rw == f.viewW && rh == f.viewH;
+    auto toViewport = [&] {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(f.viewX, f.viewY, f.viewW, f.viewH);
         if (f.overlay) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         }
-        fxaa.use();
+    };
+    if (direct) {
+        toViewport();
+    } else {
+        ensure(ts.ldr, rw, rh, GL_RGBA8);
+        ts.ldr.bind();
+    }
+    post->use();
+    bindTex(0, cur);
+    bindTex(1, ts.bloom[0].color);
+    bindTex(2, eq == 0 ? ts.bloom[1].color : 0);
+    bindTex(8, ts.bloom[size_t(flareLevel)].color);
+    bindTex(3, ts.shaftA.color);
+    bindTex(4, curvesTex);
+    bindTex(5, lutTex);
+    bindTex(6, rampTex);
+    bindTex(7, f.sceneDepth);
+    post->set("uTexel", 1.0f / float(rw), 1.0f / float(rh));
+    post->set("uBloomAmount", bloomAmount);
+    post->set("uFlareAmount", flareAmount);
+    post->set("uGhosts", eq == 0 ? 3 : 5);
+    post->set("uShaftAmount", shaftAmount);
+    post->set("uShaftColor", shaftColor.x, shaftColor.y, shaftColor.z);
+    post->set("uFisheye", amountOf(fx.fisheye));
+    post->set("uChroma", amountOf(fx.vignette));
+    post->set("uVignette", amountOf(fx.vignette));
+    post->set("uCurvesAmount", amountOf(fx.curves));
+    post->set("uLutAmount", amountOf(fx.lookup));
+    post->set("uRampAmount", amountOf(fx.ramp, 0.5f));
+    post->set("uNight", amountOf(fx.night));
+    post->set("uGrain", filmGrain);
+    post->set("uSeed", float(f.worldFrame % 997));
+    post->set("uResolution", float(rw), float(rh));
+    post->set("uOpaque", f.overlay ? 0.0f : 1.0f);
+    if (fx.fog || fx.blur) {
+        post->setMat4("uInvViewProj", invViewProj.data());
+        post->set("uCameraPos", f.cameraPos.x, f.cameraPos.y, f.cameraPos.z);
+    }
+    if (fx.fog) {
+        post->set("uFogAmount", amountOf(fx.fog, f.fogScale));
+        post->set("uFogColor", f.fogColor.x, f.fogColor.y, f.fogColor.z);
+        post->set("uFogDensity", std::max(f.fogDensity, 0.01f) * 0.6f);
+        post->set("uFogHeight", 0.0f);
+        post->set("uFogFalloff", 0.6f);
+    }
+    if (fx.blur) {
+        post->setMat4("uPrevViewProj", prevViewProj.data());
+        post->set("uBlurAmount", prevValid ? std::max(fx.blur->intensity, 0.0f) : 0.0f);
+        post->set("uBlurSamples", eq == 0 ? 4 : (eq == 1 ? 8 : 12));
+    }
+    gl::drawFullscreen();
+    if (!direct) {
+        toViewport();
+        copy.use();
         bindTex(0, ts.ldr.color);
-        fxaa.set("uTexel", 1.0f / float(rw), 1.0f / float(rh));
         gl::drawFullscreen();
     }
     glDisable(GL_BLEND);
-    for (int i = 7; i >= 0; --i)
+    for (int i = 8; i >= 0; --i)
         bindTex(i, 0);
 }
 

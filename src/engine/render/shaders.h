@@ -2,6 +2,8 @@
 // serves GL 3.3 core and GLES 3.0.
 #pragma once
 
+#include <string>
+
 namespace gloam::shaders {
 
 constexpr int kMaxLights = 8;
@@ -25,14 +27,19 @@ extern const char* const kWaterFragment;
 
 // Full-screen passes (vertex stage: gl::kFullscreenVertex).
 extern const char* const kCopyFragment;
-extern const char* const kMotionBlurFragment;
 extern const char* const kBrightFragment;
 extern const char* const kDownsampleFragment;
 extern const char* const kUpsampleFragment;
-extern const char* const kFlareFragment;
-extern const char* const kShaftMaskFragment;
+extern const char* const kShaftsFragment;
 extern const char* const kShaftBlurFragment;
-extern const char* const kResolveFragment;
-extern const char* const kFxaaFragment;
+
+// The last pass of the effects, compiled for a set of them: one bit each.
+constexpr unsigned kPostFxaa = 1u << 0, kPostBlur = 1u << 1, kPostFog = 1u << 2, kPostBloom = 1u << 3,
+                   kPostBloomWide = 1u << 4, kPostFlare = 1u << 5, kPostShafts = 1u << 6,
+                   kPostFisheye = 1u << 7, kPostChroma = 1u << 8, kPostCurves = 1u << 9, kPostLut = 1u << 10,
+                   kPostRamp = 1u << 11, kPostNight = 1u << 12, kPostVignette = 1u << 13,
+                   kPostGrain = 1u << 14;
+constexpr int kPostEffectCount = 15;
+std::string postFragment(unsigned effects);
 
 }  // namespace gloam::shaders
