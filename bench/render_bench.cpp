@@ -1,9 +1,18 @@
-// The renderer on a lit room at 1280 x 720 with every image effect on, under whatever GL the
-// display offers (Mesa's llvmpipe under Xvfb in CI): frames per second, draw calls, triangles, and
-// the CPU time per frame that is our own (gathering, culling, sorting, lights: no GL calls), next
-// to the whole render() call (ours plus the driver's). Targets: <= 150 draw calls, <= 2 ms own.
+// The renderer at 1280 x 720 under whatever GL the display offers (Mesa's llvmpipe under Xvfb in
+// CI):
+// - a lit room with every image effect on: frames per second, draw calls, triangles, and the CPU
+//   time per frame that is our own (gathering, culling, sorting, lights: no GL calls), next to the
+//   whole render() call (ours plus the driver's);
+// - 5,000 crates in a yard: draw calls;
+// - each level's heaviest views, at the menu's lowest quality (BM_LevelViewLow) and its highest
+//   (BM_LevelViewHigh), with the effects the level starts with and with every effect on: the whole
+//   frame as the app draws it (the world's frame, the 3-D view, the HUD, the swap), its draw calls
+//   (shadow map's among them), triangles, full-screen passes, and the image effects' share of the
+//   frame, every part timed whole (Renderer::setSyncedTimings) in the same run.
+// Targets in bench/targets.tsv.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/render_bench
+//   build/release/bench/render_bench --benchmark_filter=LevelViewLow/House
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -274,6 +283,10 @@ void BM_LevelView(benchmark::State& state, std::string level, LevelView view, in
         ++frames;
     }
     double n = double(std::max<long long>(frames, 1));
+    std::string on;
+    for (auto* e : scene.player.camera->gameObject().getComponents<ImageEffect>())
+        if (e->isActiveAndEnabled()) on += std::string(on.empty() ? "" : " ") + e->typeName();
+    state.SetLabel(on.empty() ? "no effect" : on);
     state.counters["draw_calls"] = double(calls) / n;
     state.counters["shadow_calls"] = double(shadowCalls) / n;
     state.counters["triangles"] = double(tris) / n;
@@ -361,8 +374,9 @@ int main(int argc, char** argv) {
             for (EffectSet fx : {EffectSet::AsStarted, EffectSet::Every}) {
                 // every effect on: at the spawn, the worst case of the options
                 if (fx == EffectSet::Every && std::string(v.view.name) != "spawn") continue;
-                std::string name = std::string("BM_LevelView/") + v.level + "/" + v.view.name + "/q" +
-                                   std::to_string(quality) + (fx == EffectSet::Every ? "/every_effect" : "");
+                std::string name = std::string(quality == 1 ? "BM_LevelViewLow/" : "BM_LevelViewHigh/") +
+                                   v.level + "/" + v.view.name +
+                                   (fx == EffectSet::Every ? "/every_effect" : "");
                 benchmark::RegisterBenchmark(name.c_str(), BM_LevelView, std::string(v.level), v.view,
                                              quality, fx)
                     ->UseManualTime()
