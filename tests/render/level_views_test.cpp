@@ -20,7 +20,7 @@ TEST_P(LevelViews, EveryViewKeepsToTheDrawCallBudget) {
     PlayerRig player = findPlayer(h.world());
     ASSERT_TRUE(player.found());
     everyEffectOn(player);
-    auto views = standingViews(h.world(), 3.0f, 6);
+    auto views = standingViews(h.world(), 4.0f, 6);
     ASSERT_GT(views.size(), 50u);
     Renderer renderer;
     UiRenderer ui;
