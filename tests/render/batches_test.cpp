@@ -46,13 +46,9 @@ TEST_P(BatchedPieces, LookAsIfDrawnOneByOne) {
     GLOAM_REQUIRE_GL();
     Furnished f;
     ASSERT_TRUE(f.wall);
-    Renderer batched, single;
-    std::string err;
-    ASSERT_TRUE(batched.init(err)) << err;
-    ASSERT_TRUE(single.init(err)) << err;
-    single.setBatching(false);
-    for (Renderer* r : {&batched, &single})
-        r->setFilmGrain(0);
+    BatchedAndSingle r;
+    ASSERT_TRUE(r.init()) << r.error;
+    Renderer &batched = r.batched, &single = r.single;
     Image before = renderImage(batched, f.t.world);
     EXPECT_LT(difference(before, renderImage(single, f.t.world)), 0.0005f);
     EXPECT_GT(batched.stats().batches, 0);
@@ -106,13 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BatchedPiecesOverTime, AGroupHiddenAndShownAgain) {
     GLOAM_REQUIRE_GL();
     Furnished f;
-    Renderer batched, single;
-    std::string err;
-    ASSERT_TRUE(batched.init(err)) << err;
-    ASSERT_TRUE(single.init(err)) << err;
-    single.setBatching(false);
-    for (Renderer* r : {&batched, &single})
-        r->setFilmGrain(0);
+    BatchedAndSingle r;
+    ASSERT_TRUE(r.init()) << r.error;
+    Renderer &batched = r.batched, &single = r.single;
     Image shown = renderImage(batched, f.t.world);
     for (int i = 0; i < 6; ++i) {
         f.shelf->setActive(i % 2 == 0);

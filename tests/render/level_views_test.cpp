@@ -55,15 +55,9 @@ TEST(LevelBatches, TheDistanceCullerHidesAndShowsFurnitureAsBefore) {
     h.frames(3);
     PlayerRig player = findPlayer(h.world());
     ASSERT_TRUE(chooseQuality(h.world(), 1));  // rooms 35 m away and farther are hidden
-    Renderer batched, single;
-    std::string err;
-    ASSERT_TRUE(batched.init(err)) << err;
-    ASSERT_TRUE(single.init(err)) << err;
-    single.setBatching(false);
-    for (Renderer* r : {&batched, &single}) {
-        r->setAssetsDir(test::assetsDir());
-        r->setFilmGrain(0);
-    }
+    BatchedAndSingle r;
+    ASSERT_TRUE(r.init(test::assetsDir())) << r.error;
+    Renderer &batched = r.batched, &single = r.single;
     // from the cellar's corner the study and the living room are out of reach, from the living
     // room's corner the cellar; back and forth, looking across the house
     const LevelView walk[] = {{"cellar", {-10.5f, 0, -16}, 315, 0},
