@@ -643,6 +643,7 @@ void Renderer::Impl::buildDrawList(World& w, const std::vector<MeshRenderer*>& r
                                    const QualityLevel& q, double& prepMs) {
     auto tPrep = SteadyClock::now();
     draws.clear();
+    // the renderers drawn on their own, then the batches with a piece on show
     for (MeshRenderer* mr : renderers) {
         if (!mr->isActiveAndEnabled() || !mr->mesh || batches.batched(mr)) continue;
         Draw d;
@@ -651,7 +652,14 @@ void Renderer::Impl::buildDrawList(World& w, const std::vector<MeshRenderer*>& r
         r3d::transformBox(d.model, mr->mesh->boundsMin, mr->mesh->boundsMax, d.lo, d.hi);
         if (!allFinite(d.lo) || !allFinite(d.hi))
             continue;  // a transform gone wrong: nothing sensible to draw
-        d.mesh = nullptr;
+        draws.push_back(d);
+    }
+    for (const Batch& b : batches.scene()) {
+        if (b.live == 0) continue;
+        Draw d;
+        d.batch = &b;
+        d.lo = b.lo, d.hi = b.hi;
+        d.normal = Mat4().normalMatrix();
         draws.push_back(d);
     }
     gatherLights(w, v.camPos, v.frustum, std::clamp(q.lightCount, 1, shaders::kMaxLights));
@@ -663,43 +671,28 @@ void Renderer::Impl::buildDrawList(World& w, const std::vector<MeshRenderer*>& r
 
     // GPU meshes and textures are made on first use (outside our preparation time: they are GL work).
     for (Draw& d : draws) {
+        if (d.batch) {
+            d.texture = texture(d.batch->texture, *d.batch->first);
+            continue;
+        }
         d.mesh = gpuMesh(d.renderer->mesh);
         d.texture = texture(d.renderer->material.texture, d.renderer->gameObject());
     }
-    // (batches join the list below, after the renderers drawn alone have their meshes)
-    draws.erase(std::remove_if(draws.begin(), draws.end(), [](const Draw& d) { return d.mesh == nullptr; }),
+    draws.erase(std::remove_if(draws.begin(), draws.end(), [](const Draw& d) { return !d.batch && !d.mesh; }),
                 draws.end());
 
     tPrep = SteadyClock::now();
     opaque.clear();
     transparent.clear();
     int culled = 0, visible = 0;
-    for (const Batch& b : batches.scene()) {
-        if (b.live == 0) continue;
-        if (!v.frustum.intersectsBox(b.lo, b.hi)) {
-            culled += b.live;
-            continue;
-        }
-        Draw d;
-        d.batch = &b;
-        d.lo = b.lo, d.hi = b.hi;
-        draws.push_back(d);
-        visible += b.live;
-    }
     for (Draw& d : draws) {
-        if (!d.batch) continue;
-        d.depth = Vector3::distance(v.camPos, Vector3::clamp(v.camPos, d.lo, d.hi));
-        d.texture = texture(d.batch->texture, *d.batch->first);
-        d.normal = Mat4().normalMatrix();
-        opaque.push_back(&d);
-    }
-    for (Draw& d : draws) {
-        if (d.batch) continue;
+        int pieces = d.batch ? d.batch->live : 1;
         if (!v.frustum.intersectsBox(d.lo, d.hi)) {
-            ++culled;
+            culled += pieces;
             continue;
         }
-        if (d.renderer->material.transparent) {
+        visible += pieces;
+        if (!d.batch && d.renderer->material.transparent) {
             d.depth = Vector3::distance(v.camPos, (d.lo + d.hi) * 0.5f);
             transparent.push_back(&d);
         } else {
@@ -707,25 +700,19 @@ void Renderer::Impl::buildDrawList(World& w, const std::vector<MeshRenderer*>& r
             d.depth = Vector3::distance(v.camPos, Vector3::clamp(v.camPos, d.lo, d.hi));
             opaque.push_back(&d);
         }
+        if (d.batch) continue;
+        const Material& m = d.renderer->material;
+        d.normal = d.model.normalMatrix();
+        Vector3 c = linear(m.color), e = linear(m.emission);
+        d.color = {c.x, c.y, c.z, std::clamp(m.color.a, 0.0f, 1.0f)};
+        d.surface = {e.x, e.y, e.z, std::clamp(m.smoothness, 0.0f, 1.0f)};
     }
-    for (auto* list : {&opaque, &transparent})
-        for (const Draw* cd : *list) {
-            if (cd->batch) continue;
-            Draw& d = *const_cast<Draw*>(cd);
-            const Material& m = d.renderer->material;
-            d.normal = d.model.normalMatrix();
-            Vector3 c = linear(m.color), e = linear(m.emission);
-            d.color = {c.x, c.y, c.z, std::clamp(m.color.a, 0.0f, 1.0f)};
-            d.surface = {e.x, e.y, e.z, std::clamp(m.smoothness, 0.0f, 1.0f)};
-        }
     // Nearest first, so that the depth test spares the shading of what is hidden; see-through
     // things farthest first, so that they blend over what is behind them.
     std::sort(opaque.begin(), opaque.end(), [](const Draw* a, const Draw* b) { return a->depth < b->depth; });
     std::sort(transparent.begin(), transparent.end(),
               [](const Draw* a, const Draw* b) { return a->depth > b->depth; });
-    stats.visibleMeshes +=
-        visible + int(opaque.size() + transparent.size()) -
-        int(std::count_if(opaque.begin(), opaque.end(), [](const Draw* d) { return d->batch; }));
+    stats.visibleMeshes += visible;
     stats.culledMeshes += culled;
     prepMs += msSince(tPrep);
 }
