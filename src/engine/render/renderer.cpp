@@ -748,6 +748,25 @@ void Renderer::Impl::renderScenePass(World& w, const View& v, const QualityLevel
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
 
+    // The static pieces' depth first, from their batches of positions: then each of their pixels
+    // is shaded once, by the nearest surface, however the batches' triangles lie.
+    if (!batches.shadow().empty()) {
+        shadow.use();
+        shadow.setMat4("uViewProj", v.viewProj.data());
+        Mat4 identity;
+        shadow.setMat4("uModel", identity.data());
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glFrontFace(GL_CW);
+        for (const Batch& b : batches.shadow()) {
+            if (b.live == 0 || !v.frustum.intersectsBox(b.lo, b.hi)) continue;
+            glBindVertexArray(b.vao);
+            glDrawElements(GL_TRIANGLES, GLsizei(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+            gl::countDraw(b.triangles);
+            ++stats.batches;
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+
     const Vector3 camPos = v.camPos;
     scene.use();
     scene.setMat4("uViewProj", v.viewProj.data());

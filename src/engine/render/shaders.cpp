@@ -25,6 +25,7 @@ out vec2 vUv;
 out vec4 vShadow;
 out vec4 vColor;
 out vec4 vSurface;
+invariant gl_Position;
 void main() {
     vec4 w = uModel * vec4(aPosition, 1.0);
     vWorld = w.xyz;
@@ -149,10 +150,13 @@ void main() {
 }
 )";
 
+// Depth only: the shadow map, and the static pieces' depth before the scene is shaded (with the
+// scene's vertex stage it puts a vertex at the very same depth: both are invariant).
 const char* const kShadowVertex = R"(
 in vec3 aPosition;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
+invariant gl_Position;
 void main() { gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0)); }
 )";
 
