@@ -1,10 +1,14 @@
 #include "engine/render/effects.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <unordered_map>
 
 #include "engine/core/images.h"
 #include "engine/render/shaders.h"
+#include "engine/render/targets.h"
 
 namespace gloam {
 

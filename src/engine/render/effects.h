@@ -2,17 +2,13 @@
 // its viewport on the screen, through whatever effects are switched on on the camera's object.
 #pragma once
 
-#include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/render/gl.h"
 #include "engine/render/math3d.h"
-#include "engine/render/targets.h"
 #include "platform/gloam.h"
 
 namespace gloam {

@@ -2,6 +2,11 @@
 // on its object, into the window's default framebuffer. The UI (UiRenderer) draws after it into the
 // same framebuffer.
 //
+// A camera's frame: the draw list (the static pieces in their batches, batches.h, and the other
+// renderers one by one; culled and sorted), the camera light's shadow map, the scene pass (each
+// pixel lit by the lights of its cluster of the view, clusters.h) and the image effects
+// (effects.h).
+//
 // Call order for a frame, with the GL context current:
 //   renderer.render(world, w, h);       // resets the frame's draw counters, draws the cameras
 //   ui.draw(world, w, h);               // then renderer.noteUiTime(ms)
