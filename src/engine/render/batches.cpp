@@ -12,8 +12,10 @@ using r3d::Mat4;
 
 namespace {
 
-// A batch holds the pieces of a region of about this size (metres) at most, and this many vertices.
-constexpr float kRegion = 24.0f;
+// A batch holds the pieces of a region of about this size (metres) at most, and this many vertices;
+// the batches of positions only (the shadow map's, and the depth drawn before the scene) twice as
+// far: they are cheap to draw whole.
+constexpr float kRegion = 24.0f, kDepthRegion = 48.0f;
 constexpr std::size_t kMaxVertices = 65536;
 
 // Floats a vertex of a scene batch: position, normal, uv (tiling applied), colour (linear, with
@@ -235,11 +237,11 @@ void StaticBatches::build(World& world, const std::function<const Mat4&(const Tr
         members_.push_back(std::move(m));
     }
 
-    // Into regions of at most kRegion metres and kMaxVertices, split at the middle piece of the
+    // Into regions of at most `region` metres and kMaxVertices, split at the middle piece of the
     // longest side, keeping the scene order within each part.
     auto centre = [&](std::uint32_t i) { return (members_[i].lo + members_[i].hi) * 0.5f; };
-    std::function<void(std::vector<std::uint32_t>, std::vector<std::vector<std::uint32_t>>&)> split =
-        [&](std::vector<std::uint32_t> group, std::vector<std::vector<std::uint32_t>>& out) {
+    std::function<void(std::vector<std::uint32_t>, float, std::vector<std::vector<std::uint32_t>>&)> split =
+        [&](std::vector<std::uint32_t> group, float region, std::vector<std::vector<std::uint32_t>>& out) {
             Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
             std::size_t vertices = 0;
             for (std::uint32_t i : group) {
@@ -248,7 +250,7 @@ void StaticBatches::build(World& world, const std::function<const Mat4&(const Tr
             }
             Vector3 size = hi - lo;
             float longest = std::max({size.x, size.y, size.z});
-            if (group.size() <= 1 || (longest <= kRegion && vertices <= kMaxVertices)) {
+            if (group.size() <= 1 || (longest <= region && vertices <= kMaxVertices)) {
                 out.push_back(std::move(group));
                 return;
             }
@@ -269,8 +271,8 @@ void StaticBatches::build(World& world, const std::function<const Mat4&(const Tr
                 a.assign(group.begin(), group.begin() + long(group.size() / 2));
                 b.assign(group.begin() + long(group.size() / 2), group.end());
             }
-            split(std::move(a), out);
-            split(std::move(b), out);
+            split(std::move(a), region, out);
+            split(std::move(b), region, out);
         };
 
     // Scene batches: one set of regions per texture and lighting.
@@ -284,7 +286,7 @@ void StaticBatches::build(World& world, const std::function<const Mat4&(const Tr
     std::vector<std::uint32_t> idx;
     for (auto& [look, group] : byLook) {
         std::vector<std::vector<std::uint32_t>> parts;
-        split(group, parts);
+        split(group, kRegion, parts);
         for (auto& part : parts) {
             Batch b;
             b.texture = look.first;
@@ -345,7 +347,7 @@ void StaticBatches::build(World& world, const std::function<const Mat4&(const Tr
     }
     // Shadow batches: the casters' positions, by region only.
     std::vector<std::vector<std::uint32_t>> parts;
-    if (!casters.empty()) split(casters, parts);
+    if (!casters.empty()) split(casters, kDepthRegion, parts);
     for (auto& part : parts) {
         Batch b;
         b.lo = {1e30f, 1e30f, 1e30f}, b.hi = {-1e30f, -1e30f, -1e30f};

@@ -62,7 +62,7 @@ CameraEffects effectsOn(const GameObject& cgo) {
 
 struct ImageEffects::Impl {
     GLenum hdrFormat = GL_RGBA16F;
-    gl::Program copy, bright, down, up, shafts, shaftBlur;
+    gl::Program copy, bright, down, up, downFlare, upFlare, shafts, shaftBlur;
     // the last pass, one program for each set of effects met so far
     std::unordered_map<unsigned, gl::Program> post;
     GLuint curvesTex = 0, lutTex = 0, rampTex = 0;
@@ -120,11 +120,18 @@ bool ImageEffects::init(GLenum hdrFormat, const std::string& assetsDir, std::str
     };
     for (auto& p : programs)
         if (!p.p->build(gl::kFullscreenVertex, p.fs, p.name, error)) return false;
+    const std::string withFlares = "#define GLOAM_WITH_FLARES 1\n";
+    if (!I.downFlare.build(gl::kFullscreenVertex, withFlares + shaders::kDownsampleFragment,
+                           "bloom downsample with lens flares", error) ||
+        !I.upFlare.build(gl::kFullscreenVertex, withFlares + shaders::kUpsampleFragment,
+                         "bloom upsample with lens flares", error))
+        return false;
     I.makeLookupTextures(assetsDir);
     // Texture units stay fixed per program.
-    for (gl::Program* p : {&I.copy, &I.bright, &I.down, &I.up, &I.shaftBlur}) {
+    for (gl::Program* p : {&I.copy, &I.bright, &I.down, &I.up, &I.downFlare, &I.upFlare, &I.shaftBlur}) {
         p->use();
         p->set("uTex", 0);
+        p->set("uFlareSource", 1);
     }
     I.shafts.use();
     I.shafts.set("uScene", 0);
@@ -228,9 +235,8 @@ gl::Program* ImageEffects::Impl::postFor(unsigned effects) {
         return nullptr;
     }
     p.use();
-    const char* units[] = {"uScene", "uBloom", "uBloomWide", "uShafts",     "uCurves",
-                           "uLut",   "uRamp",  "uDepth",     "uFlareSource"};
-    for (int i = 0; i < 9; ++i)
+    const char* units[] = {"uScene", "uBloom", "uBloomWide", "uShafts", "uCurves", "uLut", "uRamp", "uDepth"};
+    for (int i = 0; i < 8; ++i)
         p.set(units[i], i);
     return &p;
 }
@@ -274,20 +280,31 @@ void ImageEffects::Impl::render(const EffectsFrame& f) {
     Mat4 prevViewProj = prevValid ? prevIt->second.viewProj : f.viewProj;
     prev[f.camera] = Prev{f.camera->lifetime(), f.viewProj, frameNo};
 
-    float bloomAmount = 0, flareAmount = 0, shaftAmount = 0;
+    float bloomAmount = 0, shaftAmount = 0;
     Vector3 shaftColor{0.75f, 0.8f, 1.0f};
-    int bloomLevels = 0, flareLevel = 0;
     if (fx.bloom || fx.flares) {
         // A chain of levels, each half the size of the one before: the bright part into the
         // first, halved down the chain, then each level blurred up onto the one above. At the
         // lowest effect quality two levels from a quarter of the scene's size, which the last
-        // pass adds up itself; above it four or five from a half.
+        // pass adds up itself; above it four or five from a half. The lens flares join the chain
+        // in its last step: ghosts of its level of an eighth of the scene's size (at the lowest
+        // quality, of its quarter, as the eighth is made).
         int first = eq == 0 ? 2 : 1;
-        bloomLevels = eq == 0 ? 2 : (eq == 1 ? 4 : 5);
-        flareLevel = std::min(bloomLevels - 1, 3 - first);  // an eighth of the scene's size
-        for (int i = 0; i < bloomLevels; ++i)
+        int levels = eq == 0 ? 2 : (eq == 1 ? 4 : 5);
+        for (int i = 0; i < levels; ++i)
             ensure(ts.bloom[size_t(i)], std::max(1, rw >> (first + i)), std::max(1, rh >> (first + i)),
                    hdrFormat);
+        // both glows on add up; each level of the chain adds its own width of glow
+        if (fx.bloom) bloomAmount += 0.3f * std::max(fx.bloom->intensity, 0.0f);
+        if (fx.flares) bloomAmount += 0.3f * std::max(fx.flares->intensity, 0.0f);
+        bloomAmount *= 4.0f / float(levels);
+        float flareWeight =
+            fx.flares && bloomAmount > 0 ? 0.6f * std::max(fx.flares->intensity, 0.0f) / bloomAmount : 0;
+        auto withFlares = [&](gl::Program& p, int source) {
+            bindTex(1, ts.bloom[size_t(source)].color);
+            p.set("uFlareWeight", flareWeight);
+            p.set("uGhosts", eq == 0 ? 3 : 5);
+        };
         ts.bloom[0].bind();
         bright.use();
         bindTex(0, cur);
@@ -297,33 +314,33 @@ void ImageEffects::Impl::render(const EffectsFrame& f) {
         bright.set("uThreshold", 0.6f);
         bright.set("uKnee", 0.3f);
         gl::drawFullscreen();
-        down.use();
-        for (int i = 1; i < bloomLevels; ++i) {
+        for (int i = 1; i < levels; ++i) {
+            bool flaring = flareWeight > 0 && eq == 0;
+            gl::Program& p = flaring ? downFlare : down;
             ts.bloom[size_t(i)].bind();
+            p.use();
             bindTex(0, ts.bloom[size_t(i - 1)].color);
-            down.set("uTexel", 1.0f / float(ts.bloom[size_t(i - 1)].w),
-                     1.0f / float(ts.bloom[size_t(i - 1)].h));
+            p.set("uTexel", 1.0f / float(ts.bloom[size_t(i - 1)].w), 1.0f / float(ts.bloom[size_t(i - 1)].h));
+            if (flaring) withFlares(p, 0);
             gl::drawFullscreen();
         }
         if (eq > 0) {
-            up.use();
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE);
-            for (int i = bloomLevels - 1; i > 0; --i) {
+            for (int i = levels - 1; i > 0; --i) {
+                bool flaring = flareWeight > 0 && i == 1;
+                gl::Program& p = flaring ? upFlare : up;
                 const Target& from = ts.bloom[size_t(i)];
                 ts.bloom[size_t(i - 1)].bind();
+                p.use();
                 bindTex(0, from.color);
-                up.set("uTexel", 1.0f / float(from.w), 1.0f / float(from.h));
-                up.set("uWeight", 1.0f);
+                p.set("uTexel", 1.0f / float(from.w), 1.0f / float(from.h));
+                p.set("uWeight", 1.0f);
+                if (flaring) withFlares(p, std::min(levels - 1, 3 - first));
                 gl::drawFullscreen();
             }
             glDisable(GL_BLEND);
         }
-        // both glows on add up; each level of the chain adds its own width of glow
-        if (fx.bloom) bloomAmount += 0.3f * std::max(fx.bloom->intensity, 0.0f);
-        if (fx.flares) bloomAmount += 0.3f * std::max(fx.flares->intensity, 0.0f);
-        bloomAmount *= 4.0f / float(bloomLevels);
-        if (fx.flares) flareAmount = 0.6f * std::max(fx.flares->intensity, 0.0f);
     }
 
     if (fx.shafts) {
@@ -387,10 +404,10 @@ void ImageEffects::Impl::render(const EffectsFrame& f) {
     using namespace shaders;
     unsigned bits = (fx.fxaa ? kPostFxaa : 0) | (fx.blur ? kPostBlur : 0) | (fx.fog ? kPostFog : 0) |
                     (bloomAmount > 0 ? kPostBloom : 0) | (bloomAmount > 0 && eq == 0 ? kPostBloomWide : 0) |
-                    (flareAmount > 0 ? kPostFlare : 0) | (shaftAmount > 0 ? kPostShafts : 0) |
-                    (fx.fisheye ? kPostFisheye : 0) | (fx.vignette ? kPostChroma | kPostVignette : 0) |
-                    (fx.curves ? kPostCurves : 0) | (fx.lookup ? kPostLut : 0) | (fx.ramp ? kPostRamp : 0) |
-                    (fx.night ? kPostNight : 0) | (filmGrain > 0 ? kPostGrain : 0);
+                    (shaftAmount > 0 ? kPostShafts : 0) | (fx.fisheye ? kPostFisheye : 0) |
+                    (fx.vignette ? kPostChroma | kPostVignette : 0) | (fx.curves ? kPostCurves : 0) |
+                    (fx.lookup ? kPostLut : 0) | (fx.ramp ? kPostRamp : 0) | (fx.night ? kPostNight : 0) |
+                    (filmGrain > 0 ? kPostGrain : 0);
     gl::Program* post = postFor(bits);
     if (!post) post = postFor(0);
     if (!post) return;
@@ -413,7 +430,6 @@ void ImageEffects::Impl::render(const EffectsFrame& f) {
     bindTex(0, cur);
     bindTex(1, ts.bloom[0].color);
     bindTex(2, eq == 0 ? ts.bloom[1].color : 0);
-    bindTex(8, ts.bloom[size_t(flareLevel)].color);
     bindTex(3, ts.shaftA.color);
     bindTex(4, curvesTex);
     bindTex(5, lutTex);
@@ -421,8 +437,6 @@ void ImageEffects::Impl::render(const EffectsFrame& f) {
     bindTex(7, f.sceneDepth);
     post->set("uTexel", 1.0f / float(rw), 1.0f / float(rh));
     post->set("uBloomAmount", bloomAmount);
-    post->set("uFlareAmount", flareAmount);
-    post->set("uGhosts", eq == 0 ? 3 : 5);
     post->set("uShaftAmount", shaftAmount);
     post->set("uShaftColor", shaftColor.x, shaftColor.y, shaftColor.z);
     post->set("uFisheye", amountOf(fx.fisheye));
@@ -460,7 +474,7 @@ void ImageEffects::Impl::render(const EffectsFrame& f) {
         gl::drawFullscreen();
     }
     glDisable(GL_BLEND);
-    for (int i = 8; i >= 0; --i)
+    for (int i = 7; i >= 0; --i)
         bindTex(i, 0);
 }
 

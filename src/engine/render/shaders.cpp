@@ -275,18 +275,48 @@ void main() {
 }
 )";
 
+// Lens flares, added in a step of the glow's chain when GLOAM_WITH_FLARES is defined: ghosts of the
+// bright parts (`uFlareSource`, a small level of the chain) mirrored through the centre, and a halo,
+// weighed against the glow they join.
+#define GLOAM_FLARES_GLSL                                                                               \
+    "#ifdef GLOAM_WITH_FLARES\n"                                                                        \
+    "uniform sampler2D uFlareSource;\n"                                                                 \
+    "uniform float uFlareWeight;\n"                                                                     \
+    "uniform int uGhosts;\n"                                                                            \
+    "vec3 flares(vec2 at) {\n"                                                                          \
+    "    vec2 uv = vec2(1.0) - at;\n"                                                                   \
+    "    vec2 toCentre = (vec2(0.5) - uv) * 0.37;\n"                                                    \
+    "    vec3 sum = vec3(0.0);\n"                                                                       \
+    "    for (int i = 0; i < uGhosts; ++i) {\n"                                                         \
+    "        vec2 o = fract(uv + toCentre * float(i));\n"                                               \
+    "        float t = max(1.0 - length(vec2(0.5) - o) / 0.7071, 0.0);\n"                               \
+    "        float t2 = t * t;\n"                                                                       \
+    "        vec3 tint = i % 2 == 0 ? vec3(1.0, 0.75, 0.5) : vec3(0.55, 0.7, 1.0);\n"                   \
+    "        sum += texture(uFlareSource, o).rgb * (t2 * t2 * t2) * tint;\n"                            \
+    "    }\n"                                                                                           \
+    "    vec2 haloDir = length(toCentre) > 1e-5 ? normalize(toCentre) : vec2(0.0);\n"                   \
+    "    vec2 h = uv + haloDir * 0.42;\n"                                                               \
+    "    float ht = max(1.0 - length(vec2(0.5) - fract(h)) / 0.7071, 0.0);\n"                           \
+    "    sum += texture(uFlareSource, h).rgb * (ht * ht * ht * ht * ht) * vec3(0.8, 0.6, 1.0) * 0.6;\n" \
+    "    return sum * uFlareWeight;\n"                                                                  \
+    "}\n"                                                                                               \
+    "#else\n"                                                                                           \
+    "vec3 flares(vec2 at) { return vec3(0.0); }\n"                                                      \
+    "#endif\n"
+
 const char* const kDownsampleFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
 uniform sampler2D uTex;
 uniform vec2 uTexel;
+)" GLOAM_FLARES_GLSL R"(
 void main() {
     vec3 c = texture(uTex, vUv).rgb * 4.0;
     c += texture(uTex, vUv + vec2(-1.0, -1.0) * uTexel).rgb;
     c += texture(uTex, vUv + vec2(1.0, -1.0) * uTexel).rgb;
     c += texture(uTex, vUv + vec2(-1.0, 1.0) * uTexel).rgb;
     c += texture(uTex, vUv + vec2(1.0, 1.0) * uTexel).rgb;
-    fragColor = vec4(c / 8.0, 1.0);
+    fragColor = vec4(c / 8.0 + flares(vUv), 1.0);
 }
 )";
 
@@ -297,13 +327,14 @@ out vec4 fragColor;
 uniform sampler2D uTex;
 uniform vec2 uTexel;
 uniform float uWeight;
+)" GLOAM_FLARES_GLSL R"(
 void main() {
     vec3 c = texture(uTex, vUv).rgb * 4.0;
     c += (texture(uTex, vUv + vec2(-1.0, 0.0) * uTexel).rgb + texture(uTex, vUv + vec2(1.0, 0.0) * uTexel).rgb +
           texture(uTex, vUv + vec2(0.0, -1.0) * uTexel).rgb + texture(uTex, vUv + vec2(0.0, 1.0) * uTexel).rgb) * 2.0;
     c += texture(uTex, vUv + vec2(-1.0, -1.0) * uTexel).rgb + texture(uTex, vUv + vec2(1.0, -1.0) * uTexel).rgb +
          texture(uTex, vUv + vec2(-1.0, 1.0) * uTexel).rgb + texture(uTex, vUv + vec2(1.0, 1.0) * uTexel).rgb;
-    fragColor = vec4(c / 16.0 * uWeight, 1.0);
+    fragColor = vec4(c / 16.0 * uWeight + flares(vUv), 1.0);
 }
 )";
 
@@ -373,7 +404,7 @@ void main() {
 
 // The end of the chain, in one pass at the render scale, compiled for the set of effects a camera
 // has on (postFragment(): GLOAM_FX_* defines): anti-aliasing of the scene's edges, the blur of the
-// camera's motion, global fog from the depth buffer, glow, lens flares and shafts added, night-vision
+// camera's motion, global fog from the depth buffer, glow (lens flares in it) and shafts added, night-vision
 // gain, tone mapping to the screen's range, then the looks that work per pixel: fisheye, colour
 // fringes, colour correction by curves, lookup texture and ramp, the night-vision screen, the
 // vignette and a faint film grain.
@@ -382,17 +413,14 @@ in vec2 vUv;
 out vec4 fragColor;
 uniform sampler2D uScene;
 uniform sampler2D uBloom;
-uniform sampler2D uBloomWide;    // at the lowest effect quality the chain's second level, added here
-uniform sampler2D uFlareSource;  // the glow's level an eighth of the scene's size
+uniform sampler2D uBloomWide;  // at the lowest effect quality the chain's second level, added here
 uniform sampler2D uShafts;
 uniform sampler2D uCurves;
 uniform sampler2D uLut;
 uniform sampler2D uRamp;
 uniform sampler2D uDepth;
 uniform vec2 uTexel;  // one pixel of the scene target
-uniform float uBloomAmount;
-uniform float uFlareAmount;
-uniform int uGhosts;
+uniform float uBloomAmount;  // the glow, lens flares included
 uniform float uShaftAmount;
 uniform vec3 uShaftColor;
 uniform float uFisheye;
@@ -512,29 +540,8 @@ vec3 litAt(vec2 uv, bool full) {
 #endif
     return c;
 }
-#ifdef GLOAM_FX_FLARE
-// Lens flares: ghosts of the bright parts mirrored through the centre, and a halo.
-vec3 flares(vec2 at) {
-    vec2 uv = vec2(1.0) - at;
-    vec2 toCentre = (vec2(0.5) - uv) * 0.37;
-    vec3 sum = vec3(0.0);
-    for (int i = 0; i < uGhosts; ++i) {
-        vec2 o = fract(uv + toCentre * float(i));
-        float t = max(1.0 - length(vec2(0.5) - o) / 0.7071, 0.0);
-        float t2 = t * t;
-        vec3 tint = i % 2 == 0 ? vec3(1.0, 0.75, 0.5) : vec3(0.55, 0.7, 1.0);
-        sum += texture(uFlareSource, o).rgb * (t2 * t2 * t2) * tint;
-    }
-    vec2 haloDir = length(toCentre) > 1e-5 ? normalize(toCentre) : vec2(0.0);
-    vec2 h = uv + haloDir * 0.42;
-    float ht = max(1.0 - length(vec2(0.5) - fract(h)) / 0.7071, 0.0);
-    float hw = ht * ht * ht * ht * ht;
-    sum += texture(uFlareSource, h).rgb * hw * vec3(0.8, 0.6, 1.0) * 0.6;
-    return sum;
-}
-#endif
-// The glows at a point of the screen: bloom, lens flares, sun shafts (soft, so one sample serves
-// all three colours of the fringes).
+// The glows at a point of the screen: bloom (with the lens flares), sun shafts (soft, so one sample
+// serves all three colours of the fringes).
 vec3 glowAt(vec2 uv) {
     vec3 c = vec3(0.0);
 #ifdef GLOAM_FX_BLOOM
@@ -542,9 +549,6 @@ vec3 glowAt(vec2 uv) {
 #endif
 #ifdef GLOAM_FX_BLOOM_WIDE
     c += texture(uBloomWide, uv).rgb * uBloomAmount;
-#endif
-#ifdef GLOAM_FX_FLARE
-    c += flares(uv) * uFlareAmount;
 #endif
 #ifdef GLOAM_FX_SHAFTS
     c += texture(uShafts, uv).rgb * uShaftColor * uShaftAmount;
@@ -623,9 +627,9 @@ void main() {
 )";
 
 std::string postFragment(unsigned effects) {
-    static const char* const names[] = {"FXAA",  "BLUR",   "FOG",     "BLOOM",    "BLOOM_WIDE",
-                                        "FLARE", "SHAFTS", "FISHEYE", "CHROMA",   "CURVES",
-                                        "LUT",   "RAMP",   "NIGHT",   "VIGNETTE", "GRAIN"};
+    static const char* const names[] = {"FXAA",   "BLUR",    "FOG",      "BLOOM",  "BLOOM_WIDE",
+                                        "SHAFTS", "FISHEYE", "CHROMA",   "CURVES", "LUT",
+                                        "RAMP",   "NIGHT",   "VIGNETTE", "GRAIN"};
     static_assert(sizeof(names) / sizeof(names[0]) == kPostEffectCount);
     std::string s;
     for (int i = 0; i < kPostEffectCount; ++i)

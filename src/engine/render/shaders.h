@@ -28,6 +28,8 @@ extern const char* const kWaterFragment;
 // Full-screen passes (vertex stage: gl::kFullscreenVertex).
 extern const char* const kCopyFragment;
 extern const char* const kBrightFragment;
+// The glow's steps down and up; with "#define GLOAM_WITH_FLARES 1" in front they add the lens
+// flares too.
 extern const char* const kDownsampleFragment;
 extern const char* const kUpsampleFragment;
 extern const char* const kShaftsFragment;
@@ -35,11 +37,10 @@ extern const char* const kShaftBlurFragment;
 
 // The last pass of the effects, compiled for a set of them: one bit each.
 constexpr unsigned kPostFxaa = 1u << 0, kPostBlur = 1u << 1, kPostFog = 1u << 2, kPostBloom = 1u << 3,
-                   kPostBloomWide = 1u << 4, kPostFlare = 1u << 5, kPostShafts = 1u << 6,
-                   kPostFisheye = 1u << 7, kPostChroma = 1u << 8, kPostCurves = 1u << 9, kPostLut = 1u << 10,
-                   kPostRamp = 1u << 11, kPostNight = 1u << 12, kPostVignette = 1u << 13,
-                   kPostGrain = 1u << 14;
-constexpr int kPostEffectCount = 15;
+                   kPostBloomWide = 1u << 4, kPostShafts = 1u << 5, kPostFisheye = 1u << 6,
+                   kPostChroma = 1u << 7, kPostCurves = 1u << 8, kPostLut = 1u << 9, kPostRamp = 1u << 10,
+                   kPostNight = 1u << 11, kPostVignette = 1u << 12, kPostGrain = 1u << 13;
+constexpr int kPostEffectCount = 14;
 std::string postFragment(unsigned effects);
 
 }  // namespace gloam::shaders
