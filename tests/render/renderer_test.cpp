@@ -328,6 +328,17 @@ TEST_F(RendererTest, ALightOrObjectGoneWrongSpoilsNothingElse) {
     EXPECT_TRUE(logged);
 }
 
+TEST_F(RendererTest, AMirroredPieceShowsItsOutsideFaces) {
+    // A crate turned inside out by a negative scale looks like the crate itself (a box is
+    // symmetric), its outside faces toward the camera.
+    auto& crate = t.box("Mirrored", {0, 1.2f, 0}, {1, 1, 1}, "", {0.6f, 0.5f, 0.4f, 1});
+    t.introduce();
+    Image plain = frame();
+    crate.transform().setLocalScale({-1, 1, 1});
+    Image mirrored = frame();
+    EXPECT_LT(changedShare(plain, mirrored, 3), 0.002f);
+}
+
 TEST_F(RendererTest, MissingTextureIsReportedOnceAndTheObjectStillDraws) {
     auto& crate = t.box("OddCrate", {0, 0.5f, 2}, {1, 1, 1}, "no_such_texture", {0.8f, 0.2f, 0.2f, 1});
     (void)crate;

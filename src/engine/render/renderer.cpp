@@ -652,6 +652,7 @@ void Renderer::Impl::buildDrawList(World& w, const std::vector<MeshRenderer*>& r
         r3d::transformBox(d.model, mr->mesh->boundsMin, mr->mesh->boundsMax, d.lo, d.hi);
         if (!allFinite(d.lo) || !allFinite(d.hi))
             continue;  // a transform gone wrong: nothing sensible to draw
+        d.mirrored = d.model.det3() < 0;
         draws.push_back(d);
     }
     for (const Batch& b : batches.scene()) {
