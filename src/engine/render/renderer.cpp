@@ -88,6 +88,14 @@ std::string objectPath(const GameObject& go) {
     return p;
 }
 
+// The World's components the renderer reads, listed once a frame for every camera.
+struct FrameComponents {
+    std::vector<MeshRenderer*> renderers;
+    std::vector<Light*> lights;
+    std::vector<Water*> waters;
+    const Environment* environment = nullptr;
+};
+
 // One camera's view of the frame, worked out before anything is drawn.
 struct View {
     Camera* camera = nullptr;
@@ -196,27 +204,28 @@ struct Renderer::Impl {
     GpuMesh* gpuMesh(const MeshRef& mesh);
     GLuint texture(const std::string& name, const GameObject& who);
     Target& sceneTarget(int w, int h);
-    void gatherLights(World& w, const Vector3& camPos, const r3d::Frustum& fr, int maxLights);
+    void gatherLights(const std::vector<Light*>& all, const Vector3& camPos, const r3d::Frustum& fr,
+                      int maxLights);
     // The frame's lights, and the camera's clusters to find them by, for a program that shades.
     void useLights(gl::Program& p, const View& v);
     void renderShadow(const FrameLight& l, int size, Mat4& shadowMatrix);
 
     // A camera's frame, in its steps.
-    void renderCamera(World& w, Camera& cam, const std::vector<MeshRenderer*>& renderers, int winW, int winH,
+    void renderCamera(World& w, Camera& cam, const FrameComponents& frame, int winW, int winH,
                       const QualityLevel& q, double& prepMs, double& effectsMs);
     // Where the camera looks from and what its object asks of the frame; false when its viewport
     // is empty.
-    bool setUpView(World& w, Camera& cam, int winW, int winH, const QualityLevel& q, View& v);
+    bool setUpView(const FrameComponents& frame, Camera& cam, int winW, int winH, const QualityLevel& q,
+                   View& v);
     // The lights, and the renderers that may be drawn (the static batches, and the renderers drawn
     // on their own): every one for the shadow map, those in the view in `opaque` (nearest first)
     // and `transparent` (farthest first). Our own CPU time goes to `prepMs`.
-    void buildDrawList(World& w, const std::vector<MeshRenderer*>& renderers, const View& v,
-                       const QualityLevel& q, double& prepMs);
+    void buildDrawList(const FrameComponents& frame, const View& v, const QualityLevel& q, double& prepMs);
     // The camera light's shadow map, when the quality level has one; false when nothing shades.
     bool renderShadowPass(const QualityLevel& q, Mat4& shadowMatrix);
     // The lit scene into the scene target: opaque things, water, then see-through things.
-    void renderScenePass(World& w, const View& v, const QualityLevel& q, Target& target,
-                         const Mat4& shadowMatrix, bool haveShadow);
+    void renderScenePass(World& w, const FrameComponents& frame, const View& v, const QualityLevel& q,
+                         Target& target, const Mat4& shadowMatrix, bool haveShadow);
     // The image effects from the scene target to the camera's viewport.
     void renderEffects(World& w, const View& v, const QualityLevel& q, const Target& target);
 };
@@ -452,9 +461,10 @@ Target& Renderer::Impl::sceneTarget(int w, int h) {
 
 // ---- lights ----
 
-void Renderer::Impl::gatherLights(World& w, const Vector3& camPos, const r3d::Frustum& fr, int maxLights) {
+void Renderer::Impl::gatherLights(const std::vector<Light*>& all, const Vector3& camPos,
+                                  const r3d::Frustum& fr, int maxLights) {
     lights.clear();
-    for (Light* l : w.componentsOf<Light>()) {
+    for (Light* l : all) {
         if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
         FrameLight f;
         f.light = l;
@@ -574,19 +584,18 @@ void Renderer::Impl::renderShadow(const FrameLight& l, int size, Mat4& shadowMat
 
 // ---- a camera ----
 
-void Renderer::Impl::renderCamera(World& w, Camera& cam, const std::vector<MeshRenderer*>& renderers,
-                                  int winW, int winH, const QualityLevel& q, double& prepMs,
-                                  double& effectsMs) {
+void Renderer::Impl::renderCamera(World& w, Camera& cam, const FrameComponents& frame, int winW, int winH,
+                                  const QualityLevel& q, double& prepMs, double& effectsMs) {
     auto tPrep = SteadyClock::now();
     View v;
-    if (!setUpView(w, cam, winW, winH, q, v)) return;
+    if (!setUpView(frame, cam, winW, winH, q, v)) return;
     prepMs += msSince(tPrep);
     stamp();
-    buildDrawList(w, renderers, v, q, prepMs);
+    buildDrawList(frame, v, q, prepMs);
     Mat4 shadowMatrix;
     bool haveShadow = renderShadowPass(q, shadowMatrix);
     Target& target = sceneTarget(v.rw, v.rh);
-    renderScenePass(w, v, q, target, shadowMatrix, haveShadow);
+    renderScenePass(w, frame, v, q, target, shadowMatrix, haveShadow);
 
     if (syncedTimings) glFinish();
     auto tFx = SteadyClock::now();
@@ -598,7 +607,8 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, const std::vector<MeshR
     stats.cameras += 1;
 }
 
-bool Renderer::Impl::setUpView(World& w, Camera& cam, int winW, int winH, const QualityLevel& q, View& v) {
+bool Renderer::Impl::setUpView(const FrameComponents& frame, Camera& cam, int winW, int winH,
+                               const QualityLevel& q, View& v) {
     v.camera = &cam;
     Rect vp = cam.viewport;
     v.vx = int(std::lround(std::clamp(vp.x, 0.0f, 1.0f) * float(winW)));
@@ -625,10 +635,8 @@ bool Renderer::Impl::setUpView(World& w, Camera& cam, int winW, int winH, const 
 
     Color ambient{0.02f, 0.02f, 0.03f, 1}, fogColor{0.01f, 0.01f, 0.015f, 1};
     v.fogDensity = 0;  // no environment: no fog
-    for (Environment* e : w.componentsOf<Environment>()) {
+    if (const Environment* e = frame.environment)
         ambient = e->ambient, fogColor = e->fogColor, v.fogDensity = e->fogDensity;
-        break;
-    }
     // The night light's picture sees further than the eye: the fog thins under it.
     v.fogScale = v.fx.night ? 0.35f : 1.0f;
     v.fogColor = linear(fogColor);
@@ -639,12 +647,12 @@ bool Renderer::Impl::setUpView(World& w, Camera& cam, int winW, int winH, const 
     return true;
 }
 
-void Renderer::Impl::buildDrawList(World& w, const std::vector<MeshRenderer*>& renderers, const View& v,
-                                   const QualityLevel& q, double& prepMs) {
+void Renderer::Impl::buildDrawList(const FrameComponents& frame, const View& v, const QualityLevel& q,
+                                   double& prepMs) {
     auto tPrep = SteadyClock::now();
     draws.clear();
     // the renderers drawn on their own, then the batches with a piece on show
-    for (MeshRenderer* mr : renderers) {
+    for (MeshRenderer* mr : frame.renderers) {
         if (!mr->isActiveAndEnabled() || !mr->mesh || batches.batched(mr)) continue;
         Draw d;
         d.renderer = mr;
@@ -663,7 +671,7 @@ void Renderer::Impl::buildDrawList(World& w, const std::vector<MeshRenderer*>& r
         d.normal = Mat4().normalMatrix();
         draws.push_back(d);
     }
-    gatherLights(w, v.camPos, v.frustum, std::clamp(q.lightCount, 1, shaders::kMaxLights));
+    gatherLights(frame.lights, v.camPos, v.frustum, std::clamp(q.lightCount, 1, shaders::kMaxLights));
     std::vector<ClusterLight> reach;
     for (const FrameLight& l : lights)
         reach.push_back({l.light->type == LightType::Directional, l.pos, 1.0f / std::max(l.invRange, 1e-6f)});
@@ -733,8 +741,9 @@ bool Renderer::Impl::renderShadowPass(const QualityLevel& q, Mat4& shadowMatrix)
     return haveShadow;
 }
 
-void Renderer::Impl::renderScenePass(World& w, const View& v, const QualityLevel& q, Target& target,
-                                     const Mat4& shadowMatrix, bool haveShadow) {
+void Renderer::Impl::renderScenePass(World& w, const FrameComponents& frame, const View& v,
+                                     const QualityLevel& q, Target& target, const Mat4& shadowMatrix,
+                                     bool haveShadow) {
     target.bind();
     glClearColor(v.background.x, v.background.y, v.background.z, v.backgroundAlpha);
     if (gl::dialect() == gl::Dialect::Desktop33)
@@ -822,7 +831,7 @@ void Renderer::Impl::renderScenePass(World& w, const View& v, const QualityLevel
     // Water, then whatever is see-through, farthest first.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    auto waters = w.componentsOf<Water>();
+    const auto& waters = frame.waters;
     if (!waters.empty()) {
         GpuMesh* grid = gpuMesh(waterGrid);
         water.use();
@@ -930,9 +939,16 @@ void Renderer::render(World& world, int width, int height) {
     auto tPrep = SteadyClock::now();
     const QualityLevel& q = I.quality(world);
     I.matrices.clear();
-    std::vector<MeshRenderer*> renderers = world.componentsOf<MeshRenderer>();
+    FrameComponents frame;
+    frame.renderers = world.componentsOf<MeshRenderer>();
+    frame.lights = world.componentsOf<Light>();
+    frame.waters = world.componentsOf<Water>();
+    for (Environment* e : world.componentsOf<Environment>()) {
+        frame.environment = e;
+        break;
+    }
     if (I.batching)
-        I.batches.update(world, renderers, I.frameNo,
+        I.batches.update(world, frame.renderers, I.frameNo,
                          [&I](const Transform& t) -> const Mat4& { return I.worldMatrix(t); });
     else
         I.batches.release();
@@ -942,7 +958,7 @@ void Renderer::render(World& world, int width, int height) {
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     prepMs += msSince(tPrep);
     for (Camera* c : cams)
-        I.renderCamera(world, *c, renderers, width, height, q, prepMs, fxMs);
+        I.renderCamera(world, *c, frame, width, height, q, prepMs, fxMs);
 
     // Forget the cameras that have gone, and meshes unused for a while.
     if (I.frameNo % 120 == 0) {
