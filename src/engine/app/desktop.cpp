@@ -150,6 +150,7 @@ int runWindowed(const AppOptions& o) {
     session.resize(win.drawableW, win.drawableH);
     WindowScreen screen(win);
     screen.renderer.setAssetsDir(session.assetsDir());
+    screen.renderer.setSyncedTimings(o.stats);  // each part of the frame timed whole, rasterising included
     if (!screen.renderer.init(error)) {
         std::fprintf(stderr, "gloam: the renderer cannot start: %s\n", error.c_str());
         return 1;
