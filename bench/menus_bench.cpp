@@ -12,6 +12,7 @@
 #include "engine/app/app.h"
 #include "engine/app/input_script.h"
 #include "engine/scene/scene_manager.h"
+#include "game/register.h"
 
 using namespace gloam;
 
@@ -33,6 +34,7 @@ struct Game {
         s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
         s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
         s.seed = 1;
+        s.scripts = {registerGameScripts};
         WiredWorld wired = makeWorld(s);
         world = std::move(wired.world);
         auto problems = wired.scenes->openNow(scene);

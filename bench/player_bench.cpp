@@ -12,6 +12,7 @@
 #include "engine/app/input_script.h"
 #include "engine/scene/scene_manager.h"
 #include "game/player/FirstPersonController.h"
+#include "game/register.h"
 
 using namespace gloam;
 
@@ -34,6 +35,7 @@ struct Arena {
         s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
         s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
         s.seed = 1;
+        s.scripts = {registerGameScripts};
         WiredWorld wired = makeWorld(s);
         world = std::move(wired.world);
         // start on the open floor at the respawn point, away from the walls

@@ -9,9 +9,10 @@
 
 #include "engine/app/app.h"
 #include "engine/app/system_services.h"
+#include "engine/art/scare_art.h"
 #include "engine/scene/scene_manager.h"
 #include "game/camera/CamController.h"
-#include "game/scares/scare_art.h"
+#include "game/register.h"
 
 using namespace gloam;
 
@@ -44,6 +45,7 @@ void BM_ScaresFrame(benchmark::State& state) {
     s.dataDir = dir.path;
     s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
     s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
+    s.scripts = {registerGameScripts};
     WiredWorld wired = makeWorld(s);
     auto& world = wired.world;
     SceneManager& scenes = *wired.scenes;

@@ -18,6 +18,7 @@
 #include "engine/app/app.h"
 #include "engine/app/input_script.h"
 #include "engine/scene/scene_manager.h"
+#include "game/register.h"
 
 using namespace gloam;
 
@@ -46,6 +47,7 @@ WiredWorld headlessWorld(const std::string& dataDir) {
     s.assetsDir = assets();
     s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
     s.seed = 1;
+    s.scripts = {registerGameScripts};
     return makeWorld(s);
 }
 

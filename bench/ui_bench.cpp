@@ -14,6 +14,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/scene/scene_manager.h"
+#include "game/register.h"
 #include "render/room_scene.h"
 
 namespace gloam {
@@ -86,6 +87,7 @@ void BM_HudFrame(benchmark::State& state) {
     s.dataDir = data;
     s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
     s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
+    s.scripts = {registerGameScripts};
     WiredWorld wired = makeWorld(s);
     auto& world = wired.world;
     world->setScreenSize(1280, 720);

@@ -8,6 +8,7 @@
 #include "engine/app/app.h"
 #include "engine/app/input_script.h"
 #include "engine/scene/scene_manager.h"
+#include "game/register.h"
 
 using namespace gloam;
 
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
         s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
         s.dataDir = (std::filesystem::temp_directory_path() / "gloam-fuzz-input").string();
+        s.scripts = {registerGameScripts};
         return makeWorld(s);
     }();
     World* world = wired.world.get();

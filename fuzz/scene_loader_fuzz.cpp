@@ -6,6 +6,7 @@
 #include "engine/app/app.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/scene_manager.h"
+#include "game/register.h"
 
 using namespace gloam;
 
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         s.headless = true;
         s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
         s.dataDir = (std::filesystem::temp_directory_path() / "gloam-fuzz-scene").string();
+        s.scripts = {registerGameScripts};
         return makeWorld(s);
     }();
     World* world = wired.world.get();

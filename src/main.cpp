@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "game/register.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gloam: %s\n", error.c_str());
         return 2;
     }
+    opts->scripts.push_back(gloam::registerGameScripts);
     return gloam::runApp(*opts);
 }

@@ -536,7 +536,7 @@ def write(name, doc):
 # ---- pieces every level has ---------------------------------------------------------------------------
 
 
-def level_base(scene_id, env, footsteps=None, water=None, camera_held=False):
+def level_base(scene_id, env, ambience, footsteps=None, water=None, camera_held=False):
     player = inst("player", "player")
     sets = {}
     if footsteps:
@@ -554,10 +554,66 @@ def level_base(scene_id, env, footsteps=None, water=None, camera_held=False):
         inst("camera_hud", "camhud", objects={"cambutton": {"active": True}} if camera_held else None),
         inst("battery_counter", "batterycounter"),
         inst("opening_vignette", "vignette"),
+        # the time played, counted in every level into the shared settings for the ending
+        {"id": "playtimecounter", "name": "PlayTimeCounter",
+         "components": [{"type": "PlayTimeCounter", "SV": "settings"}]},
         {"id": "ambience", "name": "Ambience",
-         "components": [{"type": "AudioSource", "clip": "ambience_loop", "loop": True, "playOnAwake": True,
-                         "spatialBlend": 0, "volume": 0.35}]},
+         "components": [{"type": "AmbienceLayers", "bed": "ambience_loop", "bedVolume": 0.35, "layers": ambience,
+                         "duckFor": ["scare_stinger"], "duckVolume": 0.3}]},
     ]
+
+
+# ---- the sound of a place ---------------------------------------------------------------------------
+
+FOOTSTEPS = {kind: ["footstep_%s_%d" % (kind, i) for i in range(1, 5)] for kind in ("wood", "concrete", "water")}
+
+
+def layer(clips, every, volume, away, up):
+    """An ambience layer: one of `clips` every `every` (min, max) seconds, `away` (min, max) metres from the
+    ears and `up` (min, max) metres above them."""
+    return {"clips": clips, "minInterval": every[0], "maxInterval": every[1], "volume": volume,
+            "minDistance": away[0], "maxDistance": away[1], "minHeight": up[0], "maxHeight": up[1]}
+
+
+def sound_zones(zones):
+    """The level's rooms as its sound hears them: (name, reverb preset, centre, size[, priority]) each. Where
+    two overlap, the higher priority wins, then the smaller room."""
+    out = []
+    for z in zones:
+        name, preset, center, size = z[:4]
+        c = {"type": "ReverbZone", "preset": preset, "size": r3(size)}
+        if len(z) > 4:
+            c["priority"] = z[4]
+        out.append({"name": name + "Sound", "position": r3(center), "components": [c]})
+    return group("SoundZones", children=out)
+
+
+def with_surfaces(objs, floors):
+    """Gives the floors named in `floors` (kind -> names; a name ending in "#" stands for it followed by the
+    piece numbers of a slab) the footsteps of their kind. A name that matches nothing stops the script."""
+    found = set()
+
+    def matches(pattern, name):
+        if pattern.endswith("#"):
+            return name.startswith(pattern[:-1]) and name[len(pattern) - 1:].isdigit()
+        return name == pattern
+
+    def visit(o):
+        for kind, names in floors.items():
+            for pattern in names:
+                if "name" in o and matches(pattern, o["name"]) and any(
+                        c.get("type") == "BoxCollider" and not c.get("isTrigger") for c in o.get("components", [])):
+                    o["components"].append({"type": "Surface", "kind": kind, "footsteps": FOOTSTEPS[kind]})
+                    found.add(pattern)
+        for ch in o.get("children", []):
+            visit(ch)
+
+    for o in objs:
+        visit(o)
+    missing = [p for names in floors.values() for p in names if p not in found]
+    if missing:
+        raise SystemExit("make_levels.py: no floor named %s" % ", ".join(missing))
+    return objs
 
 
 def _rotation(deg):
@@ -640,6 +696,9 @@ SLAB = 3.0   # top of the ceiling slab: the attic's floor
 ROOF = 5.2   # the attic's ceiling
 DOOR = 2.36  # top of a doorway's lintel
 DOOR_W = 1.36
+# The inside height of the house's duct and the sewer's crawl pipe: too low for a standing player, and high
+# enough that a crouched player's eyes (1.1 m up) and lamp stay inside.
+CRAWL = 1.3
 
 HATCH = (-13.0, 2.9, 5.515)         # centre of the hatch opening over the attic stairs
 HATCH_SCALE = (1.6, 1.0, 4.3667)    # the prefab's 0.9 m opening stretched over the stairwell
@@ -671,8 +730,12 @@ def house():
     enamel = mat("metal", (0.62, 0.6, 0.55), smooth=0.6)
     paper = mat("paper", (0.75, 0.7, 0.6), smooth=0.05)
 
+    # the house settling round the player, the wind at the windows, and now and then a knock somewhere else
+    ambience = [layer(["creak_1", "creak_2", "creak_3"], (9, 25), 0.35, (3, 9), (0, 3)),
+                layer(["wind_gust_1", "wind_gust_2"], (14, 35), 0.25, (6, 12), (1, 3)),
+                layer(["knock_distant_1", "knock_distant_2"], (30, 75), 0.3, (10, 16), (-3, 4))]
     objs = level_base(1, {"ambient": [0.03, 0.028, 0.034], "fogColor": [0.006, 0.006, 0.009], "fogDensity": 0.07},
-                      footsteps=["footstep_wood_1", "footstep_wood_2", "footstep_wood_3", "footstep_wood_4"])
+                      ambience, footsteps=["footstep_wood_1", "footstep_wood_2", "footstep_wood_3", "footstep_wood_4"])
     objs[0]["comment"] = ("The house at night, level 1. Spawn (-32.822, 1, -12.02) in the entrance hall; respawn "
                           "(-20, 1, 0) in the corridor. Written by make_levels.py.")
 
@@ -701,7 +764,7 @@ def house():
     walls += wall_x("WallCorridorNorth", 2, -44, -10, 0, H, wallpaper,
                     holes=[(-39,) + d, (-29,) + d, (-20,) + d, (-13,) + d])
     walls += wall_z("WallStudyBedroom", -34, 2, 12, 0, H, wallpaper_blue)
-    walls += wall_z("WallBedroomLaundry", -24, 2, 12, 0, H, wallpaper_rose, holes=[(9, 1.0, 0.9)])
+    walls += wall_z("WallBedroomLaundry", -24, 2, 12, 0, H, wallpaper_rose, holes=[(9, 1.0, CRAWL)])
     walls += wall_z("WallLaundryStairs", -16, 2, 12, 0, H, wallpaper)
     walls += wall_x("AtticWallSouth", 2, -24.1, -9.9, SLAB, ROOF, attic_wall)
     walls += wall_x("AtticWallNorth", 12, -24.1, -9.9, SLAB, ROOF, attic_wall)
@@ -916,15 +979,19 @@ def house():
     objs.append({"id": "drawingswatch", "name": "HiddenDrawingsWatch",
                  "components": [{"type": "CamHideObject", "cam": "camhud", "c1": "hiddendrawings"}]})
     # the duct from Lia's room into the laundry, only a crouched player gets through
-    duct = mat("metal", (0.4, 0.38, 0.36), smooth=0.45)
+    duct = mat("metal", (0.5, 0.49, 0.46), smooth=0.35)
     dt = []
-    dt.append(box("DuctRoof", (-24, 1.0, 9), (2.4, 0.2, 1.2), duct))
-    dt.append(box("DuctSideSouth", (-24, 0.45, 8.45), (2.4, 0.9, 0.1), duct))
-    dt.append(box("DuctSideNorth", (-24, 0.45, 9.55), (2.4, 0.9, 0.1), duct))
-    dt.append(box("VentGrilleWest", (-25.22, 0.93, 9), (0.03, 0.06, 1.2), rust, collider=False))
-    dt.append(box("VentGrilleEast", (-22.78, 0.93, 9), (0.03, 0.06, 1.2), rust, collider=False))
+    dt.append(box("DuctFloor", (-24, 0.006, 9), (2.4, 0.012, 1.0), duct, collider=False))
+    dt.append(box("DuctRoof", (-24, CRAWL + 0.1, 9), (2.4, 0.2, 1.2), duct))
+    dt.append(box("DuctSideSouth", (-24, CRAWL / 2, 8.45), (2.4, CRAWL, 0.1), duct))
+    dt.append(box("DuctSideNorth", (-24, CRAWL / 2, 9.55), (2.4, CRAWL, 0.1), duct))
+    dt.append(box("VentGrilleWest", (-25.22, CRAWL + 0.03, 9), (0.03, 0.06, 1.2), rust, collider=False))
+    dt.append(box("VentGrilleEast", (-22.78, CRAWL + 0.03, 9), (0.03, 0.06, 1.2), rust, collider=False))
     objs.append(group("Duct", (-24, 0, 9), local(dt, (-24, 0, 9))))
-    objs.append(trigger("DuctVolume", (-24, 0.45, 9), (2.4, 0.9, 1.0), [
+    # what the rooms' light lets in through the grilles: enough to see the metal round the player, whose
+    # own lamp only reaches ahead
+    objs.append(light("DuctGlow", (-24, CRAWL - 0.15, 9), 0.8, 1.8, color=(0.8, 0.78, 0.74), bulb=False))
+    objs.append(trigger("DuctVolume", (-24, CRAWL / 2, 9), (2.4, CRAWL, 1.0), [
         {"type": "Duto", "CrouchButton": "player/crouch"}], oid="duct"))
 
     # ---- the laundry: the stairwell's key, a jump scare ---------------------------------------------------
@@ -1029,6 +1096,29 @@ def house():
         comps=[{"type": "Load"}]))
     objs.append(light("ManholeGlow", (-14, -0.4, -11), 0.4, 2.5, color=(0.35, 0.5, 0.45), bulb=False))
 
+    # ---- the rooms as they sound, and the floors underfoot ------------------------------------------------
+    shaft = ((HATCH_HOLE[0] + HATCH_HOLE[1]) / 2, (HATCH_HOLE[2] + HATCH_HOLE[3]) / 2)
+    objs.append(sound_zones([
+        ("GroundFloor", "default", (-27, H / 2, -2), (34.2, H, 28.2)),
+        ("Corridor", "corridor", (-27, H / 2, 0), (34, H, 4)),
+        ("Study", "bedroom", (-39, H / 2, 7), (10, H, 10)),
+        ("LiasRoom", "bedroom", (-29, H / 2, 7), (10, H, 10)),
+        ("Laundry", "bathroom", (-20, H / 2, 7), (8, H, 10)),
+        ("Cellar", "basement", (-14, H / 2, -9), (8, H, 14)),
+        # the room at the foot of the stairs up to the slab, and the way up through the hatch's opening
+        ("Stairwell", "stairwell", (-13, SLAB / 2, 7), (6, SLAB, 10), 1),
+        ("StairShaft", "stairwell", (shaft[0], SLAB + 0.7, shaft[1]),
+         (HATCH_HOLE[1] - HATCH_HOLE[0], 1.4, HATCH_HOLE[3] - HATCH_HOLE[2]), 1),
+        ("Attic", "default", (-17, (SLAB + ROOF) / 2, 7), (14, ROOF - SLAB, 10)),
+        ("Duct", "duct", (-24, CRAWL / 2, 9), (2.4, CRAWL, 1.0), 2),
+    ]))
+    with_surfaces(objs, {
+        # the attic's floor is the top of the ceiling's slab
+        "wood": ["FloorLiving", "FloorHall", "FloorCorridor", "FloorNorth", "Ceiling#", "Step#", "Landing"],
+        # the kitchen's tiles sound as hard as the cellar's slab
+        "concrete": ["FloorKitchen", "FloorCellar"],
+    })
+
     return {"comment": "Level 1, the house (Save sceneID 1). Written by make_levels.py: edit the layout there.",
             "objects": with_level_box(objs)}
 
@@ -1051,8 +1141,12 @@ def sewer():
     wood = mat("wood", (0.24, 0.18, 0.12), smooth=0.2)
     red = mat("metal", (0.45, 0.06, 0.04), smooth=0.4)
 
+    # water dripping close by, a knock far off in the pipes, a draught from the street
+    ambience = [layer(["drip_1", "drip_2", "drip_3"], (1.5, 6), 0.3, (2, 8), (0, 2.5)),
+                layer(["knock_distant_1"], (40, 90), 0.25, (10, 16), (-3, 4)),
+                layer(["wind_gust_2"], (20, 45), 0.2, (6, 12), (1, 3))]
     objs = level_base(2, {"ambient": [0.022, 0.028, 0.026], "fogColor": [0.006, 0.009, 0.008], "fogDensity": 0.08},
-                      water="water", camera_held=True)
+                      ambience, water="water", camera_held=True)
     objs[0]["comment"] = ("The flooded sewer under the house, level 2. Spawn (-32.822, 1, -12.02) at the foot of "
                           "the ladder; respawn (-20, 1, 0) on the main tunnel's walkway. Written by make_levels.py.")
 
@@ -1066,6 +1160,8 @@ def sewer():
     shell += wall_z("InletWallEast", -28, -16, -8, 0, 3.2, brick)
     shell.append(box("ShaftUp", (-32.8, 4.4, -15.3), (1.4, 2.0, 0.1), brick_dark, collider=False))
     shell.append(box("FloorLink", (-33, -0.1, -5.5), (4, 0.2, 5), walk))
+    shell.append(box("LinkWater", (-33, 0.004, -5.6), (3.8, 0.01, 4.6), mat(None, (0.02, 0.03, 0.03), smooth=0.95),
+                     collider=False))
     shell.append(box("CeilingLink", (-33, 3.0, -5.5), (4.2, 0.2, 5), brick_dark))
     shell += wall_z("LinkWallWest", -35, -8, -3, 0, 3.0, brick)
     shell += wall_z("LinkWallEast", -31, -8, -3, 0, 3.0, brick)
@@ -1075,7 +1171,7 @@ def sewer():
     shell.append(box("ChannelWallSouth", (-27, (CHANNEL_BOTTOM + -0.3) / 2, 1.45), (34, 0.9, 0.1), brick_dark))
     shell += slab("CeilingMain", -44.1, -9.9, -3.1, 5.1, 3.4, 3.6, brick_dark)
     shell += wall_x("MainWallSouth", -3, -44.1, -9.9, -0.3, 3.4, brick,
-                    holes=[(-33, 4.0, 3.0), (-16, 1.0, 0.9)])
+                    holes=[(-33, 4.0, 3.0), (-16, 1.0, CRAWL)])
     shell += wall_x("MainWallNorth", 5, -44.1, -9.9, CHANNEL_BOTTOM, 3.4, brick)
     shell += wall_z("MainWallWest", -44, -3, 5, CHANNEL_BOTTOM, 3.4, brick)
     shell += wall_z("MainWallEast", -10, -3, 5, CHANNEL_BOTTOM, 3.4, brick, holes=[(-1, DOOR_W, DOOR)])
@@ -1098,15 +1194,16 @@ def sewer():
         box("BrokenSlab", (HOLE[0] + 0.6, -0.25, -0.7), (1.2, 0.15, 0.7), walk, rot=(0, 10, -25), collider=False),
     ]
     # the crawl pipe south to the pump room, and the pump room
+    pipe = mat("metal", (0.4, 0.38, 0.34), smooth=0.3)
     shell += [
-        box("PipeRoof", (-16, 1.0, -4.05), (1.2, 0.2, 2.3), iron),
-        box("PipeSideWest", (-16.55, 0.45, -4.05), (0.1, 0.9, 2.3), iron),
-        box("PipeSideEast", (-15.45, 0.45, -4.05), (0.1, 0.9, 2.3), iron),
-        box("PipeFloor", (-16, -0.1, -4.05), (1.2, 0.2, 2.3), iron),
+        box("PipeRoof", (-16, CRAWL + 0.1, -4.05), (1.2, 0.2, 2.3), pipe),
+        box("PipeSideWest", (-16.55, CRAWL / 2, -4.05), (0.1, CRAWL, 2.3), pipe),
+        box("PipeSideEast", (-15.45, CRAWL / 2, -4.05), (0.1, CRAWL, 2.3), pipe),
+        box("PipeFloor", (-16, -0.1, -4.05), (1.2, 0.2, 2.3), pipe),
         box("FloorPump", (-16, -0.1, -8.6), (8, 0.2, 7.2), walk),
         box("CeilingPump", (-16, 2.7, -8.6), (8.2, 0.2, 7.4), brick_dark),
     ]
-    shell += wall_x("PumpWallNorth", -5.1, -20.1, -11.9, 0, 2.6, brick, holes=[(-16, 1.0, 0.9)])
+    shell += wall_x("PumpWallNorth", -5.1, -20.1, -11.9, 0, 2.6, brick, holes=[(-16, 1.0, CRAWL)])
     shell += wall_x("PumpWallSouth", -12.1, -20.1, -11.9, 0, 2.6, brick)
     shell += wall_z("PumpWallWest", -20, -12.1, -5.1, 0, 2.6, brick)
     shell += wall_z("PumpWallEast", -12, -12.1, -5.1, 0, 2.6, brick)
@@ -1175,8 +1272,10 @@ def sewer():
                      sets={"BoxCollider.size": [2, 3, 2.4]}))
     objs.append(inst("sound_trigger", "knocks", (-33, 1.5, -5.5), name="PipeKnockTrigger",
                      sets={"BoxCollider.size": [3.6, 3, 1.2]}))
-    objs.append(trigger("PipeVolume", (-16, 0.45, -4.05), (1.0, 0.9, 2.3),
+    objs.append(trigger("PipeVolume", (-16, CRAWL / 2, -4.05), (1.0, CRAWL, 2.3),
                         [{"type": "Duto", "CrouchButton": "player/crouch"}], oid="pipe"))
+    # the pump room's lamp, a glimmer of it down the pipe
+    objs.append(light("PipeGlow", (-16, CRAWL - 0.15, -4.05), 0.8, 2.0, color=(0.8, 0.9, 0.75), bulb=False))
     objs.append(inst("apparition", "samara", (-42.5, CHANNEL_BOTTOM + 0.92, 3.3), name="Samara"))
 
     # ---- the pump room, through the pipe: key 1 (it releases the bulkhead), a battery ----------------------
@@ -1226,6 +1325,22 @@ def sewer():
         "exit", "StreetLadder", (7.2, 0.9, -1), "ClimbOut", "prompt.climb_out", "sewer.exit", reach=1.6,
         calls=[{"target": "exit", "call": "Load.LoadScene", "arg": "Ending"}], comps=[{"type": "Load"}]))
 
+    # ---- the tunnels as they sound, and what is underfoot -------------------------------------------------
+    objs.append(sound_zones([
+        ("InletChamber", "basement", (-33, 1.6, -12), (10, 3.2, 8)),
+        ("Link", "tunnel", (-33, 1.5, -5.5), (4, 3, 5)),
+        ("MainTunnel", "tunnel", (-27, (CHANNEL_BOTTOM + 3.4) / 2, 1), (34, 3.4 - CHANNEL_BOTTOM, 8)),
+        ("CrawlPipe", "duct", (-16, CRAWL / 2, -4.05), (1.1, CRAWL, 2.3), 2),
+        ("PumpRoom", "basement", (-16, 1.3, -8.6), (8, 2.6, 7.2)),
+        ("EastTunnel", "tunnel", (-4, 1.5, -1), (12, 3, 4)),
+        ("Outfall", "tunnel", (5, 1.8, -1), (6, 3.6, 8)),
+    ]))
+    with_surfaces(objs, {
+        "concrete": ["FloorInlet", "Walkway#", "FloorPump", "FloorOutfall", "PipeFloor"],
+        # the link and the tunnel east stand in water, like the bottom of the drop and the channel's bed
+        "water": ["FloorLink", "FloorEast", "DropBottom", "ChannelBed"],
+    })
+
     return {"comment": "Level 2, the sewer (Save sceneID 2). Written by make_levels.py: edit the layout there.",
             "objects": with_level_box(objs)}
 
@@ -1233,7 +1348,32 @@ def sewer():
 # ---- the ending --------------------------------------------------------------------------------------------
 
 
-def ending():
+SUMMARY_COLOR = [0.75, 0.73, 0.68, 0.65]
+
+
+def finds(name, scene_id, level):
+    """What the ending counts of a level: its Save, the ids of the notes it holds and how many batteries lie
+    in it."""
+    objs = level["objects"]
+    return {"save": name.lower() + "save", "name": name + "Save", "sceneID": scene_id,
+            "notes": sorted(o["set"]["Paper.PaperID"] for o in objs if o.get("prefab") == "note"),
+            "batteries": sum(1 for o in objs if o.get("prefab") == "battery")}
+
+
+def ending(levels):
+    """`levels`: what finds() says of each level."""
+    def form(oid, name, key):
+        """A text of the table in the language in force, not drawn: what a number is written into."""
+        return {"id": oid, "name": name, "components": [text(key, enabled=False), translator(key)]}
+
+    def found_text(oid, name, form_id, side, x, places):
+        return {"id": oid, "name": name,
+                "rect": {"anchor": [0.5, 0.5], "pivot": [side, 0.5], "anchoredPosition": [x, 0],
+                         "sizeDelta": [430, 34]},
+                "components": [{"type": "Text", "text": "", "fontSize": 20, "alignment": 5 if side else 3,
+                                "color": SUMMARY_COLOR},
+                               {"type": "FoundCount", "levels": places, "form": form_id, "textFound": oid}]}
+
     def txt(oid, name, key, y, size, w, h, color=TEXT_COLOR, anchor=(0.5, 0.5)):
         return {"id": oid, "name": name,
                 "rect": {"anchor": list(anchor), "pivot": [0.5, 0.5], "anchoredPosition": [0, y], "sizeDelta": [w, h]},
@@ -1243,21 +1383,39 @@ def ending():
         {"id": "backdrop", "name": "EndingBackdrop", "rect": copy.deepcopy(FILL),
          "components": [{"type": "Image", "color": [0, 0, 0, 0.55]}]},
         txt("title", "EndingTitle", "game.title", 250, 64, 800, 90, color=[0.85, 0.82, 0.75, 0.9]),
-        txt("story", "EndingStory", "ending.story", 60, 26, 900, 260),
-        txt("thanks", "EndingThanks", "game.thanks", -110, 30, 800, 50, color=[0.9, 0.86, 0.78, 0.85]),
-        txt("credits", "EndingCredits", "ending.credits", -165, 20, 900, 60, color=[0.75, 0.73, 0.68, 0.65]),
+        txt("story", "EndingStory", "ending.story", 70, 26, 900, 260),
+        txt("thanks", "EndingThanks", "game.thanks", -95, 30, 800, 50, color=[0.9, 0.86, 0.78, 0.85]),
+        txt("credits", "EndingCredits", "ending.credits", -145, 20, 900, 60, color=[0.75, 0.73, 0.68, 0.65]),
         {"id": "playtime", "name": "PlayTimeLine",
-         "rect": {"anchor": [0.5, 0.5], "pivot": [0.5, 0.5], "anchoredPosition": [0, -215], "sizeDelta": [600, 34]},
+         "rect": {"anchor": [0.5, 0.5], "pivot": [0.5, 0.5], "anchoredPosition": [0, -192], "sizeDelta": [600, 34]},
          "children": [
              {"id": "playtimelabel", "name": "PlayTimeLabel",
               "rect": {"anchor": [0.5, 0.5], "pivot": [1, 0.5], "anchoredPosition": [-6, 0], "sizeDelta": [280, 34]},
-              "components": [text("ending.play_time", fontSize=20, alignment=5, color=[0.75, 0.73, 0.68, 0.65]),
+              "components": [text("ending.play_time", fontSize=20, alignment=5, color=SUMMARY_COLOR),
                              translator("ending.play_time")]},
              {"id": "playtimevalue", "name": "PlayTimeValue",
               "rect": {"anchor": [0.5, 0.5], "pivot": [0, 0.5], "anchoredPosition": [6, 0], "sizeDelta": [280, 34]},
-              "components": [{"type": "Text", "text": "", "fontSize": 20, "alignment": 3,
-                              "color": [0.75, 0.73, 0.68, 0.65]},
-                             {"type": "playTime", "SV": "settings", "textPlayTime": "playtimevalue"}]}]},
+              "components": [{"type": "Text", "text": "", "fontSize": 20, "alignment": 3, "color": SUMMARY_COLOR},
+                             {"type": "PlayTimeText", "SV": "settings", "textPlayed": "playtimevalue",
+                              "minutesForm": "playtimeminutes", "hoursForm": "playtimehours"}]},
+             form("playtimeminutes", "PlayTimeMinutesForm", "ending.time_minutes"),
+             form("playtimehours", "PlayTimeHoursForm", "ending.time_hours"),
+             # the stored play-time text, which the game itself never writes, after the time counted
+             {"id": "playtimestored", "name": "PlayTimeStored",
+              "rect": {"anchor": [0.5, 0.5], "pivot": [0, 0.5], "anchoredPosition": [160, 0], "sizeDelta": [140, 34]},
+              "components": [{"type": "Text", "text": "", "fontSize": 20, "alignment": 3, "color": SUMMARY_COLOR},
+                             {"type": "playTime", "SV": "settings", "textPlayTime": "playtimestored"}]}]},
+        # what was found on the way: the notes read and the batteries taken in each level
+        {"id": "found", "name": "FoundLine",
+         "rect": {"anchor": [0.5, 0.5], "pivot": [0.5, 0.5], "anchoredPosition": [0, -226], "sizeDelta": [900, 34]},
+         "children": [
+             found_text("notesfound", "NotesFound", "notesform", 1, -12,
+                        [{"SV": l["save"], "key": "PlayerSettings_Readed", "ids": l["notes"]} for l in levels]),
+             form("notesform", "NotesForm", "ending.notes_read"),
+             found_text("batteriesfound", "BatteriesFound", "batteriesform", 0, 12,
+                        [{"SV": l["save"], "key": "PlayerSettings_Batterys", "total": l["batteries"]}
+                         for l in levels]),
+             form("batteriesform", "BatteriesForm", "ending.batteries_taken")]},
         {"id": "backbutton", "name": "BackToMenuButton",
          "rect": {"anchor": [0.5, 0], "pivot": [0.5, 0.5], "anchoredPosition": [0, 60], "sizeDelta": [380, 64]},
          "components": [{"type": "Image", "sprite": "white", "color": [0.1, 0.1, 0.1, 0.65]},
@@ -1270,6 +1428,8 @@ def ending():
     street = mat("concrete", (0.18, 0.18, 0.17), smooth=0.7)
     objs = [
         {"id": "settings", "name": "Settings", "components": [{"type": "Save", "sceneID": 0}]},
+    ] + [{"id": l["save"], "name": l["name"], "components": [{"type": "Save", "sceneID": l["sceneID"]}]}
+         for l in levels] + [
         {"id": "env", "name": "Environment",
          "components": [{"type": "Environment", "ambient": [0.01, 0.01, 0.014], "fogColor": [0.01, 0.01, 0.014],
                          "fogDensity": 0.12}]},
@@ -1324,7 +1484,8 @@ if __name__ == "__main__":
     args = argparse.ArgumentParser(description="Writes the levels and the scenes around them.")
     args.add_argument("--out", default=HERE, help="the folder to write the scene files into (this one)")
     OUT = args.parse_args().out
-    write("House", house())
-    write("Sewer", sewer())
-    write("Ending", ending())
+    levels = [house(), sewer()]
+    write("House", levels[0])
+    write("Sewer", levels[1])
+    write("Ending", ending([finds("House", 1, levels[0]), finds("Sewer", 2, levels[1])]))
     write("LoadingLevel2", loading_level2())

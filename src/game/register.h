@@ -1,7 +1,7 @@
 // Registers every script of the game with the engine's type registry.
 #pragma once
 
-#include "engine/core/registry.h"
+#include "platform/registry.h"
 
 namespace gloam {
 

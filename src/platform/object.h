@@ -22,7 +22,7 @@
 
 namespace gloam {
 
-class World;  // the engine's runtime (engine/core)
+class Runtime;  // what the objects live in (platform/runtime.h)
 class Services;
 class Clock;
 class Input;
@@ -42,7 +42,7 @@ struct PointerEvent;
 
 class GameObject final : public Object {
 public:
-    GameObject(World& world, std::string name);
+    GameObject(Runtime& runtime, std::string name);
     ~GameObject() override;
 
     const std::string& name() const { return name_; }
@@ -56,7 +56,7 @@ public:
     void setActive(bool active);
 
     Transform& transform() const { return *transform_; }
-    World& world() const { return *world_; }
+    Runtime& runtime() const { return *runtime_; }
     Services& services() const;
 
     template <class T>
@@ -97,7 +97,7 @@ public:
     void refreshActiveInHierarchy(bool parentActive);  // engine: propagates activation
 
 private:
-    World* world_;
+    Runtime* runtime_;
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;

@@ -70,6 +70,7 @@ TEST(Levels, ThePlayersBuildListHoldsTheGameAndTheTestScenesStandInTheTestList) 
     WorldSetup s;
     s.dataDir = data.path();
     s.assetsDir = assetsDir();
+    s.scripts = {registerGameScripts};
     WiredWorld world = makeWorld(s);
     SceneManager& players = *world.scenes;
     EXPECT_EQ(players.buildList(), std::vector<std::string>(std::begin(kGameScenes), std::end(kGameScenes)));

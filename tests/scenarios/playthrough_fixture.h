@@ -36,7 +36,10 @@ class Playthrough : public LevelTest {
     // Frames until the named scene is the open one (a loading screen in between).
     void runUntilScene(const std::string& scene, int maxFrames = 3000) {
         for (int i = 0; i < maxFrames; ++i) {
-            if (sceneName() == scene) return;
+            if (sceneName() == scene) {
+                arrived = clock().time();
+                return;
+            }
             h->frames(1);
         }
         throw std::runtime_error("still in " + sceneName() + " after " + std::to_string(maxFrames) +
@@ -44,6 +47,7 @@ class Playthrough : public LevelTest {
     }
     // The opening: the player lands on the floor and the HUD comes out from behind the vignette.
     void settle() { h->frames(75); }
+    float arrived = 0;  // the game time at which runUntilScene saw its scene open
 
     // A step that cannot be played throws (the base's play would only end the helper).
     void play(const std::string& script, int maxFrames = 20000) {

@@ -34,6 +34,9 @@ class Game : public Playthrough {
 
     // ---- the house ------------------------------------------------------------------------------
 
+    float levelStarted = 0;  // the game time at which the level open now began
+    float played = 0;        // in the levels before it
+
     void houseOpening() {
         EXPECT_EQ(component<Save>("Save").sceneID, kHouse);
         Vector3 p = playerPosition();
@@ -270,7 +273,9 @@ class Game : public Playthrough {
         EXPECT_GT(audio().countOf("door_creak"), 0u) << "the lamp that swings as the player comes in";
         walk({{-14, -10.6f}});
         tap("ClimbDown");
+        played += clock().time() - levelStarted;
         runUntilScene("Sewer");
+        levelStarted = arrived;
         settle();
     }
 
@@ -388,13 +393,28 @@ class Game : public Playthrough {
         walk({{6.4f, -1}});
         tap("ClimbOut");
         runUntilScene("Ending");
+        played += arrived - levelStarted;
     }
 
     void endingAndBack() {
+        h->system().setLanguage(SystemLanguage::English);
         h->frames(10);
         EXPECT_TRUE(active("EndingStory"));
         EXPECT_FALSE(component<Text>("EndingStory").text.empty());
-        EXPECT_EQ(component<Text>("PlayTimeValue").text, "") << "nothing writes the play time";
+        // the game time spent in the two levels (not in the menus, the loading screens or paused),
+        // in whole seconds: each level may cut off the part of a second it ended in
+        const int seconds = stored("PlayerSettings_PlayedSeconds", kSettings);
+        EXPECT_LE(seconds, played + 0.1f);
+        EXPECT_GE(seconds, played - 2.1f);
+        EXPECT_GT(seconds, 60) << "a whole game is minutes long";
+        auto twoDigits = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+        EXPECT_EQ(component<Text>("PlayTimeValue").text,
+                  std::to_string(seconds / 60) + " min " + twoDigits(seconds % 60) + " s");
+        EXPECT_EQ(component<Text>("NotesFound").text, "Notes read: 6 of 6");
+        EXPECT_EQ(component<Text>("BatteriesFound").text, "Batteries taken: 2 of 2");
+        // the stored play-time text is read and shown as before, and nothing writes it
+        EXPECT_FALSE(hasKey("PlayerSettings_PlayTime", kSettings));
+        EXPECT_EQ(component<Text>("PlayTimeStored").text, "");
         tap("BackToMenuButton");
         EXPECT_EQ(sceneName(), "LoadingMainMenu");
         runUntilScene("MainMenu", 600);
@@ -404,6 +424,7 @@ class Game : public Playthrough {
 
 TEST_F(Game, FromTheMainMenuThroughBothLevelsToTheEndingAndBackToTheMenu) {
     menuToHouse();
+    levelStarted = arrived;
     houseOpening();
     hall();
     livingRoom();

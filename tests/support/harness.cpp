@@ -6,6 +6,8 @@
 #include <atomic>
 #include <filesystem>
 
+#include "game/register.h"
+
 namespace gloam::test {
 
 namespace fs = std::filesystem;
@@ -43,6 +45,7 @@ Harness::Harness(std::string dataDir, std::uint64_t seed) {
     s.assetsDir = assetsDir();
     s.testScenesDir = testScenesDir();
     s.seed = seed;
+    s.scripts = {registerGameScripts};
     wired_ = makeWorld(s);
     world_ = wired_.world.get();
     driver_ = std::make_unique<InputDriver>(*world_);

@@ -69,10 +69,10 @@ class AdBannerPresenter final : public Script {
     Ref<GameObject> image;
     void update() override {
         if (shown || !filled || !image) return;
-        if (gameObject().world().clock().unscaledFrameTime() + 1e-9 < readyAt) return;
+        if (time().unscaledFrameTime() + 1e-9 < readyAt) return;
         shown = true;
         image->setActive(true);
-        gameObject().world().log().info("ADS: banner shown (local stand-in)");
+        log().info("ADS: banner shown (local stand-in)");
     }
     static void reflect(Fields<AdBannerPresenter>&) {}
 };

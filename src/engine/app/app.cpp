@@ -10,10 +10,11 @@
 
 #include "engine/app/session.h"
 #include "engine/app/system_services.h"
+#include "engine/art/memory_art.h"
+#include "engine/art/scare_art.h"
 #include "engine/core/core_types.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/ui_system.h"
-#include "game/register.h"
 
 #if __has_include("engine/store/sqlite_store.h")
 #include "engine/store/sqlite_store.h"
@@ -179,7 +180,8 @@ WiredWorld makeWorld(const WorldSetup& s) {
     world.memoryLog().setEcho(s.echoLog);
     world.assets().setRoot(s.assetsDir);
     registerCoreTypes(world.types());
-    registerGameScripts(world.types());
+    for (ScriptRegistrar r : s.scripts)
+        r(world.types());
     world.setUi(std::make_unique<UiSystem>());
 #ifdef GLOAM_HAVE_MESHES
     registerMeshProvider(world.assets());
@@ -187,6 +189,8 @@ WiredWorld makeWorld(const WorldSetup& s) {
 #ifdef GLOAM_HAVE_IMAGES
     registerSpriteProvider(world.assets());
 #endif
+    registerScareArt();
+    registerMemoryArt();
 #ifdef GLOAM_HAVE_PHYSICS
     world.setPhysics(std::make_unique<BulletPhysics>(world));
 #endif
@@ -229,6 +233,7 @@ WorldSetup setupFor(const AppOptions& o) {
     s.seed = o.seed;
     s.echoLog = true;
     s.testScenesDir = o.testScenesDir;
+    s.scripts = o.scripts;
     return s;
 }
 

@@ -12,6 +12,10 @@
 
 namespace gloam {
 
+// Registers a game's scripts with a world's types. The engine knows no game: the program hands it
+// its registrars (main.cpp, the tests' harness, the benchmarks).
+using ScriptRegistrar = void (*)(TypeRegistry& types);
+
 struct AppOptions {
     bool headless = false;
     std::string scene;        // --scene NAME (from the build list); empty: build index 0
@@ -30,6 +34,7 @@ struct AppOptions {
     int width = 1280, height = 720;
     std::string assetsDir;      // where assets/ is; found next to the program or the source tree
     std::string testScenesDir;  // --test-scenes DIR: a build list of test scenes after the game's
+    std::vector<ScriptRegistrar> scripts;  // the game's scripts, for every world of the run
 };
 
 // Parses the command line; on a usage error sets `error` and returns nullopt.
@@ -55,6 +60,7 @@ struct WorldSetup {
     std::uint64_t seed = 0;
     bool echoLog = false;       // log lines to stdout and stderr
     std::string testScenesDir;  // another build list (DIR/index.json) after the game's, when set
+    std::vector<ScriptRegistrar> scripts;  // registered after the engine's own types
 };
 // The wired world, and its services by their own types (the world owns them).
 struct WiredWorld {

@@ -119,6 +119,7 @@ int runWindowed(const AppOptions& o) {
     RunSession session(o);
     session.resize(win.drawableW, win.drawableH);
     SdlScreen screen(win.window);
+    screen.renderer().setSyncedTimings(o.stats);  // each part of the frame timed whole, rasterising included
     if (!screen.start(session, FontOptions{}, error)) {
         std::fprintf(stderr, "gloam: %s\n", error.c_str());
         return 1;

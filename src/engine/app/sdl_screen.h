@@ -42,6 +42,7 @@ class SdlScreen final : public FramePresenter {
             session.world().log().error("UI: " + w);
         return true;
     }
+    Renderer& renderer() { return renderer_; }
     // The drawable's size in pixels.
     void setSize(int width, int height) {
         width_ = width;

@@ -141,6 +141,7 @@ int runWindowed(const AppOptions& given) {
             if (Module.gloamNotice) Module.gloamNotice("store");
         });
     p->screen = std::make_unique<SdlScreen>(p->window);
+    p->screen->renderer().setSyncedTimings(o.stats);  // with ?stats each part of the frame is timed whole
     std::string error;
     if (!p->screen->start(session, FontOptions{{o.assetsDir + "/fonts"}}, error)) {
         std::fprintf(stderr, "gloam: %s\n", error.c_str());

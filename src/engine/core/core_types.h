@@ -1,7 +1,7 @@
 // Registers the engine's data components (cameras, lights, renderers, effects, water, animation).
 #pragma once
 
-#include "engine/core/registry.h"
+#include "platform/registry.h"
 
 namespace gloam {
 

@@ -19,12 +19,15 @@
 #include <vector>
 
 #include "engine/core/assets.h"
-#include "engine/core/registry.h"
 #include "platform/animation.h"
+#include "platform/registry.h"
+#include "platform/runtime.h"
 #include "platform/services.h"
 #include "platform/ui.h"
 
 namespace gloam {
+
+class World;
 
 // ---- engine modules, each implemented by its service folder ----
 
@@ -91,7 +94,7 @@ private:
     size_t keep_ = 100000;
 };
 
-class World final : public Services {
+class World final : public Runtime {
 public:
     World();
     ~World() override;
@@ -127,14 +130,6 @@ public:
     StoreModule* storeModule() { return store_.get(); }
     SceneModule* sceneModule() { return scenes_.get(); }
 
-    // Screen size in pixels (the UI scales its reference resolution to it).
-    int screenWidth() const { return screenW_; }
-    int screenHeight() const { return screenH_; }
-    void setScreenSize(int w, int h) {
-        screenW_ = w;
-        screenH_ = h;
-    }
-
     // ---- objects ----
     // Makes an object that is not yet part of the scene (a scene or prefab being built).
     GameObject& createObject(std::string name, Transform* parent = nullptr);
@@ -142,16 +137,16 @@ public:
     // inactive wait for their first activation), then every start-up hook, in scene order.
     void introduce(const std::vector<GameObject*>& roots);
     // Destroys at the end of the frame.
-    void destroy(GameObject& obj);
-    void destroy(Component& c);
+    void destroy(GameObject& obj) override;
+    void destroy(Component& c) override;
     // Unloads every object of the scene now: sequences end, the memory goes, handles read as gone.
     // Objects being built for the next scene (not yet introduced) stay.
     void unloadAll();
     // Frees built objects that never joined the scene (a load that failed validation).
     void discard(const std::vector<GameObject*>& roots);
 
-    GameObject* find(std::string_view name) const;  // among the active objects
-    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    GameObject* find(std::string_view name) const override;  // among the active objects
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const override;
     // Every object of the scene, in scene order (parents before children).
     std::vector<GameObject*> objects() const;
     size_t objectCount() const { return owned_.size(); }
@@ -178,11 +173,11 @@ public:
 
     // ---- engine hooks ----
     // Called by GameObject::setActive and parenting: activation changed below `obj`.
-    void activationChanged(GameObject& obj);
+    void activationChanged(GameObject& obj) override;
     // Called by GameObject::attach for a component added to an object of the scene.
-    void componentAdded(Component& c);
+    void componentAdded(Component& c) override;
     // Called by Behaviour::setEnabled.
-    void enabledChanged(Component& c);
+    void enabledChanged(Component& c) override;
     void dispatchTrigger(Collider& volume, Collider& other, bool enter);
     void dispatchControllerHit(GameObject& mover, const ControllerColliderHit& hit);
     // Runs a hook of a script, reporting anything it throws to the error log.
@@ -199,10 +194,10 @@ public:
     void reportHookError(Component& c, const char* hook, const char* what);
 
     // Timed sequences.
-    SequenceId startSequence(Script& owner, Sequence seq, const char* name);
-    void stopSequence(Script& owner, SequenceId id);
-    void stopSequences(Script& owner, const char* name);
-    void stopAllSequences(Script& owner);
+    SequenceId startSequence(Script& owner, Sequence seq, const char* name) override;
+    void stopSequence(Script& owner, SequenceId id) override;
+    void stopSequences(Script& owner, const char* name) override;
+    void stopAllSequences(Script& owner) override;
     size_t runningSequenceCount() const;
 
     // Called after every tick; tests and tools use it to look at the world each frame.
@@ -233,7 +228,6 @@ private:
     std::unique_ptr<StoreModule> store_;
     std::unique_ptr<SystemServices> system_;
     std::unique_ptr<AdClient> ads_;
-    int screenW_ = 1280, screenH_ = 720;
 
     std::vector<std::unique_ptr<GameObject>> owned_;  // memory of every object until unload
     std::vector<GameObject*> objectList_;             // scene order

@@ -9,7 +9,7 @@ BulletPhysics::BulletPhysics(World& world) : world_(world), impl_(std::make_uniq
 BulletPhysics::~BulletPhysics() = default;
 
 BulletPhysics* BulletPhysics::of(const Component& c) {
-    return dynamic_cast<BulletPhysics*>(c.gameObject().world().physicsModule());
+    return dynamic_cast<BulletPhysics*>(&c.services().physics());
 }
 
 void BulletPhysics::step(float dt) {

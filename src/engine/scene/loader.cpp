@@ -868,10 +868,11 @@ struct SceneLoader::Impl {
         auto self = ct->self;
         std::function<void(void*, const std::string&)> call = od->call;
         std::string arg = b.arg, name = od->name;
-        b.invoke = [ref, self, call, arg, name] {
+        // the world outlives every object it holds, and so every binding
+        b.invoke = [w = &world, ref, self, call, arg, name] {
             Component* c = ref.get();
             if (!c) return;
-            c->gameObject().world().runHook(*c, name.c_str(), [&] { call(self(c), arg); });
+            w->runHook(*c, name.c_str(), [&] { call(self(c), arg); });
         };
     }
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "engine/core/registry.h"
 #include "engine/scene/loader.h"
+#include "platform/registry.h"
 
 namespace gloam {
 

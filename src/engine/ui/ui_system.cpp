@@ -222,4 +222,18 @@ GameObject* findActiveUiObject(World& world, const std::string& name) {
     return go && go->transform().isRect() ? go : nullptr;
 }
 
+// ---- registration ----
+
+void UiSystem::registerTypes(TypeRegistry& t) {
+    t.add<Canvas>();
+    t.add<Text>();
+    t.add<Image>();
+    t.add<Button>();
+    t.add<Slider>();
+    t.add<Dropdown>();
+    t.add<InputField>();
+    t.add<Joystick>();
+    t.add<FPSCounter>();
+}
+
 }  // namespace gloam

@@ -1,4 +1,5 @@
 #include "game/register.h"
+#include "game/menus/FoundCount.h"
 #include "game/menus/Hints.h"
 #include "game/menus/Info_Controller.h"
 #include "game/menus/Load.h"
@@ -6,6 +7,8 @@
 #include "game/menus/MainMenuController.h"
 #include "game/menus/OpenExternalLink.h"
 #include "game/menus/PauseMenuController.h"
+#include "game/menus/PlayTimeCounter.h"
+#include "game/menus/PlayTimeText.h"
 #include "game/menus/Warn.h"
 #include "game/menus/deleteAllFiles.h"
 #include "game/menus/playTime.h"
@@ -23,6 +26,9 @@ void registerMenuScripts(TypeRegistry& r) {
     r.add<deleteAllFiles>();
     r.add<playTime>();
     r.add<PauseMenuController>();
+    r.add<PlayTimeCounter>();
+    r.add<PlayTimeText>();
+    r.add<FoundCount>();
 }
 
 }  // namespace gloam

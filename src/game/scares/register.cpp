@@ -7,7 +7,6 @@
 #include "game/scares/TriggerAnimSound.h"
 #include "game/scares/TriggerSound.h"
 #include "game/scares/UnableVignette.h"
-#include "game/scares/scare_art.h"
 
 namespace gloam {
 
@@ -20,7 +19,6 @@ void registerScareScripts(TypeRegistry& r) {
     r.add<QT_LightBlink>();
     r.add<QT_LightBlinkTrigger>();
     r.add<UnableVignette>();
-    registerScareArt();
 }
 
 }  // namespace gloam

@@ -8,6 +8,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/clips.h"
 #include "engine/scene/loader.h"
+#include "game/register.h"
 #include "support/harness.h"
 
 namespace gloam {
@@ -283,6 +284,7 @@ TEST(AudioInScenes, SourcesInASceneFileGetTheirClipsByName) {
     setup.headless = true;
     setup.dataDir = data.path();
     setup.assetsDir = test::assetsDir();
+    setup.scripts = {registerGameScripts};
     WiredWorld wired = makeWorld(setup);
     auto& world = wired.world;
     RecordingAudio* audio = wired.recording;

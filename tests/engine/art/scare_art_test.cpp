@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/art/scare_art.h"
 #include "engine/core/images.h"
-#include "game/scares/scare_art.h"
 #include "support/harness.h"
 
 namespace gloam::test {

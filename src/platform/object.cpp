@@ -1,25 +1,25 @@
 // The object model of platform/object.h.
 #include <algorithm>
 
-#include "engine/core/world.h"
 #include "platform/gloam.h"
+#include "platform/runtime.h"
 
 namespace gloam {
 
 // ---- GameObject ----
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+GameObject::GameObject(Runtime& runtime, std::string name) : runtime_(&runtime), name_(std::move(name)) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     attach(std::move(t));
 }
 
 GameObject::~GameObject() {
-    // Children are owned by the world, not by their parent; nothing to do for them here.
+    // Children are owned by the runtime, not by their parent; nothing to do for them here.
     for (auto& c : components_) c->lifetime()->destroyed = true;
 }
 
-Services& GameObject::services() const { return *world_; }
+Services& GameObject::services() const { return *runtime_; }
 
 void GameObject::setTag(std::string t) { tag_ = std::move(t); }
 
@@ -29,7 +29,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     components_.push_back(std::move(c));
     // A component added to an object of the scene joins at once.
-    if (es_.inScene) world_->componentAdded(*raw);
+    if (es_.inScene) runtime_->componentAdded(*raw);
 }
 
 void GameObject::setActive(bool active) {
@@ -39,7 +39,7 @@ void GameObject::setActive(bool active) {
     Transform* p = transform_->parent();
     bool before = activeInHierarchy_;
     refreshActiveInHierarchy(p ? p->gameObject().activeInHierarchy() : true);
-    if (before != activeInHierarchy_) world_->activationChanged(*this);
+    if (before != activeInHierarchy_) runtime_->activationChanged(*this);
 }
 
 void GameObject::refreshActiveInHierarchy(bool parentActive) {
@@ -53,7 +53,7 @@ void Behaviour::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
     if (isDestroyed()) return;
-    gameObject().world().enabledChanged(*this);
+    gameObject().runtime().enabledChanged(*this);
 }
 
 // ---- Transform ----
@@ -120,7 +120,7 @@ const Canvas* canvasOf(const Transform& t) {
 }  // namespace
 
 float Canvas::scaleFactor() const {
-    const World& w = gameObject().world();
+    const Runtime& w = gameObject().runtime();
     float sw = float(w.screenWidth()), sh = float(w.screenHeight());
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || sw <= 0 || sh <= 0) return 1.0f;
     float lw = std::log2(sw / referenceResolution.x), lh = std::log2(sh / referenceResolution.y);
@@ -133,7 +133,7 @@ Transform::RectData& Transform::rect() {
 }
 
 Rect Transform::screenRect() const {
-    const World& w = gameObject().world();
+    const Runtime& w = gameObject().runtime();
     Rect screen{0, 0, float(w.screenWidth()), float(w.screenHeight())};
     if (!rect_ || gameObject().getComponent<Canvas>()) return screen;
     Rect pr = parent_ && parent_->rect_ ? parent_->screenRect() : (parent_ ? parent_->screenRect() : screen);
@@ -204,7 +204,7 @@ void Transform::setParent(Transform* p, bool worldPositionStays) {
     if (go.engineState().inScene) {
         bool before = go.activeInHierarchy();
         go.refreshActiveInHierarchy(p ? p->gameObject().activeInHierarchy() : true);
-        if (before != go.activeInHierarchy()) go.world().activationChanged(go);
+        if (before != go.activeInHierarchy()) go.runtime().activationChanged(go);
     }
 }
 
@@ -241,22 +241,22 @@ AdClient& Script::ads() const { return services().ads(); }
 Camera* Script::mainCamera() const { return services().mainCamera(); }
 
 SequenceId Script::startSequence(Sequence seq, const char* name) {
-    return gameObject().world().startSequence(*this, std::move(seq), name);
+    return gameObject().runtime().startSequence(*this, std::move(seq), name);
 }
-void Script::stopSequence(SequenceId id) { gameObject().world().stopSequence(*this, id); }
-void Script::stopSequences(const char* name) { gameObject().world().stopSequences(*this, name); }
-void Script::stopAllSequences() { gameObject().world().stopAllSequences(*this); }
+void Script::stopSequence(SequenceId id) { gameObject().runtime().stopSequence(*this, id); }
+void Script::stopSequences(const char* name) { gameObject().runtime().stopSequences(*this, name); }
+void Script::stopAllSequences() { gameObject().runtime().stopAllSequences(*this); }
 
-GameObject* Script::find(std::string_view name) const { return gameObject().world().find(name); }
+GameObject* Script::find(std::string_view name) const { return gameObject().runtime().find(name); }
 GameObject* Script::findWithTag(std::string_view tag) const {
-    auto all = gameObject().world().findAllWithTag(tag);
+    auto all = gameObject().runtime().findAllWithTag(tag);
     return all.empty() ? nullptr : all.front();
 }
 std::vector<GameObject*> Script::findAllWithTag(std::string_view tag) const {
-    return gameObject().world().findAllWithTag(tag);
+    return gameObject().runtime().findAllWithTag(tag);
 }
-void Script::destroy(GameObject& obj) const { gameObject().world().destroy(obj); }
-void Script::destroy(Component& c) const { gameObject().world().destroy(c); }
+void Script::destroy(GameObject& obj) const { gameObject().runtime().destroy(obj); }
+void Script::destroy(Component& c) const { gameObject().runtime().destroy(c); }
 
 // ---- physics helpers that need no simulation ----
 

@@ -1,4 +1,4 @@
-#include "game/scares/scare_art.h"
+#include "engine/art/scare_art.h"
 
 #include <algorithm>
 #include <cmath>

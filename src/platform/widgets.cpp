@@ -2,8 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/world.h"
-#include "engine/ui/ui_system.h"
+#include "platform/gloam.h"
 
 namespace gloam {
 
@@ -238,20 +237,6 @@ void Joystick::onPointerUp(const PointerEvent& e) {
         background->setActive(false);
     }
     placeHandle();
-}
-
-// ---- registration ----
-
-void UiSystem::registerTypes(TypeRegistry& t) {
-    t.add<Canvas>();
-    t.add<Text>();
-    t.add<Image>();
-    t.add<Button>();
-    t.add<Slider>();
-    t.add<Dropdown>();
-    t.add<InputField>();
-    t.add<Joystick>();
-    t.add<FPSCounter>();
 }
 
 }  // namespace gloam

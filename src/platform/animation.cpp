@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/world.h"
 #include "platform/gloam.h"
 
 namespace gloam {
@@ -105,7 +104,7 @@ bool Animation::play(const std::string& name) {
             applyAnimationClip(clips[i], gameObject(), 0);
             return true;
         }
-    gameObject().world().log().error("Animation: no clip named \"" + name + "\" on \"" + gameObject().name() + "\"");
+    services().log().error("Animation: no clip named \"" + name + "\" on \"" + gameObject().name() + "\"");
     return false;
 }
 
