@@ -34,7 +34,7 @@ test('the game plays in a phone browser with touch, keeps its progress and share
         };
       }
     };
-    const tab = await Tab.open(browser, 'first tab', countWrites);
+    let tab = await Tab.open(browser, 'first tab', countWrites);
     tabs.push(tab);
 
     await step('the page loads and draws the main menu', async () => {
@@ -81,6 +81,52 @@ test('the game plays in a phone browser with touch, keeps its progress and share
       assert.ok(distance(back.position, left) < 0.1, `the player is at ${back.position}, was at ${left}`);
     });
 
+    await step('hidden, the page writes its store at once: killed a moment later, it kept where the player was', async () => {
+      // walking (back the way the player came: ahead may be a wall by now), the store's folder is
+      // written back at most about once a second
+      const stick = (await tab.waitFor('Joystick')).screen;
+      await tab.touch('touchStart', [[1, stick[0], stick[1]]]);
+      await tab.frames(1);
+      await tab.touch('touchMove', [[1, stick[0], stick[1] + 60]]);
+      await tab.frames(3);
+      // hidden just after a write back (so that the next one is a second away) and a frame further
+      // on (so that the player has walked on since), where the player is read in the same go
+      let hidden, written;
+      for (let tries = 0; !hidden; tries++) {
+        assert.ok(tries < 10, 'the store was not written back while the player walked');
+        const writes = await tab.page.evaluate(() => Module.gloamStoreWrites || 0);
+        await tab.page.waitForFunction((n) => Module.gloamStoreWrites > n, { polling: 5, timeout: 5000 }, writes);
+        written = (await tab.object('_FPSPlayer')).position;  // what the write back held, or further on
+        await tab.frames(1);
+        hidden = await tab.page.evaluate(() => {
+          if (performance.now() - Module.gloamStoreWrittenAt > 400) return null;  // late: again
+          const at = JSON.parse(Module.ccall('gloam_web_object', 'string', ['string'], ['_FPSPlayer'])).position;
+          const writes = Module.gloamStoreWrites;
+          Object.defineProperty(document, 'visibilityState', { get: () => 'hidden', configurable: true });
+          document.dispatchEvent(new Event('visibilitychange'));
+          return { at, writes, when: performance.now() };
+        });
+      }
+      await tab.page.waitForFunction((n) => Module.gloamStoreWrites > n, { polling: 5, timeout: 5000 }, hidden.writes);
+      const after = await tab.page.evaluate((t) => Module.gloamStoreWrittenAt - t, hidden.when);
+      assert.ok(after < 600, `the store was written back ${after} ms after the page was hidden`);
+      // the system ends the hidden tab: no pagehide, no timer runs again
+      tab.crashing = true;
+      await Promise.race([tab.cdp.send('Page.crash').catch(() => {}), sleep(2000)]);
+      tab = await Tab.open(browser, 'first tab, after the crash', countWrites);
+      tabs.push(tab);
+      await tab.load(url);
+      await menuToHouse(tab);
+      // still walking while the page wrote, the player may be stored a step further, never behind
+      const back = (await tab.object('_FPSPlayer')).position;
+      const way = hidden.at.map((v, i) => v - written[i]);
+      assert.ok(Math.hypot(...way) > 0.05, `the player did not walk on from ${written}`);
+      const along = way.reduce((sum, v, i) => sum + v * (back[i] - written[i]), 0) / Math.hypot(...way);
+      assert.ok(along > Math.hypot(...way) - 0.05 && along < Math.hypot(...way) + 1.5,
+        `the player is at ${back}: walking from ${written}, they were at ${hidden.at} when the page was hidden`);
+      left = back;
+    });
+
     await step('a second tab says the game is open elsewhere and writes nothing', async () => {
       const second = await Tab.open(browser, 'second tab', countWrites);
       tabs.push(second);
@@ -110,6 +156,7 @@ test('the game plays in a phone browser with touch, keeps its progress and share
     });
 
     await step('without IndexedDB the page says progress is not kept, and the game plays on', async () => {
+      await tab.page.close();  // its House frames would hold up this tab's first ones
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       const bare = new Tab(page, 'tab without storage');

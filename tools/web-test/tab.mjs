@@ -44,6 +44,10 @@ export class Tab {
       this.log.push(line);
       if (m.type() === 'error') this.errors.push(line);
     });
+    page.on('error', (e) => {  // the tab crashed
+      this.log.push('[crash] ' + e.message);
+      if (!this.crashing) this.errors.push('[crash] ' + e.message);
+    });
     page.on('pageerror', (e) => {
       this.log.push('[pageerror] ' + e.stack);
       this.errors.push('[pageerror] ' + e.message);

@@ -136,6 +136,10 @@
     Module.FS.syncfs(false, (err) => {
       store.writing = false;
       store.last = performance.now();
+      if (!err) {  // for the tests: the write-backs done, and when the last one was
+        Module.gloamStoreWrites = (Module.gloamStoreWrites || 0) + 1;
+        Module.gloamStoreWrittenAt = store.last;
+      }
       if (err && !store.failed) notice(texts.writeFailed);
       else if (!err && store.failed) notice('');
       store.failed = !!err;
@@ -192,14 +196,23 @@
     }
   }
 
+  // A benchmark (tools/web-test/frame-bench.mjs) runs the game as the desktop's is run for the same
+  // figures: before the page runs, it sets window.gloamArguments (the command line) and
+  // window.gloamFiles (path: text, such as an input script), which are written before the game starts.
+  function writeRunFiles() {
+    for (const [path, text] of Object.entries(window.gloamFiles || {}))
+      Module.FS.writeFile(path, text);
+  }
+
   // ---- the game ----
   window.Module = {
     canvas: $('canvas'),
     gloamStoreState: 'unavailable',
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-    preRun: [openStore],
-    arguments: /[?&]stats\b/.test(location.search) ? ['--stats'] : [],  // frame times on the console
+    preRun: [openStore, writeRunFiles],
+    // frame times on the console with ?stats; a benchmark gives the whole command line
+    arguments: window.gloamArguments || (/[?&]stats\b/.test(location.search) ? ['--stats'] : []),
     setStatus: (text) => {
       const m = /\((\d+)\/(\d+)\)/.exec(text || '');
       if (m) {
