@@ -32,8 +32,9 @@ class ToolsFixture : public ::testing::Test {
         std::filesystem::rename(path + ".tmp", path);
     }
     // A session (made by `make`, which may register types first) running `scene`.
+    // Without `withTools` the test puts its own tools on the session.
     template <class Make = std::nullptr_t>
-    RunSession& start(const std::string& scene = "Probe", Make make = nullptr) {
+    RunSession& start(const std::string& scene = "Probe", Make make = nullptr, bool withTools = true) {
         AppOptions opts;
         opts.headless = true;
         opts.scene = scene;
@@ -45,7 +46,7 @@ class ToolsFixture : public ::testing::Test {
         session = std::make_unique<RunSession>(opts, setup);
         if constexpr (!std::is_same_v<Make, std::nullptr_t>) make(*session);
         EXPECT_EQ(session->start(), 0);
-        tools = std::make_unique<DevTools>(*session);
+        if (withTools) tools = std::make_unique<DevTools>(*session);
         return *session;
     }
     // The pump's body, `n` times, with the tools before each frame (at `now`, stepping a frame).

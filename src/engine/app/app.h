@@ -28,8 +28,9 @@ struct AppOptions {
     bool dumpPrefs = false;    // --dump-prefs
     bool stats = false;        // --stats
     int width = 1280, height = 720;
-    std::string assetsDir;      // where assets/ is; found next to the program or the source tree
-    std::string testScenesDir;  // --test-scenes DIR: a build list of test scenes after the game's
+    std::string assetsDir;        // where assets/ is; found next to the program or the source tree
+    std::string testScenesDir;    // --test-scenes DIR: a build list of test scenes after the game's
+    std::string consoleCommands;  // --console "CMD; CMD": run by the tools' console once the scene is open
 };
 
 // Parses the command line; on a usage error sets `error` and returns nullopt.
