@@ -96,18 +96,11 @@ TEST(ConsoleCommands, AreReadOrRefusedWithOneLine) {
 }
 
 std::string level() {
-    return R"({"objects": [
-        {"id": "env", "name": "Environment", "components": [{"type": "Environment"}]},
-        {"id": "save", "name": "Save", "components": [{"type": "Save", "sceneID": 95}]},
-        {"id": "settings", "name": "SettingsSave", "components": [{"type": "Save", "sceneID": 0}]},
-        {"prefab": "player", "id": "player"},
-        {"id": "floor", "name": "Floor", "position": [0, -0.5, 0], "scale": [100, 1, 100],
-         "components": [{"type": "BoxCollider"}]},
+    return test::playerLevel(R"(
         {"id": "table", "name": "Table", "position": [10, 0.4, 10], "scale": [2, 0.8, 2],
          "components": [{"type": "BoxCollider"}]},
         {"id": "mark", "name": "Mark", "position": [-5, 3, 7]},
-        {"id": "lamp", "name": "Lamp", "position": [10, 1, 10]}
-    ]})";
+        {"id": "lamp", "name": "Lamp", "position": [10, 1, 10]})");
 }
 
 class ConsoleRun : public test::ToolsFixture {
@@ -134,6 +127,8 @@ TEST_F(ConsoleRun, TeleportPutsThePlayerOnTheGroundBesideAnObjectOrAtAPoint) {
     run("teleport 3 4 5");
     EXPECT_EQ(stands(), (Vector3{3, 4, 5}));
     EXPECT_EQ(run("teleport Nobody"), std::vector<std::string>{"teleport: no object named \"Nobody\""});
+    EXPECT_EQ(run("teleport LookArea"),
+              std::vector<std::string>{"teleport: \"LookArea\" is on the screen, not in the world"});
     EXPECT_EQ(stands(), (Vector3{3, 4, 5}));
 }
 
@@ -232,6 +227,11 @@ TEST_F(ConsoleRun, TheHistoryIsKeptBetweenRuns) {
     tools->console().submit("   ");
     EXPECT_EQ(tools->console().history(), (std::vector<std::string>{"stats on; stats off", "dump"}));
     EXPECT_EQ(tools->console().lines().front(), "> stats on; stats off");
+    // lines not typed (--console) run, and stay out of the history
+    tools->queue("stats on", false);
+    pump(1);
+    EXPECT_TRUE(session->statsOn());
+    EXPECT_EQ(tools->console().history().size(), 2u);
     for (int i = 0; i < int(Console::kMaxHistory) + 5; ++i)
         tools->console().submit("teleport " + std::to_string(i) + " 1 0");
     tools.reset();

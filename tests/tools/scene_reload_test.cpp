@@ -11,16 +11,7 @@ namespace gloam {
 namespace {
 
 std::string level(const std::string& marker) {
-    return R"({"objects": [
-        {"id": "env", "name": "Environment", "components": [{"type": "Environment"}]},
-        {"id": "save", "name": "Save", "components": [{"type": "Save", "sceneID": 95}]},
-        {"id": "settings", "name": "SettingsSave", "components": [{"type": "Save", "sceneID": 0}]},
-        {"prefab": "player", "id": "player"},
-        {"id": "floor", "name": "Floor", "position": [0, -0.5, 0], "scale": [100, 1, 100],
-         "components": [{"type": "BoxCollider"}]},
-        {"id": "marker", "name": ")" +
-           marker + R"("}
-    ]})";
+    return test::playerLevel(R"({"id": "marker", "name": ")" + marker + R"("})");
 }
 
 class Reloading : public test::ToolsFixture {

@@ -16,6 +16,18 @@
 
 namespace gloam::test {
 
+// A level with the player on a wide floor, and whatever objects `more` adds (JSON, after a comma).
+inline std::string playerLevel(const std::string& more = "") {
+    return R"({"objects": [
+        {"id": "env", "name": "Environment", "components": [{"type": "Environment"}]},
+        {"id": "save", "name": "Save", "components": [{"type": "Save", "sceneID": 95}]},
+        {"id": "settings", "name": "SettingsSave", "components": [{"type": "Save", "sceneID": 0}]},
+        {"prefab": "player", "id": "player"},
+        {"id": "floor", "name": "Floor", "position": [0, -0.5, 0], "scale": [100, 1, 100],
+         "components": [{"type": "BoxCollider"}]})" +
+           (more.empty() ? "" : ", " + more) + "]}";
+}
+
 class ToolsFixture : public ::testing::Test {
   protected:
     ToolsFixture() {

@@ -282,8 +282,8 @@ void Console::print(const std::string& line) {
         lines_.pop_front();
 }
 
-void Console::submit(const std::string& line) {
-    remember(line);
+void Console::submit(const std::string& line, bool typed) {
+    if (typed) remember(line);
     print("> " + line);
     for (auto& command : splitConsoleLine(line))
         run(command);
@@ -368,6 +368,10 @@ std::vector<std::string> Console::run(const std::string& command) {
                 GameObject* target = objectNamed(world, c.name);
                 if (!target) {
                     say("teleport: no object named " + withQuotes(c.name));
+                    break;
+                }
+                if (target->transform().isRect()) {
+                    say("teleport: " + withQuotes(c.name) + " is on the screen, not in the world");
                     break;
                 }
                 // the player stands on the ground beneath the object, as high as it stands now

@@ -61,9 +61,9 @@ class Console {
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Runs a line typed (or given by --console): every command of it, in order. The line goes
-    // into the history; the console's lines get it and what each command said.
-    void submit(const std::string& line);
+    // Runs a line: every command of it, in order. A line typed goes into the history; the
+    // console's lines get it and what each command said.
+    void submit(const std::string& line, bool typed = true);
     // Runs one command; what it said, one line each (also added to lines()).
     std::vector<std::string> run(const std::string& command);
 

@@ -31,25 +31,6 @@ const ImU32 kUiColour = IM_COL32(240, 210, 90, 230);
 const ImU32 kEffectsColour = IM_COL32(220, 110, 220, 230);
 const ImU32 kRestColour = IM_COL32(150, 150, 150, 160);
 
-bool isInput(const SDL_Event& ev) {
-    switch (ev.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-        case SDL_TEXTINPUT:
-        case SDL_TEXTEDITING:
-        case SDL_MOUSEMOTION:
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEWHEEL:
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_FINGERMOTION:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool isPointer(const SDL_Event& ev) {
     switch (ev.type) {
         case SDL_MOUSEMOTION:
@@ -63,6 +44,11 @@ bool isPointer(const SDL_Event& ev) {
         default:
             return false;
     }
+}
+
+bool isInput(const SDL_Event& ev) {
+    return isPointer(ev) || ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP || ev.type == SDL_TEXTINPUT ||
+           ev.type == SDL_TEXTEDITING;
 }
 
 // Where a world point shows on a screen of `width` x `height` pixels (origin bottom left).
@@ -187,11 +173,12 @@ void ToolsOverlay::open(bool inspector, bool console) {
         gameFingers_.clear();
         if (onTakeInput) onTakeInput();
     }
+    if (wasTaking && !inspector && !console && ready_) SDL_SetCursor(SDL_GetDefaultCursor());
 }
 
 void ToolsOverlay::run(const std::string& lines) {
     open(tools_.inspectorOpen, true);
-    tools_.queue(lines);
+    tools_.queue(lines, false);
 }
 
 Vector2 ToolsOverlay::toGame(float x, float y) const {
@@ -397,9 +384,15 @@ void ToolsOverlay::drawInspector() {
         return;
     }
     World& world = session_.world();
-    // a selection made elsewhere (a pick, the console) opens the tree down to it
-    if (tools_.inspector().selected() != shownSelection_) reveal_ = tools_.inspector().selected() != nullptr;
+    // a selection made elsewhere (a pick, the console) opens the tree down to it; the lines of
+    // edits are of the object they were made on
+    if (tools_.inspector().selected() != shownSelection_ || tools_.reloads() != shownReloads_) {
+        reveal_ = tools_.inspector().selected() != nullptr;
+        fieldProblems_.clear();
+        jsonEdits_.clear();
+    }
     shownSelection_ = tools_.inspector().selected();
+    shownReloads_ = tools_.reloads();
     ImGui::TextDisabled("%s: F1 closes, a tap on the world picks", world.scenes().activeSceneName().c_str());
     float treeW = ImGui::GetContentRegionAvail().x * 0.4f;
     ImGui::BeginChild("tree", {treeW, 0}, true);

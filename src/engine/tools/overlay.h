@@ -71,6 +71,7 @@ class ToolsOverlay {
     bool ready_ = false, textInput_ = false, eatGrave_ = false;
     bool reveal_ = false;  // the tree opens down to the selected object
     const GameObject* shownSelection_ = nullptr;
+    int shownReloads_ = 0;
     bool focusConsole_ = false;
     int keysFreed_ = 0;  // frames to go after the console closed: its field no longer has the keyboard
     std::set<int> gameKeys_, gameButtons_;

@@ -64,7 +64,9 @@ void DevTools::beforeFrame(Clock::time_point now) {
     if (reloader_) {
         GameObject* sel = inspector_.selected();
         std::string path = sel ? Inspector::path(*sel) : "";
-        if (reloader_->poll(now) && !path.empty() && !inspector_.selected()) {
+        bool reloaded = reloader_->poll(now);
+        reloads_ += reloaded ? 1 : 0;
+        if (reloaded && !path.empty() && !inspector_.selected()) {
             for (GameObject* go : session_.world().objects())
                 if (Inspector::path(*go) == path) {
                     inspector_.select(go);
@@ -74,8 +76,8 @@ void DevTools::beforeFrame(Clock::time_point now) {
     }
     auto lines = std::move(queued_);
     queued_.clear();
-    for (auto& line : lines)
-        console_.submit(line);
+    for (auto& [line, typed] : lines)
+        console_.submit(line, typed);
 }
 
 }  // namespace gloam

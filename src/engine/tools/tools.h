@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/session.h"
@@ -45,8 +46,11 @@ class DevTools {
     // Between frames, before the session's next frame: the last frame's figures, the file changes
     // (a reload, the selection kept on the object of the same path) and the console's queued lines.
     void beforeFrame(Clock::time_point now);
-    // A line for the console to run before the next frame.
-    void queue(const std::string& line) { queued_.push_back(line); }
+    // A line for the console to run before the next frame; one that was not typed (--console)
+    // stays out of the history.
+    void queue(const std::string& line, bool typed = true) { queued_.push_back({line, typed}); }
+    // Scene reloads so far (what the overlay keeps of the old scene's objects goes with them).
+    int reloads() const { return reloads_; }
 
     RunSession& session() { return session_; }
     Inspector& inspector() { return inspector_; }
@@ -68,7 +72,8 @@ class DevTools {
     FrameGraph graph_;
     std::unique_ptr<SceneReloader> reloader_;
     std::string watchError_;
-    std::vector<std::string> queued_;
+    std::vector<std::pair<std::string, bool>> queued_;
+    int reloads_ = 0;
     long long seenFrames_ = 0;
     int shots_ = 0;
     Clock::time_point start_ = Clock::now();
