@@ -136,11 +136,17 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
             if (!value(o.assetsDir)) return std::nullopt;
         } else if (a == "--test-scenes") {
             if (!value(o.testScenesDir)) return std::nullopt;
+        } else if (a == "--console") {
+            if (!value(o.consoleCommands)) return std::nullopt;
+#ifndef GLOAM_TOOLS
+            error = "--console: this build has no tools (a build with -DGLOAM_TOOLS=ON has them)";
+            return std::nullopt;
+#endif
         } else if (a == "--help" || a == "-h") {
             error =
                 "usage: gloam [--headless] [--scene NAME] [--frames N] [--dt S] [--seed N] [--data-dir DIR]\n"
                 "             [--input FILE] [--record FILE] [--monkey N] [--screenshot FILE] [--stats]\n"
-                "             [--test-scenes DIR]\n"
+                "             [--test-scenes DIR] [--console \"CMD; CMD\"]\n"
                 "       gloam --check-scenes [--test-scenes DIR] | --dump-prefs [--data-dir DIR]";
             return std::nullopt;
         } else {
@@ -149,6 +155,12 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
         }
     }
     if (o.monkey >= 0 && o.frames < 0) o.frames = o.monkey;
+    if (!o.consoleCommands.empty() && (o.headless || o.checkScenes || o.dumpPrefs)) {
+        error =
+            "--console: the console is the window's tools; leave out --headless, --check-scenes and "
+            "--dump-prefs";
+        return std::nullopt;
+    }
     return o;
 }
 
