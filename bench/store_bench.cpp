@@ -1,6 +1,9 @@
 // The preference store under the game's per-frame load: Save calls on unchanged and changed values,
-// and the end-of-frame commit (median and worst) of a moved player and of a hundred changed keys.
+// the end of a frame (median, p99 and worst, as the frame sees it) with a moved player and with a
+// hundred changed keys in a small and in a large store, and a long paced run with each frame's whole
+// time in the store.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,13 +48,56 @@ struct Level {
     Save* sv = nullptr;
 };
 
-void reportTimes(benchmark::State& state, std::vector<double>& us) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-    state.counters["worst_us"] = us.back();
-}
+// Times of the frames, real and of the thread's own CPU: a real time far above the CPU time is a
+// frame that waited (for the disk, or for a CPU of the busy machine).
+class FrameTimes {
+  public:
+    explicit FrameTimes(size_t frames = 0) {
+        wall_.reserve(frames);
+        cpu_.reserve(frames);
+    }
+    // Runs `work` and keeps its times; returns its real time in seconds.
+    template <class Work>
+    double time(Work&& work) {
+        double c0 = threadCpuUs();
+        auto t0 = Steady::now();
+        work();
+        auto t1 = Steady::now();
+        double c1 = threadCpuUs();
+        double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+        wall_.push_back(us);
+        cpu_.push_back(c1 - c0);
+        return us * 1e-6;
+    }
+    size_t over(double us) const {
+        return static_cast<size_t>(
+            std::count_if(wall_.begin(), wall_.end(), [&](double w) { return w > us; }));
+    }
+    double total() const {
+        double t = 0;
+        for (double w : wall_)
+            t += w;
+        return t * 1e-6;
+    }
+    void report(benchmark::State& state) {
+        if (wall_.empty()) return;
+        std::vector<double> w = wall_;
+        std::sort(w.begin(), w.end());
+        state.counters["median_us"] = w[w.size() / 2];
+        state.counters["p99_us"] = w[std::min(w.size() - 1, w.size() * 99 / 100)];
+        state.counters["worst_us"] = w.back();
+        state.counters["worst_cpu_us"] = *std::max_element(cpu_.begin(), cpu_.end());
+        state.counters["frames_over_1ms"] = static_cast<double>(over(1000.0));
+    }
+
+  private:
+    static double threadCpuUs() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
+    }
+    std::vector<double> wall_, cpu_;
+};
 
 void BM_SaveFloatUnchanged(benchmark::State& state) {
     Level level;
@@ -86,43 +132,35 @@ void BM_LoadInt(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadInt);
 
-// The end of a frame in which the player moved: three floats in one transaction.
+// The end of a frame in which the player moved: three floats handed to the writer.
 void BM_CommitPosition(benchmark::State& state) {
     Level level;
     const std::string key = "PlayerSettings_XYZ";
-    std::vector<double> us;
+    FrameTimes times(20000);
     float f = 0;
     for (auto _ : state) {
         f += 1.0f;
         level.sv->SaveVector3(key, {f, 1.0f, -f});
-        auto t0 = Steady::now();
-        level.store->commitFrame();
-        auto t1 = Steady::now();
-        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime(times.time([&] { level.store->commitFrame(); }));
     }
-    reportTimes(state, us);
+    times.report(state);
     state.counters["own_checkpoints"] = level.store->ownCheckpoints();
 }
 BENCHMARK(BM_CommitPosition)->UseManualTime()->Iterations(20000);
 
-// The same at a frame's pace (here 250 frames a second), as in play: checkpoints run between frames.
+// The same at a frame's pace (here 250 frames a second), as in play.
 void BM_CommitPositionPaced(benchmark::State& state) {
     Level level;
     const std::string key = "PlayerSettings_XYZ";
-    std::vector<double> us;
+    FrameTimes times(1500);
     float f = 0;
     for (auto _ : state) {
         f += 1.0f;
         level.sv->SaveVector3(key, {f, 1.0f, -f});
-        auto t0 = Steady::now();
-        level.store->commitFrame();
-        auto t1 = Steady::now();
-        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime(times.time([&] { level.store->commitFrame(); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }
-    reportTimes(state, us);
+    times.report(state);
     state.counters["own_checkpoints"] = level.store->ownCheckpoints();
 }
 BENCHMARK(BM_CommitPositionPaced)->UseManualTime()->Iterations(1500);
@@ -156,19 +194,15 @@ void BM_Commit100Keys(benchmark::State& state) {
     Level level;
     ManyKeys keys(static_cast<int>(state.range(0)));
     keys.fill(level);
-    std::vector<double> us;
+    FrameTimes times(5000);
     long frame = 0;
     for (auto _ : state) {
         ++frame;
         for (int j = 0; j < 100; ++j)
             level.sv->SaveInt(keys.changed(frame, j), static_cast<int>(frame));
-        auto t0 = Steady::now();
-        level.store->commitFrame();
-        auto t1 = Steady::now();
-        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime(times.time([&] { level.store->commitFrame(); }));
     }
-    reportTimes(state, us);
+    times.report(state);
     state.counters["own_checkpoints"] = level.store->ownCheckpoints();
 }
 BENCHMARK(BM_Commit100Keys)->UseManualTime()->Iterations(5000)->Arg(100)->Arg(100000);
@@ -185,43 +219,44 @@ void BM_PacedRun(benchmark::State& state) {
     const std::string position = "PlayerSettings_XYZ", render = "PlayerSettings_Render",
                       sensiX = "PlayerSettings_SensiX", sensiY = "PlayerSettings_SensiY",
                       language = "PlayerSettings_Language";
-    std::vector<double> us;
-    us.reserve(static_cast<size_t>(frames));
+    FrameTimes times(static_cast<size_t>(frames));
     int sum = 0;
+    // Frames not on disk yet when a frame has handed its changes over, at most: 1 is that frame
+    // alone, so the writer was done with the frame before it (what a kill would lose).
+    std::uint64_t behind = 0;
     for (auto _ : state) {
         auto next = Steady::now();
         for (long f = 1; f <= frames; ++f) {
             next += std::chrono::milliseconds(1);
             std::this_thread::sleep_until(next);
-            auto t0 = Steady::now();
-            float x = static_cast<float>(f) * 0.01f;
-            level.sv->SaveVector3(position, {x, 1.0f, -x});
-            level.sv->SaveFloat(render, 150.0f);
-            level.sv->SaveFloat(sensiX, 2.0f);
-            level.sv->SaveFloat(sensiY, 2.0f);
-            sum += level.sv->LoadInt(language);
-            if (f % 250 == 0)
-                for (int j = 0; j < 100; ++j)
-                    level.sv->SaveInt(keys.changed(f, j), static_cast<int>(f));
-            level.store->commitFrame();
-            auto t1 = Steady::now();
-            us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            times.time([&] {
+                float x = static_cast<float>(f) * 0.01f;
+                level.sv->SaveVector3(position, {x, 1.0f, -x});
+                level.sv->SaveFloat(render, 150.0f);
+                level.sv->SaveFloat(sensiX, 2.0f);
+                level.sv->SaveFloat(sensiY, 2.0f);
+                sum += level.sv->LoadInt(language);
+                if (f % 250 == 0)
+                    for (int j = 0; j < 100; ++j)
+                        level.sv->SaveInt(keys.changed(f, j), static_cast<int>(f));
+                level.store->commitFrame();
+            });
+            behind = std::max(behind, level.store->framesNotOnDisk());
         }
-        double total = 0;
-        for (double u : us)
-            total += u;
-        state.SetIterationTime(total * 1e-6);
+        state.SetIterationTime(times.total());
     }
     benchmark::DoNotOptimize(sum);
-    size_t over = 0;
-    for (double u : us)
-        over += u > 1000.0;
-    reportTimes(state, us);
-    state.counters["frames_over_1ms"] = static_cast<double>(over);
+    times.report(state);
+    state.counters["frames_not_on_disk"] = static_cast<double>(behind);
     state.counters["own_checkpoints"] = level.store->ownCheckpoints();
 }
 // Two runs of 100,000 frames (about 100 s each): the table shows the median of the two.
-BENCHMARK(BM_PacedRun)->UseManualTime()->Iterations(1)->Repetitions(2)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedRun)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(2)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // A frame with nothing changed: the commit is a check of an empty list.
 void BM_CommitNothing(benchmark::State& state) {
