@@ -227,6 +227,18 @@ void yieldToTheGame() {
 #endif
 }
 
+// Stops one of the store's threads, which waits on `wake` until `stop` is set (under `m`), and waits
+// for it to end.
+void stopThread(std::thread& t, std::mutex& m, bool& stop, std::condition_variable& wake) {
+    if (!t.joinable()) return;
+    {
+        std::lock_guard lock(m);
+        stop = true;
+    }
+    wake.notify_one();
+    t.join();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -1018,13 +1030,7 @@ void SqliteStore::startPump() {
 }
 
 void SqliteStore::stopPump() {
-    if (!pump_.joinable()) return;
-    {
-        std::lock_guard lock(mailMutex_);
-        pumpStop_ = true;
-    }
-    wake_.notify_one();
-    pump_.join();
+    stopThread(pump_, mailMutex_, pumpStop_, wake_);
 }
 
 void SqliteStore::pumpLoop() {
@@ -1321,13 +1327,7 @@ void SqliteStore::startCheckpointer() {
 }
 
 void SqliteStore::stopCheckpointer() {
-    if (!checkpointer_.joinable()) return;
-    {
-        std::lock_guard lock(ckMutex_);
-        ckStop_ = true;
-    }
-    ckWake_.notify_one();
-    checkpointer_.join();
+    stopThread(checkpointer_, ckMutex_, ckStop_, ckWake_);
 }
 
 void SqliteStore::checkpointLoop() {
