@@ -1134,6 +1134,8 @@ SqliteStore::CommitResult SqliteStore::commit(Batch& batch, int busyWaitMs) {
     // The checkpointer's WAL restart never runs in the middle of this transaction.
     std::lock_guard writeLock(writeMutex_);
     if (walPages_ >= kWalPagesLimit) {
+        // After the checkpointer's pass, if one runs now (a checkpoint beside it would do nothing).
+        std::lock_guard passLock(checkpointing_);
         int inWal = 0, copied = 0;
         if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &inWal, &copied) == SQLITE_OK)
             ownCheckpoints_.fetch_add(1, std::memory_order_relaxed);
@@ -1358,7 +1360,11 @@ void SqliteStore::checkpointLoop() {
         // Passive: copies what it can without ever blocking the writer (the syncs happen here).
         std::uint64_t before = commits_.load();
         int inWal = 0, copied = 0;
-        int rc = sqlite3_wal_checkpoint_v2(ck, nullptr, SQLITE_CHECKPOINT_PASSIVE, &inWal, &copied);
+        int rc;
+        {
+            std::lock_guard passLock(checkpointing_);
+            rc = sqlite3_wal_checkpoint_v2(ck, nullptr, SQLITE_CHECKPOINT_PASSIVE, &inWal, &copied);
+        }
         // When all of the WAL is in the database, the next write starts it over from its beginning,
         // and SQLite syncs the WAL's header then. That write is made here, between two frames, so
         // the frame's commit never waits for that sync.

@@ -305,6 +305,8 @@ class SqliteStore final : public StoreModule {
     int commitsSinceCheckpoint_ = 0;
     // Held by the writer's commit and by the checkpointer's WAL restart, so they never meet.
     std::mutex writeMutex_;
+    // Held by the checkpointer's pass, and by the writer's own checkpoint, which waits for it.
+    std::mutex checkpointing_;
     std::atomic<std::uint64_t> commits_{0};
     int walPages_ = 0;
     std::atomic<int> ownCheckpoints_{0};
