@@ -3,6 +3,7 @@
 // hundred changed keys in a small and in a large store, and a long paced run with each frame's whole
 // time in the store.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -59,14 +60,22 @@ class FrameTimes {
     // Runs `work` and keeps its times; returns its real time in seconds.
     template <class Work>
     double time(Work&& work) {
+        rusage r0{}, r1{};
+        getrusage(RUSAGE_THREAD, &r0);
         double c0 = threadCpuUs();
         auto t0 = Steady::now();
         work();
         auto t1 = Steady::now();
         double c1 = threadCpuUs();
+        getrusage(RUSAGE_THREAD, &r1);
         double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
         wall_.push_back(us);
         cpu_.push_back(c1 - c0);
+        if (us > 1000.0) {
+            // Why a slow frame was slow: the kernel gave its CPU to another thread, or it waited.
+            slowPreempted_ += r1.ru_nivcsw > r0.ru_nivcsw;
+            slowWaited_ += r1.ru_nvcsw > r0.ru_nvcsw;
+        }
         return us * 1e-6;
     }
     size_t over(double us) const {
@@ -88,6 +97,8 @@ class FrameTimes {
         state.counters["worst_us"] = w.back();
         state.counters["worst_cpu_us"] = *std::max_element(cpu_.begin(), cpu_.end());
         state.counters["frames_over_1ms"] = static_cast<double>(over(1000.0));
+        state.counters["over_1ms_preempted"] = static_cast<double>(slowPreempted_);
+        state.counters["over_1ms_waited"] = static_cast<double>(slowWaited_);
     }
 
   private:
@@ -97,6 +108,7 @@ class FrameTimes {
         return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
     }
     std::vector<double> wall_, cpu_;
+    size_t slowPreempted_ = 0, slowWaited_ = 0;
 };
 
 void BM_SaveFloatUnchanged(benchmark::State& state) {
