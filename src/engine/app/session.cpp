@@ -215,7 +215,10 @@ void RunSession::focusLost() {
 }
 
 void RunSession::background() {
-    if (auto* store = world().storeModule()) store->flush();
+    if (auto* store = world().storeModule()) {
+        store->flush();
+        framesOnDisk_ = store->framesOnDisk();  // the caller writes back what the flush wrote
+    }
 }
 
 bool RunSession::typing() {
@@ -270,9 +273,13 @@ void RunSession::frame() {
     } else if (shotDone_) {
         std::exchange(shotDone_, nullptr)("a run without a screen draws no frame to take");
     }
-    size_t pending = wired_.store ? wired_.store->pendingChanges() : 0;
     world().endFrame();
-    committed_ = pending > 0 && wired_.store->pendingChanges() == 0;
+    if (StoreModule* store = world().storeModule()) {
+        store->betweenFrames();
+        std::uint64_t onDisk = store->framesOnDisk();
+        committed_ = onDisk != framesOnDisk_;
+        framesOnDisk_ = onDisk;
+    }
     ++played_;
     last_ = FrameTimes{};
     last_.frameMs = msSince(frameStart_);

@@ -154,7 +154,8 @@ class RunSession {
     void frame();
     bool running() const { return !stopped_ && (frameLimit_ < 0 || played_ < frameLimit_); }
     long long framesPlayed() const { return played_; }
-    // The last frame's changes to the store reached the disk in its commit.
+    // Changes to the store reached the disk since the frame before (the writer may write a frame's
+    // changes while the next frame plays).
     bool storeCommitted() const { return committed_; }
     // When the next frame is due by the target frame rate; none: at once.
     std::optional<Clock::time_point> nextFrameDue() const;
@@ -191,6 +192,7 @@ class RunSession {
     long long frameLimit_ = -1;
     long long played_ = 0;
     bool stopped_ = false, quit_ = false, committed_ = false;
+    std::uint64_t framesOnDisk_ = 0;  // the store's, at the end of the last frame
     int rc_ = 0;
     Clock::time_point frameStart_{}, since_{};
     struct Stats;

@@ -1012,6 +1012,10 @@ SqliteStore::Outcome SqliteStore::settle(Patience patience) {
     return o;
 }
 
+void SqliteStore::betweenFrames() {
+    if (writerMode_ == Writer::CallerDrains) drain();
+}
+
 void SqliteStore::drain() {
     step(Patience::Frame);
     collectMail(false);

@@ -82,6 +82,11 @@ class SqliteStore final : public StoreModule {
     void commitFrame() override;
     // Returns when everything changed so far is on disk (or the store said why it cannot be).
     void flush() override;
+    // With Writer::CallerDrains: the writer's step.
+    void betweenFrames() override;
+    std::uint64_t framesOnDisk() const override {
+        return written_.load(std::memory_order_acquire);
+    }
 
     // The writer's step: writes what was handed over since its last step, in one transaction. The
     // writer's thread runs it; with Writer::CallerDrains the game's loop calls it between frames.
