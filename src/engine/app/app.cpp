@@ -38,6 +38,7 @@
 #endif
 #if __has_include("engine/ads/local_ads.h")
 #include "engine/ads/local_ads.h"
+#include "engine/core/text.h"
 #define GLOAM_HAVE_ADS 1
 #endif
 
@@ -45,19 +46,7 @@ namespace gloam {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool parseLong(const std::string& s, long long& out) {
-    try {
-        size_t used = 0;
-        out = std::stoll(s, &used);
-        return used == s.size();
-    } catch (...) {
-        return false;
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::string& error) {
     AppOptions o;
@@ -79,7 +68,7 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
         auto number = [&](long long& out, long long lo, long long hi) {
             std::string v;
             if (!value(v)) return false;
-            if (!parseLong(v, out) || out < lo || out > hi) {
+            if (!parseWholeNumber(v, out) || out < lo || out > hi) {
                 error = a + ": \"" + v + "\" is not a whole number from " + std::to_string(lo) + " to " +
                         std::to_string(hi);
                 return false;
