@@ -62,6 +62,10 @@ TEST(CommandLine, ExitCodesNameTheProblem) {
     RunResult usage = gloamRun("--headless --frames many");
     EXPECT_EQ(usage.code, 2);
     EXPECT_NE(usage.err.find("--frames"), std::string::npos);
+    // the console is the window's tools (and a player's build has none)
+    RunResult console = gloamRun("--headless --console dump --frames 1" + d);
+    EXPECT_EQ(console.code, 2);
+    EXPECT_NE(console.err.find("--console: "), std::string::npos) << console.err;
 }
 
 TEST(CommandLine, AMalformedInputScriptFailsWithItsLine) {

@@ -38,6 +38,7 @@
 #endif
 #if __has_include("engine/ads/local_ads.h")
 #include "engine/ads/local_ads.h"
+#include "engine/core/text.h"
 #define GLOAM_HAVE_ADS 1
 #endif
 
@@ -45,19 +46,7 @@ namespace gloam {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool parseLong(const std::string& s, long long& out) {
-    try {
-        size_t used = 0;
-        out = std::stoll(s, &used);
-        return used == s.size();
-    } catch (...) {
-        return false;
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::string& error) {
     AppOptions o;
@@ -79,7 +68,7 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
         auto number = [&](long long& out, long long lo, long long hi) {
             std::string v;
             if (!value(v)) return false;
-            if (!parseLong(v, out) || out < lo || out > hi) {
+            if (!parseWholeNumber(v, out) || out < lo || out > hi) {
                 error = a + ": \"" + v + "\" is not a whole number from " + std::to_string(lo) + " to " +
                         std::to_string(hi);
                 return false;
@@ -136,11 +125,17 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
             if (!value(o.assetsDir)) return std::nullopt;
         } else if (a == "--test-scenes") {
             if (!value(o.testScenesDir)) return std::nullopt;
+        } else if (a == "--console") {
+            if (!value(o.consoleCommands)) return std::nullopt;
+#ifndef GLOAM_TOOLS
+            error = "--console: this build has no tools (a build with -DGLOAM_TOOLS=ON has them)";
+            return std::nullopt;
+#endif
         } else if (a == "--help" || a == "-h") {
             error =
                 "usage: gloam [--headless] [--scene NAME] [--frames N] [--dt S] [--seed N] [--data-dir DIR]\n"
                 "             [--input FILE] [--record FILE] [--monkey N] [--screenshot FILE] [--stats]\n"
-                "             [--test-scenes DIR]\n"
+                "             [--test-scenes DIR] [--console \"CMD; CMD\"]\n"
                 "       gloam --check-scenes [--test-scenes DIR] | --dump-prefs [--data-dir DIR]";
             return std::nullopt;
         } else {
@@ -149,6 +144,12 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
         }
     }
     if (o.monkey >= 0 && o.frames < 0) o.frames = o.monkey;
+    if (!o.consoleCommands.empty() && (o.headless || o.checkScenes || o.dumpPrefs)) {
+        error =
+            "--console: the console is the window's tools; leave out --headless, --check-scenes and "
+            "--dump-prefs";
+        return std::nullopt;
+    }
     return o;
 }
 

@@ -35,6 +35,7 @@ struct AppOptions {
     std::string assetsDir;      // where assets/ is; found next to the program or the source tree
     std::string testScenesDir;  // --test-scenes DIR: a build list of test scenes after the game's
     std::vector<ScriptRegistrar> scripts;  // the game's scripts, for every world of the run
+    std::string consoleCommands;  // --console "CMD; CMD": run by the tools' console once the scene is open
 };
 
 // Parses the command line; on a usage error sets `error` and returns nullopt.

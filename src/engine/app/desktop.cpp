@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "engine/app/app.h"
@@ -14,6 +15,9 @@
 #include "engine/app/session.h"
 #include "engine/app/system_services.h"
 #include "engine/render/gl.h"
+#ifdef GLOAM_TOOLS
+#include "engine/tools/overlay.h"
+#endif
 
 namespace gloam {
 
@@ -128,6 +132,16 @@ int runWindowed(const AppOptions& o) {
     if (int rc = session.start()) return rc;
 
     SdlInput input(session);
+#ifdef GLOAM_TOOLS
+    ToolsOverlay tools(session, win.window, win.context);
+    if (tools.init(error)) {
+        screen.overlay = [&] { tools.draw(); };
+        tools.onTakeInput = [&] { input.focusLost(); };
+        if (!o.consoleCommands.empty()) tools.run(o.consoleCommands);
+    } else {
+        session.world().log().error("TOOLS: " + error);
+    }
+#endif
     auto resized = [&] {
         input.setSize(win.windowW, win.windowH, win.drawableW, win.drawableH);
         screen.setSize(win.drawableW, win.drawableH);
@@ -139,6 +153,9 @@ int runWindowed(const AppOptions& o) {
         session.beginFrame();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
+#ifdef GLOAM_TOOLS
+            if (tools.handle(ev)) continue;
+#endif
             if (input.handle(ev)) continue;
             if (ev.type == SDL_WINDOWEVENT && (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                                ev.window.event == SDL_WINDOWEVENT_RESIZED)) {
@@ -157,9 +174,13 @@ int runWindowed(const AppOptions& o) {
             grabbed = !grabbed;
             SDL_SetWindowGrab(win.window, grabbed ? SDL_TRUE : SDL_FALSE);
         }
+#ifdef GLOAM_TOOLS
+        tools.beforeFrame();
+#endif
         session.frame();
         if (auto due = session.nextFrameDue(); due && session.running()) waitUntil(*due);
     }
+    screen.overlay = nullptr;
     return session.finish();
 }
 

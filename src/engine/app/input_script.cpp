@@ -1,4 +1,5 @@
 #include "engine/app/input_script.h"
+#include "engine/core/text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,16 +9,6 @@
 namespace gloam {
 
 namespace {
-
-bool toInt(const std::string& s, long long& out) {
-    try {
-        size_t used = 0;
-        out = std::stoll(s, &used);
-        return used == s.size();
-    } catch (...) {
-        return false;
-    }
-}
 
 bool toFloat(const std::string& s, float& out) {
     try {
@@ -103,7 +94,7 @@ bool parseInputScript(const std::string& text, const std::string& file, std::vec
         auto arg = [&](int k) -> const std::string& { return words[size_t(k) + 1]; };
         auto whole = [&](int k, long long lo, long long hi, int& to) {
             long long v = 0;
-            if (!toInt(arg(k), v) || v < lo || v > hi) {
+            if (!parseWholeNumber(arg(k), v) || v < lo || v > hi) {
                 error = where() + "\"" + arg(k) + "\" is not a whole number from " + std::to_string(lo) +
                         " to " + std::to_string(hi);
                 return false;

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/app/session.h"
@@ -53,6 +54,7 @@ class SdlScreen final : public FramePresenter {
         renderer_.render(world, width_, height_);
         ui_.render(world, width_, height_);
         renderer_.noteUiTime(ui_.stats().cpuMs);
+        if (overlay) overlay();
     }
     bool readFrame(Bitmap& out) override {
         out = Bitmap{};
@@ -60,6 +62,8 @@ class SdlScreen final : public FramePresenter {
     }
     void present() override { SDL_GL_SwapWindow(window_); }
     FrameStats stats() const override { return renderer_.stats(); }
+
+    std::function<void()> overlay;  // drawn over the game (the level builders' tools)
 
   private:
     SDL_Window* window_;

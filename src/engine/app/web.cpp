@@ -3,6 +3,8 @@
 // through the shared SdlInput (touches as fingers, the mouse events the browser adds to them left
 // out), the canvas's size, and the frame drawn by the shared SdlScreen.
 //
+// A rumble the game asks for goes to navigator.vibrate.
+//
 // The page (tools/web/page.js) holds the store's folder: before main it takes the game's lock
 // (a second tab of the game does not get it), mounts IDBFS on /data and reads it. The game opens
 // the store there and tells the page after every frame whose changes were committed; the page
@@ -17,6 +19,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,6 +28,7 @@
 #include "engine/app/sdl_input.h"
 #include "engine/app/sdl_screen.h"
 #include "engine/app/session.h"
+#include "engine/app/system_services.h"
 #include "engine/store/sqlite_store.h"
 #include "engine/ui/ui_system.h"
 
@@ -136,6 +140,17 @@ int runWindowed(const AppOptions& given) {
     o.assetsDir = "/assets";
     p->session = std::make_unique<RunSession>(o);
     RunSession& session = *p->session;
+    // A rumble shakes the phone where the browser can (navigator.vibrate takes only a length: a
+    // weak rumble is a short one).
+    session.wired().system->setRumbler([](const DesktopSystem::Rumble& r) {
+        int ms = r.strength > 0 ? int(float(r.milliseconds) * std::min(1.0f, 0.25f + r.strength)) : 0;
+        if (ms > 0)
+            EM_ASM(
+                {
+                    if (navigator.vibrate) navigator.vibrate($0);
+                },
+                ms);
+    });
     if (SqliteStore* store = session.wired().store; store && !store->persistent())
         EM_ASM({
             if (Module.gloamNotice) Module.gloamNotice("store");

@@ -2,7 +2,9 @@
 // what ends a run and with which exit code, letting go of what was held, and the frame budget.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "engine/app/session.h"
 #include "engine/store/sqlite_store.h"
@@ -61,9 +63,16 @@ TEST_F(Session, TheStoreReachesTheDiskAtTheFramesEndAndWhenTheGameGoesToTheBackg
     EXPECT_EQ(onDisk("SessionTest"), 7);
 
     // a page that mirrors the store's folder hears of every frame whose changes were committed
+    // (the store's writer puts a frame's changes on the disk while the next frames play)
     s->world().prefs().setInt("SessionTest", 8);
     pump(*s, 1);
-    EXPECT_TRUE(s->storeCommitted());
+    bool heard = s->storeCommitted();
+    for (int f = 0; f < 2000 && !heard; ++f) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pump(*s, 1);
+        heard = s->storeCommitted();
+    }
+    EXPECT_TRUE(heard);
     EXPECT_EQ(onDisk("SessionTest"), 8);
     pump(*s, 1);
     EXPECT_FALSE(s->storeCommitted());
