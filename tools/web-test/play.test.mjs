@@ -1,8 +1,9 @@
 // The web build played in Debian's Chromium the way a phone plays it: a landscape phone viewport
 // with touch, real touch events through the DevTools protocol (Input.dispatchTouchEvent), the main
-// menu tapped through into the House, the joystick pushed and the look area dragged, a reload and
-// Continue, and a second tab that must write nothing. A failing step leaves a screenshot and the
-// console log in build/web-test/.
+// menu tapped through into the House (the sound held until that first touch), the joystick pushed
+// and the look area dragged, a reload and Continue, the page hidden and then killed, a second tab
+// that must write nothing, and a browser without IndexedDB. A failing step leaves a screenshot and
+// the console log in build/web-test/.
 //
 //   node --test tools/web-test/           (scripts/test runs it after scripts/web)
 // GLOAM_WEB_DIR (build/web) is the page served; GLOAM_CHROMIUM (/usr/bin/chromium) the browser.
@@ -23,9 +24,19 @@ test('the game plays in a phone browser with touch, keeps its progress and share
   const tabs = [];
   const step = (name, fn) => t.test(name, fn);
   try {
-    // Counts what a tab writes to IndexedDB.
+    // Counts what a tab writes to IndexedDB, and keeps the audio contexts the game makes, each held
+    // as a phone's browser holds it until the first touch (headless Chromium would let it run).
     const countWrites = () => {
       window.gloamIdbWrites = 0;
+      window.gloamAudioContexts = [];
+      const Native = window.AudioContext;
+      window.AudioContext = function (...a) {
+        const c = new Native(...a);
+        c.suspend();
+        window.gloamAudioContexts.push(c);
+        return c;
+      };
+      window.AudioContext.prototype = Native.prototype;
       for (const m of ['put', 'add', 'delete', 'clear']) {
         const f = IDBObjectStore.prototype[m];
         IDBObjectStore.prototype[m] = function (...a) {
@@ -44,11 +55,14 @@ test('the game plays in a phone browser with touch, keeps its progress and share
       await tab.frames(10);
       const s = await tab.pictureStats();
       assert.ok(s.spread > 4 && s.max > 120, `the menu looks blank: ${JSON.stringify(s)}`);
+      // the browser holds the sound until a touch
+      assert.deepEqual(await tab.audioStates(), ['suspended']);
     });
 
     let left;
     await step('taps reach the House, where the joystick walks and the look area turns', async () => {
       await menuToHouse(tab);
+      assert.deepEqual(await tab.audioStates(), ['running'], 'the first touch did not start the sound');
       const before = await tab.object('_FPSPlayer');
       const stick = (await tab.waitFor('Joystick')).screen;
       const look = (await tab.waitFor('LookArea')).screen;

@@ -14,7 +14,7 @@ export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // Debian's Chromium, headless, with WebGL 2 drawn by SwiftShader, on the profile folder given.
 export function launch(profile) {
   const args = ['--headless=new', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    '--ignore-gpu-blocklist', '--autoplay-policy=no-user-gesture-required'];
+    '--ignore-gpu-blocklist'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // Chromium's sandbox refuses root
   return puppeteer.launch({
     executablePath: process.env.GLOAM_CHROMIUM || '/usr/bin/chromium', headless: true, args, userDataDir: profile,
@@ -74,6 +74,10 @@ export class Tab {
       const json = Module.ccall('gloam_web_object', 'string', ['string'], [n]);
       return json ? JSON.parse(json) : null;
     }, name);
+  }
+  // The states of the audio contexts the page made ("suspended", "running"), where the tab keeps them.
+  audioStates() {
+    return this.page.evaluate(() => (window.gloamAudioContexts || []).map((c) => c.state));
   }
   frame() {
     return this.page.evaluate(() => Module._gloam_web_frame());
