@@ -95,35 +95,51 @@ test('the game plays in a phone browser with touch, keeps its progress and share
       assert.ok(distance(back.position, left) < 0.1, `the player is at ${back.position}, was at ${left}`);
     });
 
-    await step('hidden, the page writes its store at once: killed a moment later, it kept where the player was', async () => {
-      // walking (back the way the player came: ahead may be a wall by now), the store's folder is
-      // written back at most about once a second
+    await step('hidden, the page writes its store at once: killed then, it kept where the player was', async () => {
+      // Every write back of the store's folder goes through FS.syncfs(false). From here on the tab
+      // lets one more reach IndexedDB, then holds the others back (they end as if written, as the
+      // page's once-a-second wait would leave them), until the page is hidden: that write must
+      // start at once and carry where the player was. Killed then, the tab writes nothing more.
+      await tab.page.evaluate(() => {
+        const FS = Module.FS, real = FS.syncfs.bind(FS);
+        const w = (window.gloamHiding = { calls: 0, phase: 'walking' });
+        const player = () => JSON.parse(Module.ccall('gloam_web_object', 'string', ['string'], ['_FPSPlayer'])).position;
+        FS.syncfs = (populate, done) => {
+          if (populate !== false) return real(populate, done);
+          const n = w.calls++;
+          if (w.phase === 'holding' || w.phase === 'killed') return queueMicrotask(() => done(null));
+          real(false, (err) => {
+            if (w.phase === 'walking' && !err) {
+              w.phase = 'holding';
+              w.written = player();  // what that write held, or further on
+            } else if (w.phase === 'hidden' && n === w.hiddenCall) {
+              w.phase = 'killed';
+              w.hiddenError = err ? String(err) : '';
+            }
+            done(err);
+          });
+        };
+      });
+      // walking (back the way the player came: ahead may be a wall by now)
       const stick = (await tab.waitFor('Joystick')).screen;
       await tab.touch('touchStart', [[1, stick[0], stick[1]]]);
       await tab.frames(1);
       await tab.touch('touchMove', [[1, stick[0], stick[1] + 60]]);
-      await tab.frames(3);
-      // hidden just after a write back (so that the next one is a second away) and a frame further
-      // on (so that the player has walked on since), where the player is read in the same go
-      let hidden, written;
-      for (let tries = 0; !hidden; tries++) {
-        assert.ok(tries < 10, 'the store was not written back while the player walked');
-        const writes = await tab.page.evaluate(() => Module.gloamStoreWrites || 0);
-        await tab.page.waitForFunction((n) => Module.gloamStoreWrites > n, { polling: 5, timeout: 5000 }, writes);
-        written = (await tab.object('_FPSPlayer')).position;  // what the write back held, or further on
-        await tab.frames(1);
-        hidden = await tab.page.evaluate(() => {
-          if (performance.now() - Module.gloamStoreWrittenAt > 400) return null;  // late: again
-          const at = JSON.parse(Module.ccall('gloam_web_object', 'string', ['string'], ['_FPSPlayer'])).position;
-          const writes = Module.gloamStoreWrites;
-          Object.defineProperty(document, 'visibilityState', { get: () => 'hidden', configurable: true });
-          document.dispatchEvent(new Event('visibilitychange'));
-          return { at, writes, when: performance.now() };
-        });
-      }
-      await tab.page.waitForFunction((n) => Module.gloamStoreWrites > n, { polling: 5, timeout: 5000 }, hidden.writes);
-      const after = await tab.page.evaluate((t) => Module.gloamStoreWrittenAt - t, hidden.when);
-      assert.ok(after < 600, `the store was written back ${after} ms after the page was hidden`);
+      await tab.page.waitForFunction(() => window.gloamHiding.phase === 'holding', { polling: 20, timeout: 30000 });
+      const written = await tab.page.evaluate(() => window.gloamHiding.written);
+      await tab.frames(2);  // walking on, past what was written
+      const hidden = await tab.page.evaluate(() => {
+        const w = window.gloamHiding;
+        const at = JSON.parse(Module.ccall('gloam_web_object', 'string', ['string'], ['_FPSPlayer'])).position;
+        w.phase = 'hidden';
+        w.hiddenCall = w.calls;
+        Object.defineProperty(document, 'visibilityState', { get: () => 'hidden', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+        return { at, started: w.calls > w.hiddenCall };
+      });
+      assert.ok(hidden.started, 'the page did not begin writing its store back when it was hidden');
+      await tab.page.waitForFunction(() => window.gloamHiding.phase === 'killed', { polling: 20, timeout: 10000 });
+      assert.equal(await tab.page.evaluate(() => window.gloamHiding.hiddenError), '');
       // the system ends the hidden tab: no pagehide, no timer runs again
       tab.crashing = true;
       await Promise.race([tab.cdp.send('Page.crash').catch(() => {}), sleep(2000)]);

@@ -136,10 +136,6 @@
     Module.FS.syncfs(false, (err) => {
       store.writing = false;
       store.last = performance.now();
-      if (!err) {  // for the tests: the write-backs done, and when the last one was
-        Module.gloamStoreWrites = (Module.gloamStoreWrites || 0) + 1;
-        Module.gloamStoreWrittenAt = store.last;
-      }
       if (err && !store.failed) notice(texts.writeFailed);
       else if (!err && store.failed) notice('');
       store.failed = !!err;
