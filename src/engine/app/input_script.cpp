@@ -37,13 +37,11 @@ struct Shape {
     int minArgs, maxArgs;
 };
 constexpr Shape kShapes[] = {
-    {"wait", Op::Wait, 1, 1}, {"tap", Op::Tap, 1, 1},
-    {"hold", Op::Hold, 2, 2}, {"down", Op::Down, 2, 3},
-    {"move", Op::Move, 3, 3}, {"up", Op::Up, 1, 1},
-    {"drag", Op::Drag, 4, 4}, {"stick", Op::Stick, 3, 3},
-    {"key", Op::Key, 2, 2},   {"text", Op::Text, 0, 1000},
-    {"quit", Op::Quit, 0, 0}, {"walkto", Op::WalkTo, 1, 3},
-    {"face", Op::Face, 1, 2}, {"screenshot", Op::Screenshot, 1, 1},
+    {"wait", Op::Wait, 1, 1},     {"tap", Op::Tap, 1, 1},      {"click", Op::Click, 1, 1},
+    {"hold", Op::Hold, 2, 2},     {"down", Op::Down, 2, 3},    {"move", Op::Move, 3, 3},
+    {"up", Op::Up, 1, 1},         {"drag", Op::Drag, 4, 4},    {"stick", Op::Stick, 3, 3},
+    {"key", Op::Key, 2, 2},       {"text", Op::Text, 0, 1000}, {"quit", Op::Quit, 0, 0},
+    {"walkto", Op::WalkTo, 1, 3}, {"face", Op::Face, 1, 2},    {"screenshot", Op::Screenshot, 1, 1},
 };
 
 // Commands that take a number of frames never take fewer than one.
@@ -126,6 +124,7 @@ bool parseInputScript(const std::string& text, const std::string& file, std::vec
                 ok = whole(0, 0, kMaxFrames, c.frames);
                 break;
             case Op::Tap:
+            case Op::Click:
             case Op::Screenshot:
                 c.name = arg(0);
                 break;
@@ -271,7 +270,7 @@ GameObject* InputDriver::uiObject(const InputCommand& c, const std::string& name
 
 int InputDriver::freeFinger() const {
     for (int id = 0;; ++id)
-        if (!board_.isDown(id)) {
+        if (!board_.has(id)) {
             bool pending = false;
             for (auto& r : releases_)
                 if (r.id == id) pending = true;
@@ -341,6 +340,15 @@ bool InputDriver::step() {
                 releases_.push_back({id, frame_ + n});
                 blockFrames_ = n;
                 return true;
+            }
+            case Op::Click: {
+                // down and up before the frame: the press reaches the game all the same
+                GameObject* go = uiObject(c, c.name);
+                if (!go) return false;
+                int id = freeFinger();
+                fingerDown(id, screenCentre(*go));
+                fingerUp(id);
+                break;
             }
             case Op::Down: {
                 Vector2 p{c.x, c.y};

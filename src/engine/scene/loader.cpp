@@ -610,6 +610,13 @@ struct SceneLoader::Impl {
                                : k == "anchoredPosition" ? &r.anchoredPosition
                                : k == "sizeDelta"        ? &r.sizeDelta
                                                          : nullptr;
+                if (k == "ignoreSafeArea") {
+                    if (v.is_boolean())
+                        r.ignoreSafeArea = v.get<bool>();
+                    else
+                        problem(path, "rect.ignoreSafeArea: expected true or false");
+                    continue;
+                }
                 if (k == "anchor") {
                     if (floats(v, 2, f))
                         r.anchorMin = r.anchorMax = {f[0], f[1]};

@@ -120,8 +120,22 @@ void UiSystem::up(World& w, int id, Vector2 p) {
     w.runHook(*comp, "onPointerUp", [&] { press.handler->onPointerUp(e); });
 }
 
+Dialog* UiSystem::topDialog(World& world) {
+    Dialog* top = nullptr;
+    if (world.componentsOf<Dialog>().empty()) return nullptr;
+    for (GameObject* go : drawOrder(world))
+        if (auto* d = go->getComponent<Dialog>(); d && d->isActiveAndEnabled()) top = d;
+    return top;
+}
+
 void UiSystem::processInput(World& w) {
     Input& in = w.input();
+    // The back key closes the topmost dialog, and only that: it reaches no script until let go.
+    if (in.keyDown(KeyCode::Escape))
+        if (Dialog* d = topDialog(w)) {
+            in.swallowKey(KeyCode::Escape);
+            w.runHook(*d, "onBack", [&] { d->onBack.invoke(); });
+        }
     for (const Touch& t : in.touches()) {
         switch (t.phase) {
             case TouchPhase::Began:
@@ -156,63 +170,75 @@ void UiSystem::processInput(World& w) {
 
 // ---- touch board ----
 
+TouchBoard::Finger* TouchBoard::held(int id) {
+    for (auto it = fingers_.rbegin(); it != fingers_.rend(); ++it)
+        if (it->id == id) return it->ended ? nullptr : &*it;
+    return nullptr;
+}
+
+const TouchBoard::Finger* TouchBoard::held(int id) const {
+    return const_cast<TouchBoard*>(this)->held(id);
+}
+
 void TouchBoard::down(int id, Vector2 p) {
-    if (auto it = down_.find(id); it != down_.end()) {
-        fingers_[it->second].pos = p;
+    if (Finger* f = held(id)) {
+        f->pos = p;
         return;
     }
-    down_[id] = fingers_.size();
-    fingers_.push_back(Finger{id, p, p, true, false, false});
+    fingers_.push_back(Finger{id, p, p});
 }
 
 void TouchBoard::move(int id, Vector2 p) {
-    if (auto it = down_.find(id); it != down_.end()) fingers_[it->second].pos = p;
+    if (Finger* f = held(id)) f->pos = p;
 }
 
 void TouchBoard::up(int id) {
-    if (auto it = down_.find(id); it != down_.end()) {
-        fingers_[it->second].ended = true;
-        down_.erase(it);
-    }
+    if (Finger* f = held(id)) f->ended = true;
 }
 
 bool TouchBoard::isDown(int id) const {
-    return down_.count(id) > 0;
+    return held(id) != nullptr;
+}
+
+bool TouchBoard::has(int id) const {
+    return std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; });
 }
 
 Vector2 TouchBoard::position(int id) const {
-    if (auto it = down_.find(id); it != down_.end()) return fingers_[it->second].pos;
-    for (auto& f : fingers_)
-        if (f.id == id) return f.pos;
+    for (auto it = fingers_.rbegin(); it != fingers_.rend(); ++it)
+        if (it->id == id) return it->pos;
     return {};
 }
 
 void TouchBoard::apply(Input& input) {
     auto& touches = input.mutableTouches();
     touches.clear();
+    std::vector<int> seen;  // the ids whose first press spoke this frame: the later ones wait
     for (auto& f : fingers_) {
+        if (std::find(seen.begin(), seen.end(), f.id) != seen.end()) continue;
+        seen.push_back(f.id);
+        // a press that went down and up since the last frame is down now and up the next time
+        bool lifts = f.ended && !f.began;
         if (f.id < 0) {
             input.setMousePosition(f.pos);
-            input.setMouseButton(0, !f.ended);
-            f.began = false;
-            continue;
+            input.setMouseButton(0, !lifts);
+        } else {
+            Touch t;
+            t.fingerId = f.id;
+            t.position = f.pos;
+            t.deltaPosition = f.pos - f.last;
+            t.phase = f.began ? TouchPhase::Began
+                              : (lifts ? TouchPhase::Ended
+                                       : (t.deltaPosition.sqrMagnitude() > 0 ? TouchPhase::Moved
+                                                                             : TouchPhase::Stationary));
+            touches.push_back(t);
         }
-        Touch t;
-        t.fingerId = f.id;
-        t.position = f.pos;
-        t.deltaPosition = f.pos - f.last;
-        t.phase = f.began ? TouchPhase::Began
-                          : (f.ended ? TouchPhase::Ended
-                                     : (t.deltaPosition.sqrMagnitude() > 0 ? TouchPhase::Moved : TouchPhase::Stationary));
-        touches.push_back(t);
         f.last = f.pos;
+        f.gone = lifts;
         f.began = false;
     }
-    fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.ended; }),
+    fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.gone; }),
                    fingers_.end());
-    down_.clear();
-    for (std::size_t i = 0; i < fingers_.size(); ++i)
-        down_[fingers_[i].id] = i;
 }
 
 Vector2 screenCentre(const GameObject& go) { return go.transform().screenRect().center(); }
@@ -234,6 +260,7 @@ void UiSystem::registerTypes(TypeRegistry& t) {
     t.add<InputField>();
     t.add<Joystick>();
     t.add<FPSCounter>();
+    t.add<Dialog>();
 }
 
 }  // namespace gloam

@@ -1,4 +1,4 @@
-#include "engine/render/font.h"
+#include "engine/text/font.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -586,10 +586,12 @@ TextLayout Font::layout(std::string_view utf8, int px, bool bold, float wrapWidt
             for (auto& q : cur)
                 if (!isSpace(q.c)) hasVisible = true;
             if (hasVisible) {
+                if (breakAt == 0) ++out.cuts;
                 wrapFrom(breakAt > 0 ? breakAt : cur.size());
                 p.x = pen;
                 // the rest may still be too wide (a long word): cut it where it overflows
                 if (pen + p.glyph.advance > wrapWidth + 0.01f && !cur.empty()) {
+                    ++out.cuts;
                     wrapFrom(cur.size());
                     p.x = pen;
                 }

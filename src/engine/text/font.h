@@ -8,7 +8,7 @@
 // reported by hasGlyphs().
 //
 // This part knows nothing of OpenGL: the atlas is a CPU image with a dirty band that the UI
-// renderer uploads.
+// renderer uploads, and a run without a screen measures its texts with the same fonts.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +59,7 @@ struct TextLayout {
     float width = 0;  // widest line
     float height() const { return metrics.lineHeight * float(lines.size()); }
     int missing = 0;  // characters drawn as boxes
+    int cuts = 0;     // places where a word longer than a line was cut
 };
 
 struct FontOptions {
