@@ -165,10 +165,12 @@ Rect Transform::screenRect() const {
     const Runtime& w = gameObject().runtime();
     Rect screen{0, 0, float(w.screenWidth()), float(w.screenHeight())};
     if (!rect_ || gameObject().getComponent<Canvas>()) return screen;
-    // A canvas's own elements stand in its safe area, but for a backdrop that covers the glass.
+    // A canvas's elements stand in its safe area, but for a backdrop that covers the glass.
     const Canvas* parentCanvas = parent_ ? parent_->gameObject().getComponent<Canvas>() : nullptr;
-    Rect pr = parentCanvas ? (rect_->ignoreSafeArea ? screen : parentCanvas->layoutRect())
-                           : (parent_ ? parent_->screenRect() : screen);
+    Rect pr = rect_->ignoreSafeArea ? screen
+              : parentCanvas        ? parentCanvas->layoutRect()
+              : parent_             ? parent_->screenRect()
+                                    : screen;
     const Canvas* canvas = canvasOf(*this);
     float s = canvas ? canvas->scaleFactor() : 1.0f;
     const RectData& r = *rect_;

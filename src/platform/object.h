@@ -208,8 +208,8 @@ public:
         Vector2 pivot{0.5f, 0.5f};
         Vector2 anchoredPosition{0, 0};
         Vector2 sizeDelta{100, 100};
-        // A canvas's own element laid out on the whole screen rather than its safe area: a backdrop
-        // that dims the glass round a notch too. Never a control.
+        // Laid out on the whole screen rather than in its parent (or its canvas's safe area): a
+        // backdrop that dims the glass round a notch too. Never a control.
         bool ignoreSafeArea = false;
     };
     bool isRect() const { return rect_ != nullptr; }

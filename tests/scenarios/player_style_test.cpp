@@ -7,7 +7,8 @@ namespace {
 using PlayerStyle = PlayerArena;
 
 const char* kPressStyle =
-    "tap PauseButton\nwait 1\ntap OptionsButton\nwait 1\ntap JoystickStyleButton\nwait 1\n"
+    "tap PauseButton\nwait 1\ntap OptionsButton\nwait 1\ntap OptionsNextPageButton\nwait 1\ntap "
+    "JoystickStyleButton\nwait 1\n"
     "tap OptionsBackButton\nwait 1\ntap ResumeButton\nwait 1";
 
 TEST_F(PlayerStyle, TheOptionSwitchesBetweenFloatingAndFixedAndIsStoredWithTheSettings) {
@@ -16,7 +17,7 @@ TEST_F(PlayerStyle, TheOptionSwitchesBetweenFloatingAndFixedAndIsStoredWithTheSe
     EXPECT_EQ(joystick().mode(), Joystick::Mode::Floating);
     EXPECT_FALSE(h->object("JoystickStyleCheck")->activeSelf());
     EXPECT_FALSE(h->active("JoystickRing"));
-    EXPECT_EQ(h->object("Joystick")->transform().position(), (Vector3{391, 297, 0}));
+    EXPECT_EQ(h->object("JoystickPlace")->transform().position(), (Vector3{391, 297, 0}));
     settle();
     play("down 0 240 200\nwait 2");
     EXPECT_TRUE(h->active("JoystickRing"));
@@ -29,7 +30,7 @@ TEST_F(PlayerStyle, TheOptionSwitchesBetweenFloatingAndFixedAndIsStoredWithTheSe
     EXPECT_EQ(joystick().mode(), Joystick::Mode::Fixed);
     EXPECT_TRUE(h->object("JoystickStyleCheck")->activeSelf());
     EXPECT_TRUE(h->active("JoystickRing"));
-    EXPECT_EQ(h->object("Joystick")->transform().position(), (Vector3{391, 297, 0}));
+    EXPECT_EQ(h->object("JoystickPlace")->transform().position(), (Vector3{391, 297, 0}));
     // the option belongs to the shared settings (sceneID 0), not to the level
     EXPECT_EQ(prefs().getInt("PlayerSettings_JoystickStyle0"), 1);
     EXPECT_FALSE(prefs().hasKey("PlayerSettings_JoystickStyle90"));

@@ -10,6 +10,7 @@
 
 #include "engine/app/session.h"
 #include "engine/app/system_services.h"
+#include "engine/art/hud_icons.h"
 #include "engine/art/memory_art.h"
 #include "engine/art/scare_art.h"
 #include "engine/core/core_types.h"
@@ -236,6 +237,7 @@ WiredWorld makeWorld(const WorldSetup& s) {
 #endif
     registerScareArt();
     registerMemoryArt();
+    registerHudIcons();
 #ifdef GLOAM_HAVE_PHYSICS
     world.setPhysics(std::make_unique<BulletPhysics>(world));
 #endif

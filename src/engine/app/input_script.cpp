@@ -435,6 +435,75 @@ bool InputDriver::step() {
     return true;
 }
 
+namespace {
+
+// What a random finger never presses: the controls bound to an operation that erases the player's
+// progress or ends the run. A run of random touches is there to play all of its frames.
+constexpr std::string_view kOffLimits[] = {
+    "deleteAllFiles.Crash",           // the progress reset
+    "deleteAllFiles.DeleteAllFiles",  // the progress reset, then quitting
+    "MainMenuController.CloseGame",   // quitting
+};
+
+bool endsOrErases(World& world, GameObject& go) {
+    for (auto& c : go.components()) {
+        const ComponentType* type = world.types().find(c->typeName());
+        if (!type || !type->table) continue;
+        for (auto& field : type->table->fields) {
+            if (field.type->kind != ValueKind::Event) continue;
+            auto* event = static_cast<const UIEvent*>(field.access(type->self(c.get())));
+            for (auto& b : event->bindings())
+                for (auto op : kOffLimits)
+                    if (b.call == op) return true;
+        }
+    }
+    return false;
+}
+
+PointerHandler* activeHandler(GameObject& go) {
+    for (auto& c : go.components())
+        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled()) return h;
+    return nullptr;
+}
+
+// The element a finger going down at `p` presses: the topmost one there that takes pointers, or
+// the nearest of its parents that handles them, as the UI hands the press on. Null for none.
+GameObject* pressedAt(World& world, Vector2 p) {
+    GameObject* hit = UiSystem::hitTest(world, p);
+    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+        if (activeHandler(t->gameObject())) return &t->gameObject();
+    return nullptr;
+}
+
+// Where a finger pressing the touch area `area` lands on the area itself: its middle, or the point
+// nearest it that no control on top covers (the look area lies under the right thumb's buttons).
+Vector2 openSpot(World& world, GameObject& area) {
+    Rect r = area.transform().screenRect();
+    Vector2 best = r.center();
+    if (pressedAt(world, best) == &area) return best;
+    float bestDistance = -1;
+    constexpr int kSteps = 12;
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j) {
+            Vector2 p{r.x + r.width * (0.05f + 0.9f * float(i) / kSteps),
+                      r.y + r.height * (0.05f + 0.9f * float(j) / kSteps)};
+            float d = Vector2::distance(p, r.center());
+            if (pressedAt(world, p) == &area && (bestDistance < 0 || d < bestDistance)) {
+                best = p;
+                bestDistance = d;
+            }
+        }
+    return best;
+}
+
+bool aListIsOpen(World& world) {
+    for (auto* dd : world.componentsOf<Dropdown>())
+        if (dd->isExpanded() && dd->isActiveAndEnabled()) return true;
+    return false;
+}
+
+}  // namespace
+
 // Steers the player with touches only: a look drag turns it toward the point and, for walkto, a
 // finger on the joystick pushes it forward until it stands within half a unit.
 bool InputDriver::steer(const InputCommand& c) {
@@ -478,7 +547,7 @@ bool InputDriver::steer(const InputCommand& c) {
     if (look && std::fabs(err) >= 1.0f) {
         if (steer_.lookId < 0 || !board_.isDown(steer_.lookId)) {
             steer_.lookId = freeFinger();
-            fingerDown(steer_.lookId, screenCentre(*look));
+            fingerDown(steer_.lookId, openSpot(world_, *look));
         } else {
             Vector2 p = board_.position(steer_.lookId);
             float dx = mathf::clamp(err * 0.35f, -30.0f, 30.0f);
@@ -515,54 +584,6 @@ bool InputDriver::steer(const InputCommand& c) {
     }
     return true;
 }
-
-namespace {
-
-// What a random finger never presses: the controls bound to an operation that erases the player's
-// progress or ends the run. A run of random touches is there to play all of its frames.
-constexpr std::string_view kOffLimits[] = {
-    "deleteAllFiles.Crash",           // the progress reset
-    "deleteAllFiles.DeleteAllFiles",  // the progress reset, then quitting
-    "MainMenuController.CloseGame",   // quitting
-};
-
-bool endsOrErases(World& world, GameObject& go) {
-    for (auto& c : go.components()) {
-        const ComponentType* type = world.types().find(c->typeName());
-        if (!type || !type->table) continue;
-        for (auto& field : type->table->fields) {
-            if (field.type->kind != ValueKind::Event) continue;
-            auto* event = static_cast<const UIEvent*>(field.access(type->self(c.get())));
-            for (auto& b : event->bindings())
-                for (auto op : kOffLimits)
-                    if (b.call == op) return true;
-        }
-    }
-    return false;
-}
-
-PointerHandler* activeHandler(GameObject& go) {
-    for (auto& c : go.components())
-        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled()) return h;
-    return nullptr;
-}
-
-// The element a finger going down at `p` presses: the topmost one there that takes pointers, or
-// the nearest of its parents that handles them, as the UI hands the press on. Null for none.
-GameObject* pressedAt(World& world, Vector2 p) {
-    GameObject* hit = UiSystem::hitTest(world, p);
-    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
-        if (activeHandler(t->gameObject())) return &t->gameObject();
-    return nullptr;
-}
-
-bool aListIsOpen(World& world) {
-    for (auto* dd : world.componentsOf<Dropdown>())
-        if (dd->isExpanded() && dd->isActiveAndEnabled()) return true;
-    return false;
-}
-
-}  // namespace
 
 void InputDriver::monkeyFrame() {
     std::uniform_int_distribution<int> pct(0, 99);

@@ -296,7 +296,9 @@ std::optional<RunSession::Clock::time_point> RunSession::nextFrameDue() const {
 bool RunSession::dumpUi() {
     Font font;
     std::string error;
-    if (font.init(error)) {
+    FontOptions measure;
+    measure.measureOnly = true;
+    if (font.init(error, measure)) {
         TextLayouter texts(font);
         if (writeUiDump(world(), texts, opts_.dumpUi, error)) return true;
     }

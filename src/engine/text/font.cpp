@@ -239,6 +239,7 @@ bool Font::init(std::string& error, const FontOptions& options) {
     resolved_.clear();
     glyphs_.clear();
     metrics_.clear();
+    measureOnly_ = options.measureOnly;
     if (FT_Init_FreeType(&impl_->lib) != 0) {
         error = "FreeType could not start";
         return false;
@@ -442,6 +443,14 @@ const Glyph& Font::glyph(char32_t c, int px, bool bold) {
                 extra = std::max<FT_Pos>(32, px * 3);  // 26.6 units: about px / 21
                 FT_Outline_Embolden(&slot->outline, extra);
             }
+            if (measureOnly_) {
+                // the advance is the loaded glyph's: drawing it would not change it
+                g.present = true;
+                g.face = fi;
+                g.index = index;
+                g.advance = float(slot->advance.x + extra) / 64.0f;
+                return glyphs_.emplace(key, g).first->second;
+            }
             if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
                 const FT_Bitmap& bm = slot->bitmap;
                 g.present = true;
@@ -482,6 +491,7 @@ const Glyph& Font::glyph(char32_t c, int px, bool bold) {
         g.left = std::max(1, px / 16);
         g.top = h;
         g.advance = float(w + 2 * g.left);
+        if (measureOnly_) return glyphs_.emplace(key, g).first->second;
         int x = 0, y = 0;
         if (!place(w, h, x, y)) {
             full_ = true;

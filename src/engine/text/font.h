@@ -65,6 +65,9 @@ struct TextLayout {
 struct FontOptions {
     // Empty: the system's fonts. Otherwise only the fonts in these folders (the game's own, tests).
     std::vector<std::string> onlyDirs;
+    // Glyphs are measured and never drawn: no atlas (a run without a screen that reports its UI).
+    // The layouts are the same as those of a font that draws.
+    bool measureOnly = false;
 };
 
 class Font {
@@ -132,6 +135,7 @@ class Font {
     int dirtyBegin_ = 0, dirtyEnd_ = 0;
     std::uint64_t generation_ = 0;
     bool full_ = false;  // a glyph found no room: the atlas wants a reset
+    bool measureOnly_ = false;
     Glyph overflow_;     // what such a glyph gets meanwhile (not cached, so it is tried again)
 };
 

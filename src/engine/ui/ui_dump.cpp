@@ -103,6 +103,10 @@ std::vector<UiElementInfo> describeUi(World& world, TextLayouter& texts) {
         } else {
             e.kind = "Rect";
         }
+        for (auto& c : go->components())
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget && g->enabled())
+                e.takesPointers = true;
+        e.takesPointers = e.takesPointers || owner != nullptr;
         float scale = go->transform().canvasScale();
         if (text && text->enabled()) {
             measure(e, texts, text->text, r, pixelSize(float(text->fontSize), scale),
@@ -111,6 +115,7 @@ std::vector<UiElementInfo> describeUi(World& world, TextLayouter& texts) {
             measure(e, texts, *cap->text, cap->rect, pixelSize(float(cap->fontSize), scale),
                     pixelSize(float(cap->minFontSize), scale), false, true);
         }
+        std::string path = e.path;
         out.push_back(std::move(e));
         auto* dd = go->getComponent<Dropdown>();
         if (!dd || !dd->isActiveAndEnabled() || !dd->isExpanded()) continue;
@@ -118,7 +123,7 @@ std::vector<UiElementInfo> describeUi(World& world, TextLayouter& texts) {
             OptionCaption cap = optionCaption(*dd, i);
             UiElementInfo o;
             o.object = go;
-            o.path = out.back().path + "/Option " + std::to_string(i);
+            o.path = path + "/Option " + std::to_string(i);
             o.kind = "Option";
             o.rect = cap.area;
             o.pressable = true;

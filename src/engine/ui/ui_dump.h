@@ -24,7 +24,8 @@ struct UiElementInfo {
     std::string path;
     std::string kind;
     Rect rect;
-    bool pressable = false;  // takes presses now: an active handler of pointers, interactable
+    bool pressable = false;      // takes presses now: an active handler of pointers, interactable
+    bool takesPointers = false;  // stops a touch from reaching what lies under it
     bool hasText = false;
     std::string shown;  // the words as drawn
     float textWidth = 0, textHeight = 0;
