@@ -53,6 +53,34 @@ TEST_F(PlayerStyle, TheOptionSwitchesBetweenFloatingAndFixedAndIsStoredWithTheSe
     EXPECT_EQ(prefs().getInt("PlayerSettings_JoystickStyle0"), 0);
 }
 
+// While the floating ring waits for a finger, a faint ring shows where the left thumb goes; and on
+// any screen the joystick keeps its corner, whatever the style puts where.
+TEST_F(PlayerStyle, AFaintRingMarksTheThumbsPlaceAndTheJoystickKeepsItsCornerOnEveryScreen) {
+    settle(5);
+    EXPECT_TRUE(h->active("JoystickRest"));
+    EXPECT_EQ(Vector2(h->object("JoystickRest")->transform().position()), joystick().homePosition());
+    play("down 0 240 200\nwait 2");
+    EXPECT_FALSE(h->active("JoystickRest")) << "the ring itself is under the finger";
+    play("up 0\nwait 2");
+    EXPECT_TRUE(h->active("JoystickRest"));
+    play(kPressStyle);
+    EXPECT_FALSE(h->active("JoystickRest")) << "the fixed ring is always shown";
+    play(kPressStyle);
+
+    boot();
+    h->world().setScreenSize(2400, 1080);  // the corner at the screen's scale of 1.5
+    openScene("Arena");
+    settle(5);
+    Rect area = h->object("Joystick")->transform().screenRect();
+    EXPECT_EQ(area.min(), (Vector2{0, 0}));
+    EXPECT_NEAR(area.width, 391 * 1.5f, 0.01f);
+    EXPECT_NEAR(area.height, 297 * 1.5f, 0.01f);
+    EXPECT_EQ(joystick().homePosition(), area.center());
+    h->world().setScreenSize(1024, 768);  // a screen turned to another shape: the home follows
+    area = h->object("Joystick")->transform().screenRect();
+    EXPECT_EQ(joystick().homePosition(), area.center());
+}
+
 TEST_F(PlayerStyle, WalkingIntoTheLooseCratePushesIt) {
     settle();
     GameObject* crate = h->object("Crate");
