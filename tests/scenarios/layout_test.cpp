@@ -163,6 +163,25 @@ TEST_F(Layout, TheSewersNotes) {
     checkPanels(panels);
 }
 
+// On a phone smaller than most the HUD grows to keep its controls a thumb's size, and still fits.
+TEST_F(Layout, TheHudOfASmallPhone) {
+    const std::vector<ScreenShape> small = {{"1334x750 (4.7-inch phone)", 1334, 750, 326, true},
+                                            {"2340x1080 (5.4-inch phone)", 2340, 1080, 476, true}};
+    prefs().setInt("PlayerSettings_HaveCamera1", 1);
+    openScene("House");
+    wait(1.5f);
+    checkEveryShapeAndLanguage("HUD", small);
+    play("tap CameraButton\nwait 70");
+    checkEveryShapeAndLanguage("HUD with the camera up", small);
+    for (GameObject* go : h->world().objects())
+        if (go->compareTag("Prompt") && go->transform().isRect()) {
+            go->setActive(true);
+            checkEveryShapeAndLanguage("prompt " + go->name(), small);
+            go->setActive(false);
+            break;
+        }
+}
+
 // A notch and rounded corners: every control inside what they leave, in the menus and a level.
 TEST_F(Layout, ControlsKeepClearOfANotch) {
     openScene("MainMenu");

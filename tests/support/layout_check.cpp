@@ -184,6 +184,12 @@ std::vector<std::string> layoutProblems(World& world, TextLayouter& texts) {
                     say(e, "\"" + e.shown + "\" lies over the 3-D view without a shadow");
             }
         }
+        // a small mark of the HUD (a bracket, an icon) drawn over a control that is not its own
+        if (e.kind == "Image" && e.rect.width * e.rect.height < screen.width * screen.height * 0.05f)
+            for (size_t j = 0; j < i; ++j)
+                if (reachable[j] && !isSurface(all[j]) && all[j].kind != "Option" &&
+                    !isBelow(e.object, all[j].object) && overlap(e.rect, all[j].rect))
+                    say(e, "is drawn over " + all[j].path);
         if (!reachable[i]) continue;
         if (!inside(e.rect, safe)) say(e, "a control outside the safe area at " + where(e.rect));
         if (phone && mm(std::min(e.rect.width, e.rect.height)) < kThumbMm)
