@@ -14,6 +14,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/ui_system.h"
 #include "game/register.h"
 #include "render/room_scene.h"
 
@@ -120,6 +121,48 @@ void BM_HudFrame(benchmark::State& state) {
     std::filesystem::remove_all(data, ec);
 }
 BENCHMARK(BM_HudFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A tap on the HUD (a finger down in one frame and up in the next) through the UI's input, in the
+// Arena with the given number of plain objects added to the scene: what a touch costs follows the
+// UI on screen, not the scene around it.
+void BM_TapOnTheHud(benchmark::State& state) {
+    std::string data =
+        (std::filesystem::temp_directory_path() / ("gloam-ui-bench-tap-" + std::to_string(getpid())))
+            .string();
+    WorldSetup s;
+    s.headless = true;
+    s.dataDir = data;
+    s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
+    s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
+    s.scripts = {registerGameScripts};
+    WiredWorld wired = makeWorld(s);
+    World& world = *wired.world;
+    auto problems = wired.scenes->openNow("Arena");
+    if (!problems.empty()) return state.SkipWithError(("Arena: " + problems.front()).c_str());
+    std::vector<GameObject*> extra;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        extra.push_back(&world.createObject("Clutter" + std::to_string(i)));
+    world.introduce(extra);
+    world.frame(1.0f / 60);
+    UiSystem ui;
+    TouchBoard board;
+    Vector2 at = screenCentre(*findActiveUiObject(world, "CrouchButton"));
+    for (auto _ : state) {
+        world.input().beginFrame();
+        board.down(0, at);
+        board.apply(world.input());
+        ui.processInput(world);
+        world.input().beginFrame();
+        board.up(0);
+        board.apply(world.input());
+        ui.processInput(world);
+    }
+    state.counters["objects"] = double(world.objectCount());
+    wired.world.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+}
+BENCHMARK(BM_TapOnTheHud)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace gloam

@@ -243,9 +243,21 @@ void TouchBoard::apply(Input& input) {
 
 Vector2 screenCentre(const GameObject& go) { return go.transform().screenRect().center(); }
 
+namespace {
+GameObject* findIn(GameObject& go, const std::string& name) {
+    if (!go.activeInHierarchy() || go.isDestroyed()) return nullptr;
+    if (go.transform().isRect() && go.name() == name) return &go;
+    for (auto* ch : go.transform().children())
+        if (GameObject* found = findIn(ch->gameObject(), name)) return found;
+    return nullptr;
+}
+}  // namespace
+
 GameObject* findActiveUiObject(World& world, const std::string& name) {
-    GameObject* go = world.find(name);
-    return go && go->transform().isRect() ? go : nullptr;
+    // among the canvases' elements only: what it costs follows the UI, not the scene
+    for (auto* c : world.componentsOf<Canvas>())
+        if (GameObject* found = findIn(c->gameObject(), name)) return found;
+    return nullptr;
 }
 
 // ---- registration ----
