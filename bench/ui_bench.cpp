@@ -72,6 +72,17 @@ void BM_FirstSightOfANote(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstSightOfANote)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// A headless world with the game's scripts and the test scenes, its store in `data`.
+WiredWorld gameWorld(const std::string& data) {
+    WorldSetup s;
+    s.headless = true;
+    s.dataDir = data;
+    s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
+    s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
+    s.scripts = {registerGameScripts};
+    return makeWorld(s);
+}
+
 // A level's HUD (the player prefab's canvases) over nothing, at 1280 x 720.
 void BM_HudFrame(benchmark::State& state) {
     static rtest::GlWindow window = [] {
@@ -83,13 +94,7 @@ void BM_HudFrame(benchmark::State& state) {
     gl::detectDialect();
     std::string data =
         (std::filesystem::temp_directory_path() / ("gloam-ui-bench-" + std::to_string(getpid()))).string();
-    WorldSetup s;
-    s.headless = true;
-    s.dataDir = data;
-    s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
-    s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
-    s.scripts = {registerGameScripts};
-    WiredWorld wired = makeWorld(s);
+    WiredWorld wired = gameWorld(data);
     auto& world = wired.world;
     world->setScreenSize(1280, 720);
     SceneManager* sm = wired.scenes;
@@ -129,13 +134,7 @@ void BM_TapOnTheHud(benchmark::State& state) {
     std::string data =
         (std::filesystem::temp_directory_path() / ("gloam-ui-bench-tap-" + std::to_string(getpid())))
             .string();
-    WorldSetup s;
-    s.headless = true;
-    s.dataDir = data;
-    s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
-    s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
-    s.scripts = {registerGameScripts};
-    WiredWorld wired = makeWorld(s);
+    WiredWorld wired = gameWorld(data);
     World& world = *wired.world;
     auto problems = wired.scenes->openNow("Arena");
     if (!problems.empty()) return state.SkipWithError(("Arena: " + problems.front()).c_str());
