@@ -1,6 +1,7 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace gloam {
 
@@ -171,9 +172,8 @@ void UiSystem::processInput(World& w) {
 // ---- touch board ----
 
 TouchBoard::Finger* TouchBoard::held(int id) {
-    for (auto it = fingers_.rbegin(); it != fingers_.rend(); ++it)
-        if (it->id == id) return it->ended ? nullptr : &*it;
-    return nullptr;
+    auto it = latest_.find(id);
+    return it == latest_.end() || fingers_[it->second].ended ? nullptr : &fingers_[it->second];
 }
 
 const TouchBoard::Finger* TouchBoard::held(int id) const {
@@ -185,6 +185,7 @@ void TouchBoard::down(int id, Vector2 p) {
         f->pos = p;
         return;
     }
+    latest_[id] = fingers_.size();
     fingers_.push_back(Finger{id, p, p});
 }
 
@@ -201,22 +202,20 @@ bool TouchBoard::isDown(int id) const {
 }
 
 bool TouchBoard::has(int id) const {
-    return std::any_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; });
+    return latest_.count(id) > 0;
 }
 
 Vector2 TouchBoard::position(int id) const {
-    for (auto it = fingers_.rbegin(); it != fingers_.rend(); ++it)
-        if (it->id == id) return it->pos;
-    return {};
+    auto it = latest_.find(id);
+    return it == latest_.end() ? Vector2{} : fingers_[it->second].pos;
 }
 
 void TouchBoard::apply(Input& input) {
     auto& touches = input.mutableTouches();
     touches.clear();
-    std::vector<int> seen;  // the ids whose first press spoke this frame: the later ones wait
+    std::unordered_set<int> seen;  // the ids whose first press spoke this frame: the later ones wait
     for (auto& f : fingers_) {
-        if (std::find(seen.begin(), seen.end(), f.id) != seen.end()) continue;
-        seen.push_back(f.id);
+        if (!seen.insert(f.id).second) continue;
         // a press that went down and up since the last frame is down now and up the next time
         bool lifts = f.ended && !f.began;
         if (f.id < 0) {
@@ -239,6 +238,9 @@ void TouchBoard::apply(Input& input) {
     }
     fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.gone; }),
                    fingers_.end());
+    latest_.clear();
+    for (std::size_t i = 0; i < fingers_.size(); ++i)
+        latest_[fingers_[i].id] = i;
 }
 
 Vector2 screenCentre(const GameObject& go) { return go.transform().screenRect().center(); }

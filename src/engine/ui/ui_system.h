@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -53,7 +54,10 @@ public:
     Vector2 position(int id) const;
     // Writes this frame's touches (ids >= 0) into the input state; a negative id is the mouse.
     void apply(Input& input);
-    void clear() { fingers_.clear(); }
+    void clear() {
+        fingers_.clear();
+        latest_.clear();
+    }
 
   private:
     struct Finger {
@@ -67,6 +71,9 @@ public:
     const Finger* held(int id) const;
     // In the order the presses came; one id has several only while short presses wait.
     std::vector<Finger> fingers_;
+    // Where in fingers_ the latest press of each id stands, so that a frame of many touches costs
+    // a lookup for each and not a search through all of them.
+    std::unordered_map<int, std::size_t> latest_;
 };
 
 // The centre of a UI element on the screen.
