@@ -250,6 +250,7 @@ void InputDriver::fingerMove(int id, Vector2 p) {
 }
 void InputDriver::fingerUp(int id) {
     board_.up(id);
+    lifted_ = frame_;
     if (rec_) record("up " + std::to_string(id));
 }
 void InputDriver::keyEvent(KeyCode k, bool down) {
@@ -588,6 +589,10 @@ bool InputDriver::steer(const InputCommand& c) {
 void InputDriver::monkeyFrame() {
     std::uniform_int_distribution<int> pct(0, 99);
     if (pct(rng_) >= 25) return;
+    // A finger lifted in this frame may press a button that opens something over the place looked
+    // at below before the new finger lands (the reset's question over the advanced panel): a
+    // frame in which a finger lifts puts none down.
+    if (lifted_ == frame_) return;
     // the active HUD elements a finger could press, but for those that end the run or erase progress
     std::vector<GameObject*> targets;
     for (auto* go : UiSystem::drawOrder(world_))

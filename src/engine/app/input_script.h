@@ -145,6 +145,7 @@ private:
     } steer_;
 
     bool monkey_ = false;
+    long long lifted_ = -1;  // the last frame in which a finger lifted
     std::mt19937_64 rng_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> rec_{nullptr, &std::fclose};
     long long lastRecordedFrame_ = 0;
