@@ -200,6 +200,19 @@
       Module.FS.writeFile(path, text);
   }
 
+  // ---- the screen: what a notch or rounded corners take, and the CSS pixel's size ----
+  const insets = document.createElement('div');
+  insets.style.cssText = 'position:fixed;visibility:hidden;pointer-events:none;padding:env(safe-area-inset-top) ' +
+    'env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+  document.body.appendChild(insets);
+  // [left, top, right, bottom] in CSS pixels, and CSS pixels per inch (a touch screen's are a
+  // phone's, about 160 to the inch; a mouse's a desktop's, 96)
+  function gloamScreen() {
+    const s = getComputedStyle(insets);
+    const coarse = window.matchMedia && matchMedia('(pointer: coarse)').matches;
+    return [s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom].map(parseFloat).concat(coarse ? 160 : 96);
+  }
+
   // ---- the game ----
   window.Module = {
     canvas: $('canvas'),
@@ -233,6 +246,7 @@
       console.log('gloam: first frame ' + Math.round(performance.now()) + ' ms');
     },
     gloamStoreChanged: scheduleWrite,
+    gloamScreen,
     gloamNotice: (what) => { if (what === 'store') notice(texts.storeBroken); },
     gloamFailed: (what) => message(what === 'webgl2' ? texts.noWebGL2 : texts.failed + 'its renderer did not start.'),
   };
