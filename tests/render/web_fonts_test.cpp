@@ -9,7 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "engine/render/font.h"
+#include "engine/text/font.h"
 #include "engine/scene/texts.h"
 #include "support/harness.h"
 

@@ -66,13 +66,8 @@ void followCanvas(Page& p) {
     // and the pixels per inch: a phone's CSS pixel is about 1/160 inch (a desktop's 1/96).
     double scale = cssW > 0 ? double(w) / cssW : 1;
     double in[5] = {};
-    EM_ASM(
-        {
-            var a = Module.gloamScreen ? Module.gloamScreen() : [ 0, 0, 0, 0, 96 ];
-            for (var i = 0; i < 5; i++)
-                HEAPF64[($0 >> 3) + i] = +a[i] || 0;
-        },
-        in);
+    for (int i = 0; i < 5; ++i)
+        in[i] = EM_ASM_DOUBLE({ return Module.gloamScreen ? +Module.gloamScreen()[$0] || 0 : 0; }, i);
     p.session->world().setSafeAreaInsets(
         {float(in[0] * scale), float(in[1] * scale), float(in[2] * scale), float(in[3] * scale)});
     p.session->setDisplayDpi(float(in[4] * scale));
