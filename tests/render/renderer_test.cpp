@@ -216,12 +216,16 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectTest,
                                            EffectCase{"night_vision", addEffect<NightVision>}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The same at the menu's lowest quality level, where the effects take fewer taps, levels and passes.
+// The same at the menu's lowest quality level, where the effects take fewer taps, levels and passes
+// (the colour corrections one table baked from the three, the glow and shafts one small pass).
 INSTANTIATE_TEST_SUITE_P(
     EffectsAtLowQuality, EffectTest,
     ::testing::Values(EffectCase{"fxaa", addEffect<Antialiasing>, false, 0.003f, 1},
                       EffectCase{"bloom", addEffect<Bloom>, false, 0.01f, 1},
                       EffectCase{"bloom_flares", addEffect<BloomAndFlares>, false, 0.01f, 1},
+                      EffectCase{"curves", addEffect<ColorCorrectionCurves>, false, 0.01f, 1},
+                      EffectCase{"lookup", addEffect<ColorCorrectionLookup>, false, 0.01f, 1},
+                      EffectCase{"ramp", addEffect<ColorCorrectionRamp>, false, 0.01f, 1},
                       EffectCase{"global_fog", addEffect<GlobalFog>, false, 0.01f, 1},
                       EffectCase{"motion_blur", addEffect<CameraMotionBlur>, true, 0.01f, 1},
                       EffectCase{"sun_shafts", addEffect<SunShafts>, false, 0.01f, 1},
@@ -373,6 +377,10 @@ TEST(RendererStandalone, EveryShaderAlsoCompilesAsGlslEs300) {
         {gl::kFullscreenVertex, shaders::kShaftsFragment, "shafts"},
         {gl::kFullscreenVertex, shaders::kShaftBlurFragment, "shaft blur"},
     };
+    // the small pass of the glow with the shafts, with each of its parts and all of them
+    for (const char* parts : {"#define GLOAM_WITH_GLOW 1\n", "#define GLOAM_WITH_SHAFTS 1\n",
+                              "#define GLOAM_WITH_GLOW 1\n#define GLOAM_WITH_FLARES 1\n#define GLOAM_WITH_SHAFTS 1\n"})
+        programs.push_back({gl::kFullscreenVertex, std::string(parts) + shaders::kGlowShaftsFragment, "glow with shafts"});
     // the effects' last pass with each effect alone, none, and all together
     for (int i = -1; i <= shaders::kPostEffectCount; ++i) {
         unsigned set = i < 0 ? 0u : (i == shaders::kPostEffectCount ? (1u << i) - 1 : 1u << i);

@@ -895,6 +895,7 @@ void Renderer::Impl::renderEffects(World& w, const View& v, const QualityLevel& 
                 {l.light->type == LightType::Directional, l.pos, l.dir, linear(l.light->color)});
     f.lights = &effectLights;
     f.effectQuality = q.effectQuality;
+    f.forms = q.effects;
     f.worldFrame = w.frameIndex();
     f.renderFrame = frameNo;
     effects.render(f);
