@@ -541,21 +541,25 @@ void ImageEffects::Impl::render(const EffectsFrame& f) {
     // scene's size, else into a target of the scene's size that a copy stretches over the viewport.
     using namespace shaders;
     const EffectForms& forms = f.forms;
+    // the brightness, when it is not the picture as drawn (within a thousandth of 1 it is)
+    const float gamma =
+        std::isfinite(f.gamma) && std::abs(f.gamma - 1.0f) > 1e-3f ? std::max(f.gamma, 0.1f) : 1.0f;
     float curvesAmount = amountOf(fx.curves), lutAmount = amountOf(fx.lookup),
           rampAmount = amountOf(fx.ramp, 0.5f);
     // the colour corrections baked into one table, read as the lookup texture is
     GLuint lutSource = lutTex;
     bool baked = forms.gradeTable && (fx.curves || fx.lookup || fx.ramp);
     if (baked) lutSource = gradeTable(curvesAmount, lutAmount, rampAmount), lutAmount = 1;
-    unsigned bits =
-        (fx.fxaa ? (forms.antialiasTaps < 9 ? kPostFxaaFast : kPostFxaa) : 0) | (fx.blur ? kPostBlur : 0) |
-        (fx.fog ? kPostFog : 0) | (packed ? kPostGlowShafts : 0) |
-        (bloomAmount > 0 && !packed ? kPostBloom : 0) |
-        (bloomAmount > 0 && !packed && eq == 0 ? kPostBloomWide : 0) |
-        (shaftAmount > 0 && !packed ? kPostShafts : 0) | (fx.fisheye ? kPostFisheye : 0) |
-        (fx.vignette ? kPostVignette : 0) | (fx.vignette && forms.colorFringes ? kPostChroma : 0) |
-        (fx.curves && !baked ? kPostCurves : 0) | (fx.lookup || baked ? kPostLut : 0) |
-        (fx.ramp && !baked ? kPostRamp : 0) | (fx.night ? kPostNight : 0) | (filmGrain > 0 ? kPostGrain : 0);
+    unsigned bits = (fx.fxaa ? (forms.antialiasTaps < 9 ? kPostFxaaFast : kPostFxaa) : 0) |
+                    (fx.blur ? kPostBlur : 0) | (fx.fog ? kPostFog : 0) | (packed ? kPostGlowShafts : 0) |
+                    (bloomAmount > 0 && !packed ? kPostBloom : 0) |
+                    (bloomAmount > 0 && !packed && eq == 0 ? kPostBloomWide : 0) |
+                    (shaftAmount > 0 && !packed ? kPostShafts : 0) | (fx.fisheye ? kPostFisheye : 0) |
+                    (fx.vignette ? kPostVignette : 0) |
+                    (fx.vignette && forms.colorFringes ? kPostChroma : 0) |
+                    (fx.curves && !baked ? kPostCurves : 0) | (fx.lookup || baked ? kPostLut : 0) |
+                    (fx.ramp && !baked ? kPostRamp : 0) | (fx.night ? kPostNight : 0) |
+                    (filmGrain > 0 ? kPostGrain : 0) | (gamma != 1.0f ? kPostGamma : 0);
     gl::Program* post = postFor(bits);
     if (!post) post = postFor(0);
     if (!post) return;
@@ -598,6 +602,7 @@ void ImageEffects::Impl::render(const EffectsFrame& f) {
     post->set("uSeed", float(f.worldFrame % 997));
     post->set("uResolution", float(rw), float(rh));
     post->set("uOpaque", f.overlay ? 0.0f : 1.0f);
+    if (gamma != 1.0f) post->set("uInvGamma", 1.0f / gamma);
     if (fx.fog || fx.blur) {
         post->setMat4("uInvViewProj", invViewProj.data());
         post->set("uCameraPos", f.cameraPos.x, f.cameraPos.y, f.cameraPos.z);

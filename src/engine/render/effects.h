@@ -45,6 +45,7 @@ struct EffectsFrame {
     const std::vector<EffectLight>* lights = nullptr;  // strongest first
     int effectQuality = 2;                             // 0 .. 2
     EffectForms forms;                                 // the quality level's cheaper forms
+    float gamma = 1.0f;                                // the brightness: colours raised to 1 / gamma
     long long worldFrame = 0;                          // moves the grain
     long long renderFrame = 0;                         // counts render() calls: the blur's last view
 };

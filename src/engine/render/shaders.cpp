@@ -458,7 +458,7 @@ void main() {
 // camera's motion, global fog from the depth buffer, glow (lens flares in it) and shafts added, night-vision
 // gain, tone mapping to the screen's range, then the looks that work per pixel: fisheye, colour
 // fringes, colour correction by curves, lookup texture and ramp, the night-vision screen, the
-// vignette and a faint film grain.
+// vignette and a faint film grain; last the picture's brightness, a gamma, where it is not 1.
 const char* const kPostFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
@@ -485,6 +485,7 @@ uniform float uGrain;
 uniform float uSeed;
 uniform vec2 uResolution;
 uniform float uOpaque;
+uniform float uInvGamma;  // the brightness: the picture's colours raised to 1 / gamma
 uniform mat4 uInvViewProj;
 uniform vec3 uCameraPos;
 // global fog, depth- and height-based: distance fog plus a layer that thickens toward the floor,
@@ -694,14 +695,18 @@ void main() {
 #ifdef GLOAM_FX_GRAIN
     col += (hash(px + vec2(uSeed, uSeed * 1.7)) - 0.5) * uGrain;
 #endif
-    fragColor = vec4(clamp(col, 0.0, 1.0), alpha);
+    col = clamp(col, 0.0, 1.0);
+#ifdef GLOAM_FX_GAMMA
+    col = pow(col, vec3(uInvGamma));
+#endif
+    fragColor = vec4(col, alpha);
 }
 )";
 
 std::string postFragment(unsigned effects) {
     static const char* const names[] = {
-        "FXAA",   "BLUR", "FOG",  "BLOOM", "BLOOM_WIDE", "SHAFTS", "FISHEYE",   "CHROMA",
-        "CURVES", "LUT",  "RAMP", "NIGHT", "VIGNETTE",   "GRAIN",  "FXAA_FAST", "GLOW_SHAFTS"};
+        "FXAA", "BLUR", "FOG",   "BLOOM",    "BLOOM_WIDE", "SHAFTS",    "FISHEYE",     "CHROMA", "CURVES",
+        "LUT",  "RAMP", "NIGHT", "VIGNETTE", "GRAIN",      "FXAA_FAST", "GLOW_SHAFTS", "GAMMA"};
     static_assert(sizeof(names) / sizeof(names[0]) == kPostEffectCount);
     std::string s;
     for (int i = 0; i < kPostEffectCount; ++i)
