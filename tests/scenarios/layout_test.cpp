@@ -77,6 +77,7 @@ TEST_F(Layout, MainMenuAndItsPages) {
     openScene("MainMenu");
     wait(0.1f);
     checkPanels({
+        {"brightness screen", nullptr, tapping("tap CalibrationDoneButton\nwait 2")},
         {"login", nullptr, nullptr},
         {"main menu", tapping("tap LoginButton\nwait 2"), nullptr},
         {"how to play", tapping("tap InfoButton\nwait 2"), nullptr},
@@ -144,7 +145,9 @@ TEST_F(Layout, TheHouse) {
     panels.push_back({"options", tapping("tap OptionsButton\nwait 2"), nullptr});
     panels.push_back({"options with the language list open", tapping("tap LanguageDropdown\nwait 2"),
                       [this] { component<Dropdown>("LanguageDropdown").hide(); }});
-    panels.push_back({"options, the controls page", tapping("tap OptionsNextPageButton\nwait 2"),
+    panels.push_back({"options, the controls page", tapping("tap OptionsNextPageButton\nwait 2"), nullptr});
+    panels.push_back({"options, the sound page", tapping("tap OptionsSoundPageButton\nwait 2"), nullptr});
+    panels.push_back({"options, the captions page", tapping("tap OptionsCaptionsPageButton\nwait 2"),
                       tapping("tap OptionsFirstPageButton\nwait 2")});
     panels.push_back({"advanced", tapping("tap AdvancedButton\nwait 2"), nullptr});
     panels.push_back(
@@ -185,7 +188,8 @@ TEST_F(Layout, TheHudOfASmallPhone) {
 // A notch and rounded corners: every control inside what they leave, in the menus and a level.
 TEST_F(Layout, ControlsKeepClearOfANotch) {
     openScene("MainMenu");
-    play("tap LoginButton\nwait 2");
+    checkEveryShapeAndLanguage("brightness screen", {notchedPhone()});
+    play("tap CalibrationDoneButton\nwait 2\ntap LoginButton\nwait 2");
     checkEveryShapeAndLanguage("main menu", {notchedPhone()});
     prefs().setInt("PlayerSettings_HaveCamera1", 1);
     openScene("House");
