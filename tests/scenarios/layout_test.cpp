@@ -141,7 +141,32 @@ TEST_F(Layout, TheHouse) {
             panels.push_back({(caption ? "caption " : "prompt ") + n, [go] { go->setActive(true); },
                               [go] { go->setActive(false); }});
     }
-    panels.push_back({"pause", tapping("tap PauseButton\nwait 2"), nullptr});
+    // the captions again as the options can draw them: larger, on their dark plate
+    std::vector<GameObject*> captions;
+    for (GameObject* go : h->world().objects())
+        if (go->getComponent<Text>() && !go->activeSelf() && go->transform().parent() &&
+            go->transform().parent()->gameObject().name() == "PlayerCanvas")
+            captions.push_back(go);
+    panels.push_back({"larger captions on a plate",
+                      [this] {
+                          prefs().setInt("PlayerSettings_CaptionsLarge0", 1);
+                          prefs().setInt("PlayerSettings_CaptionsPlate0", 1);
+                      },
+                      nullptr});
+    for (GameObject* go : captions)
+        panels.push_back({"larger caption " + go->name(),
+                          [this, go] {
+                              go->setActive(true);
+                              h->frames(1);
+                          },
+                          [go] { go->setActive(false); }});
+    panels.push_back({"pause",
+                      [this] {
+                          prefs().setInt("PlayerSettings_CaptionsLarge0", 0);
+                          prefs().setInt("PlayerSettings_CaptionsPlate0", 0);
+                          play("tap PauseButton\nwait 2");
+                      },
+                      nullptr});
     panels.push_back({"options", tapping("tap OptionsButton\nwait 2"), nullptr});
     panels.push_back({"options with the language list open", tapping("tap LanguageDropdown\nwait 2"),
                       [this] { component<Dropdown>("LanguageDropdown").hide(); }});
