@@ -3,10 +3,7 @@
 namespace gloam {
 
 void PlayerSettings_Haptics::reflect(Fields<PlayerSettings_Haptics>& f) {
-    f.field("MarkObject", &PlayerSettings_Haptics::MarkObject);
-    f.field("SV", &PlayerSettings_Haptics::SV);
-    f.field("Active", &PlayerSettings_Haptics::Active).runtime();
-    f.op("Set", &PlayerSettings_Haptics::Set);
+    reflectToggle(f);
 }
 
 }  // namespace gloam

@@ -17,6 +17,14 @@ class StoredToggle : public Script {
     void Set();
 
   protected:
+    // The fields and the operation every toggle offers the scene (a toggle with more adds its own).
+    template <class T>
+    static void reflectToggle(Fields<T>& f) {
+        f.field("MarkObject", &T::MarkObject);
+        f.field("SV", &T::SV);
+        f.field("Active", &T::Active).runtime();
+        f.op("Set", &T::Set);
+    }
     StoredToggle(const char* key, const char* onLine, const char* offLine, bool firstRunOn = false)
         : key_(key), onLine_(onLine), offLine_(offLine), firstRunOn_(firstRunOn) {}
     // Switches what the option drives.
