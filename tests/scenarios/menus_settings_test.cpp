@@ -125,6 +125,47 @@ TEST_F(NewSettings, EachIsStoredAppliedAtOnceAndAtTheNextStartAndLeavesEveryOthe
     EXPECT_TRUE(h->errorLog().empty()) << h->errorLog().front();
 }
 
+// A stored level the sliders could not have given (a damaged store) is not applied: the first run's
+// level is, and the store keeps what it holds until the player moves the slider.
+TEST_F(NewSettings, AStoredLevelThatIsNoNumberOrOutOfRangeGivesTheFirstRunLevelAndIsKept) {
+    const char* keys[] = {"PlayerSettings_Brightness0", "PlayerSettings_MasterVolume0",
+                          "PlayerSettings_EffectsVolume0", "PlayerSettings_AmbienceVolume0"};
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        float values[4];
+    } cases[] = {{"not a number", {nan, nan, nan, nan}},
+                 {"out of range", {9, 2, -1, 1e30f}},
+                 {"below range", {0.1f, -0.5f, -3, -1e30f}}};
+    auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    start("Arena");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 4; ++i)
+            prefs().setFloat(keys[i], c.values[i]);
+        h->world().storeModule()->flush();
+        start("Arena");
+        play("wait 2");
+        EXPECT_FLOAT_EQ(h->system().brightness(), 1);
+        for (AudioGroup g : {AudioGroup::Master, AudioGroup::Effects, AudioGroup::Ambience})
+            EXPECT_FLOAT_EQ(volume(g), 1);
+        EXPECT_EQ(text("BrightnessValue"), "100%");
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(same(prefs().getFloat(keys[i]), c.values[i])) << keys[i];
+    }
+    // the main menu, which only applies the volumes, keeps the first run's too
+    start("MainMenu");
+    EXPECT_FLOAT_EQ(volume(AudioGroup::Effects), 1);
+    EXPECT_FLOAT_EQ(h->system().brightness(), 1);
+    // moved, the slider's level is stored as ever
+    start("Arena");
+    openOptions();
+    toSoundPage();
+    touchSlider("EffectsVolumeSlider", 0.5f);
+    EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_EffectsVolume0"), 0.5f);
+    EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_AmbienceVolume0"), -1e30f);  // untouched: as it was
+}
+
 TEST_F(NewSettings, InvertedLookTurnsADragUpwardsIntoALookDown) {
     start("Arena");
     auto pitchAfterADragUp = [this] {
