@@ -16,12 +16,17 @@ GameObject::GameObject(Runtime& runtime, std::string name) : runtime_(&runtime),
 
 GameObject::~GameObject() {
     // Children are owned by the runtime, not by their parent; nothing to do for them here.
-    for (auto& c : components_) c->lifetime()->destroyed = true;
+    for (auto& c : components_)
+        c->lifetime()->destroyed = true;
 }
 
-Services& GameObject::services() const { return *runtime_; }
+Services& GameObject::services() const {
+    return *runtime_;
+}
 
-void GameObject::setTag(std::string t) { tag_ = std::move(t); }
+void GameObject::setTag(std::string t) {
+    tag_ = std::move(t);
+}
 
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->go_ = this;
@@ -44,7 +49,8 @@ void GameObject::setActive(bool active) {
 
 void GameObject::refreshActiveInHierarchy(bool parentActive) {
     activeInHierarchy_ = activeSelf_ && parentActive;
-    for (auto* ch : transform_->children()) ch->gameObject().refreshActiveInHierarchy(activeInHierarchy_);
+    for (auto* ch : transform_->children())
+        ch->gameObject().refreshActiveInHierarchy(activeInHierarchy_);
 }
 
 // ---- Behaviour ----
@@ -58,11 +64,14 @@ void Behaviour::setEnabled(bool e) {
 
 // ---- Transform ----
 
-void Transform::touch() { ++version_; }
+void Transform::touch() {
+    ++version_;
+}
 
 std::uint64_t Transform::version() const {
     std::uint64_t v = version_;
-    for (Transform* p = parent_; p; p = p->parent_) v += p->version_;
+    for (Transform* p = parent_; p; p = p->parent_)
+        v += p->version_;
     return v;
 }
 
@@ -81,13 +90,15 @@ void Transform::setLocalScale(Vector3 s) {
 
 Vector3 Transform::lossyScale() const {
     Vector3 s = localScale_;
-    for (Transform* p = parent_; p; p = p->parent_) s = Vector3::scale(s, p->localScale_);
+    for (Transform* p = parent_; p; p = p->parent_)
+        s = Vector3::scale(s, p->localScale_);
     return s;
 }
 
 Quaternion Transform::rotation() const {
     Quaternion q = localRotation_;
-    for (Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+    for (Transform* p = parent_; p; p = p->parent_)
+        q = p->localRotation_ * q;
     return q;
 }
 
@@ -99,7 +110,8 @@ void Transform::setRotation(Quaternion q) {
 Vector3 Transform::transformPoint(Vector3 local) const {
     if (rect_) return position() + local;
     Vector3 p = local;
-    for (const Transform* t = this; t; t = t->parent_) p = t->localPosition_ + t->localRotation_ * Vector3::scale(t->localScale_, p);
+    for (const Transform* t = this; t; t = t->parent_)
+        p = t->localPosition_ + t->localRotation_ * Vector3::scale(t->localScale_, p);
     return p;
 }
 
@@ -178,7 +190,6 @@ void Transform::lookAt(Vector3 target, Vector3 worldUp) {
     setRotation(Quaternion::lookRotation(dir, worldUp));
 }
 
-
 void Transform::setParent(Transform* p, bool worldPositionStays) {
     if (p == parent_) return;
     for (Transform* a = p; a; a = a->parent_)
@@ -229,25 +240,53 @@ Transform* Transform::find(std::string_view path) const {
 
 // ---- Script ----
 
-Clock& Script::time() const { return services().clock(); }
-Input& Script::input() const { return services().input(); }
-Log& Script::log() const { return services().log(); }
-Prefs& Script::prefs() const { return services().prefs(); }
-SceneFlow& Script::scenes() const { return services().scenes(); }
-SystemServices& Script::system() const { return services().system(); }
-AudioService& Script::audio() const { return services().audio(); }
-Physics& Script::physics() const { return services().physics(); }
-AdClient& Script::ads() const { return services().ads(); }
-Camera* Script::mainCamera() const { return services().mainCamera(); }
+Clock& Script::time() const {
+    return services().clock();
+}
+Input& Script::input() const {
+    return services().input();
+}
+Log& Script::log() const {
+    return services().log();
+}
+Prefs& Script::prefs() const {
+    return services().prefs();
+}
+SceneFlow& Script::scenes() const {
+    return services().scenes();
+}
+SystemServices& Script::system() const {
+    return services().system();
+}
+AudioService& Script::audio() const {
+    return services().audio();
+}
+Physics& Script::physics() const {
+    return services().physics();
+}
+AdClient& Script::ads() const {
+    return services().ads();
+}
+Camera* Script::mainCamera() const {
+    return services().mainCamera();
+}
 
 SequenceId Script::startSequence(Sequence seq, const char* name) {
     return gameObject().runtime().startSequence(*this, std::move(seq), name);
 }
-void Script::stopSequence(SequenceId id) { gameObject().runtime().stopSequence(*this, id); }
-void Script::stopSequences(const char* name) { gameObject().runtime().stopSequences(*this, name); }
-void Script::stopAllSequences() { gameObject().runtime().stopAllSequences(*this); }
+void Script::stopSequence(SequenceId id) {
+    gameObject().runtime().stopSequence(*this, id);
+}
+void Script::stopSequences(const char* name) {
+    gameObject().runtime().stopSequences(*this, name);
+}
+void Script::stopAllSequences() {
+    gameObject().runtime().stopAllSequences(*this);
+}
 
-GameObject* Script::find(std::string_view name) const { return gameObject().runtime().find(name); }
+GameObject* Script::find(std::string_view name) const {
+    return gameObject().runtime().find(name);
+}
 GameObject* Script::findWithTag(std::string_view tag) const {
     auto all = gameObject().runtime().findAllWithTag(tag);
     return all.empty() ? nullptr : all.front();
@@ -255,8 +294,12 @@ GameObject* Script::findWithTag(std::string_view tag) const {
 std::vector<GameObject*> Script::findAllWithTag(std::string_view tag) const {
     return gameObject().runtime().findAllWithTag(tag);
 }
-void Script::destroy(GameObject& obj) const { gameObject().runtime().destroy(obj); }
-void Script::destroy(Component& c) const { gameObject().runtime().destroy(c); }
+void Script::destroy(GameObject& obj) const {
+    gameObject().runtime().destroy(obj);
+}
+void Script::destroy(Component& c) const {
+    gameObject().runtime().destroy(c);
+}
 
 // ---- physics helpers that need no simulation ----
 

@@ -41,7 +41,7 @@ struct ControllerColliderHit;
 struct PointerEvent;
 
 class GameObject final : public Object {
-public:
+  public:
     GameObject(Runtime& runtime, std::string name);
     ~GameObject() override;
 
@@ -96,7 +96,7 @@ public:
     const EngineState& engineState() const { return es_; }
     void refreshActiveInHierarchy(bool parentActive);  // engine: propagates activation
 
-private:
+  private:
     Runtime* runtime_;
     std::string name_;
     std::string tag_ = "Untagged";
@@ -108,7 +108,7 @@ private:
 };
 
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *go_; }
@@ -138,7 +138,7 @@ public:
     };
     EngineState& componentState() { return cs_; }
 
-private:
+  private:
     friend class GameObject;
     GameObject* go_ = nullptr;
     Transform* tr_ = nullptr;
@@ -146,17 +146,17 @@ private:
 };
 
 class Behaviour : public Component {
-public:
+  public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);
     bool isActiveAndEnabled() const override { return enabled_ && Component::isActiveAndEnabled(); }
 
-private:
+  private:
     bool enabled_ = true;
 };
 
 class Transform final : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Transform";
     const char* typeName() const override { return kTypeName; }
     static void reflect(Fields<Transform>&) {}
@@ -217,7 +217,7 @@ public:
     // Counts every change to this transform or a parent's, for the engine's change tracking.
     std::uint64_t version() const;
 
-private:
+  private:
     void touch();
     Vector3 derivedPosition() const;
     // What position() reads first sits together.
@@ -233,7 +233,7 @@ private:
 // A script: one small class of the game. Public fields are scene-configured or read by other
 // scripts; hooks are overridden as needed.
 class Script : public Behaviour {
-public:
+  public:
     virtual void awake() {}
     virtual void start() {}
     // The defaults mark themselves, so that the engine stops calling a step a script does not have.
@@ -263,10 +263,10 @@ public:
     void stopAllSequences();
 
     // Scene queries.
-    GameObject* find(std::string_view name) const;                 // among the active objects
-    GameObject* findWithTag(std::string_view tag) const;           // the first active one
+    GameObject* find(std::string_view name) const;                        // among the active objects
+    GameObject* findWithTag(std::string_view tag) const;                  // the first active one
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;  // active ones, in scene order
-    void destroy(GameObject& obj) const;  // at the end of the frame
+    void destroy(GameObject& obj) const;                                  // at the end of the frame
     void destroy(Component& c) const;
 
     struct ScriptState {
@@ -277,21 +277,21 @@ public:
     };
     ScriptState& scriptState() { return ss_; }
 
-private:
+  private:
     ScriptState ss_;
 };
 
 // The event of a pointer (finger or mouse) on a UI element.
 struct PointerEvent {
-    int pointerId = 0;     // finger id for a touch (0 for the first finger), negative for the mouse
-    Vector2 position;      // screen pixels, origin bottom left
+    int pointerId = 0;  // finger id for a touch (0 for the first finger), negative for the mouse
+    Vector2 position;   // screen pixels, origin bottom left
     Vector2 pressPosition;
     GameObject* target = nullptr;  // the element that was hit
 };
 
 // Implemented by scripts and components that take pointer events on their UI element.
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     virtual void onPointerDown(const PointerEvent& e) = 0;
     virtual void onPointerUp(const PointerEvent& e) = 0;
@@ -302,14 +302,15 @@ public:
 template <>
 struct TypeOf<Ref<GameObject>> {
     static const TypeDesc& get() {
-        static const TypeDesc d{ValueKind::ObjectRef, "GameObject", nullptr,
-                                [](const void* f) { return static_cast<const Ref<GameObject>*>(f)->isSet(); }};
+        static const TypeDesc d{ValueKind::ObjectRef, "GameObject", nullptr, [](const void* f) {
+                                    return static_cast<const Ref<GameObject>*>(f)->isSet();
+                                }};
         return d;
     }
 };
 
 template <class C>
-    requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 struct TypeOf<Ref<C>> {
     static const TypeDesc& get() {
         static const TypeDesc d = [] {
@@ -333,7 +334,9 @@ struct TypeOf<Ref<C>> {
 }  // namespace gloam
 
 // Declares the scene-file type name of a component or script.
-#define GLOAM_COMPONENT(Type)                             \
-public:                                                   \
-    static constexpr const char* kTypeName = #Type;       \
-    const char* typeName() const override { return kTypeName; }
+#define GLOAM_COMPONENT(Type)                       \
+  public:                                           \
+    static constexpr const char* kTypeName = #Type; \
+    const char* typeName() const override {         \
+        return kTypeName;                           \
+    }

@@ -48,18 +48,22 @@ long long gPhysicsStepCounter = 0;
 
 // Stand-ins used before the app wires a module, so that a hand-built world in a test still runs.
 class NullPhysics final : public PhysicsModule {
-public:
+  public:
     void step(float) override {}
     void registerTypes(TypeRegistry&) override {}
     Vector3 gravity() const override { return {0, -9.81f, 0}; }
-    bool sphereCast(Vector3, float, Vector3, float, RaycastHit&, const Collider*, bool) override { return false; }
+    bool sphereCast(Vector3, float, Vector3, float, RaycastHit&, const Collider*, bool) override {
+        return false;
+    }
     bool raycast(Vector3, Vector3, float, RaycastHit&, const Collider*, bool) override { return false; }
 };
 }  // namespace
 
 World::World() = default;
 
-World::~World() { unloadAll(); }
+World::~World() {
+    unloadAll();
+}
 
 Physics& World::physics() {
     if (!physics_) physics_ = std::make_unique<NullPhysics>();
@@ -106,10 +110,18 @@ void World::setUi(std::unique_ptr<UiModule> m) {
     ui_ = std::move(m);
     if (ui_) ui_->registerTypes(types_);
 }
-void World::setScenes(std::unique_ptr<SceneModule> m) { scenes_ = std::move(m); }
-void World::setStore(std::unique_ptr<StoreModule> m) { store_ = std::move(m); }
-void World::setSystem(std::unique_ptr<SystemServices> m) { system_ = std::move(m); }
-void World::setAds(std::unique_ptr<AdClient> m) { ads_ = std::move(m); }
+void World::setScenes(std::unique_ptr<SceneModule> m) {
+    scenes_ = std::move(m);
+}
+void World::setStore(std::unique_ptr<StoreModule> m) {
+    store_ = std::move(m);
+}
+void World::setSystem(std::unique_ptr<SystemServices> m) {
+    system_ = std::move(m);
+}
+void World::setAds(std::unique_ptr<AdClient> m) {
+    ads_ = std::move(m);
+}
 
 // ---- objects ----
 
@@ -132,7 +144,8 @@ void World::registerObject(GameObject& go) {
             fixedScripts_.push_back(s);
             lateScripts_.push_back(s);
         }
-    for (auto* child : go.transform().children()) registerObject(child->gameObject());
+    for (auto* child : go.transform().children())
+        registerObject(child->gameObject());
 }
 
 namespace {
@@ -152,7 +165,8 @@ void World::introduce(const std::vector<GameObject*>& roots) {
     // collect in scene order with activation computed without hooks
     std::function<void(GameObject&, bool)> walk = [&](GameObject& go, bool parentActive) {
         computeActive(go, parentActive, order);
-        for (auto* child : go.transform().children()) walk(child->gameObject(), go.activeInHierarchy());
+        for (auto* child : go.transform().children())
+            walk(child->gameObject(), go.activeInHierarchy());
     };
     introducing_ = true;
     for (auto* r : roots) {
@@ -174,7 +188,8 @@ void World::introduce(const std::vector<GameObject*>& roots) {
         if (go->isDestroyed()) continue;
         for (auto& c : go->components())
             if (auto* s = dynamic_cast<Script*>(c.get()))
-                if (s->scriptState().awoken && !s->scriptState().started && s->isActiveAndEnabled()) startScript(*s);
+                if (s->scriptState().awoken && !s->scriptState().started && s->isActiveAndEnabled())
+                    startScript(*s);
     }
 }
 
@@ -215,11 +230,15 @@ void World::componentEffectiveChange(Component& c) {
     if (on == cs.effectiveOn) return;
     cs.effectiveOn = on;
     if (auto* a = dynamic_cast<Animation*>(&c)) {
-        if (on) animations_.push_back(a);
-        else animations_.erase(std::remove(animations_.begin(), animations_.end(), a), animations_.end());
+        if (on)
+            animations_.push_back(a);
+        else
+            animations_.erase(std::remove(animations_.begin(), animations_.end(), a), animations_.end());
     } else if (auto* an = dynamic_cast<Animator*>(&c)) {
-        if (on) animators_.push_back(an);
-        else animators_.erase(std::remove(animators_.begin(), animators_.end(), an), animators_.end());
+        if (on)
+            animators_.push_back(an);
+        else
+            animators_.erase(std::remove(animators_.begin(), animators_.end(), an), animators_.end());
     }
     if (on) {
         runHook(c, "onEnable", [&] { c.onEnable(); });
@@ -240,14 +259,17 @@ void World::activationChanged(GameObject& obj) {
             if (!go.engineState().awoken) {
                 if (!introducing_) awakeObject(go);
             } else {
-                for (size_t i = 0; i < go.components().size(); ++i) componentEffectiveChange(*go.components()[i]);
+                for (size_t i = 0; i < go.components().size(); ++i)
+                    componentEffectiveChange(*go.components()[i]);
             }
         } else {
             endSequencesOf(go);
-            for (size_t i = 0; i < go.components().size(); ++i) componentEffectiveChange(*go.components()[i]);
+            for (size_t i = 0; i < go.components().size(); ++i)
+                componentEffectiveChange(*go.components()[i]);
         }
         auto children = go.transform().children();  // a hook may re-parent
-        for (auto* ch : children) visit(ch->gameObject());
+        for (auto* ch : children)
+            visit(ch->gameObject());
     };
     visit(obj);
 }
@@ -319,9 +341,11 @@ void World::removeDestroyed() {
     std::function<void(GameObject&)> collect = [&](GameObject& go) {
         if (go.isDestroyed()) return;
         doomed.push_back(&go);
-        for (auto* ch : go.transform().children()) collect(ch->gameObject());
+        for (auto* ch : go.transform().children())
+            collect(ch->gameObject());
     };
-    for (auto* o : objs) collect(*o);
+    for (auto* o : objs)
+        collect(*o);
     for (auto* go : doomed) {
         go->lifetime()->destroyed = true;
         endSequencesOf(*go);
@@ -331,7 +355,8 @@ void World::removeDestroyed() {
             c->lifetime()->destroyed = true;
             componentEffectiveChange(*c);
         }
-        for (auto& c : go->components()) runHook(*c, "onDestroy", [&] { c->onDestroy(); });
+        for (auto& c : go->components())
+            runHook(*c, "onDestroy", [&] { c->onDestroy(); });
     }
     for (auto* o : objs) {
         if (Transform* p = o->transform().parent()) {
@@ -343,9 +368,10 @@ void World::removeDestroyed() {
     auto isDoomed = [](GameObject* g) { return g->isDestroyed(); };
     objectList_.erase(std::remove_if(objectList_.begin(), objectList_.end(), isDoomed), objectList_.end());
     for (auto* list : {&scripts_, &fixedScripts_, &lateScripts_})
-        list->erase(std::remove_if(list->begin(), list->end(),
-                                   [](Script* s) { return s->isDestroyed() || s->gameObject().isDestroyed(); }),
-                    list->end());
+        list->erase(
+            std::remove_if(list->begin(), list->end(),
+                           [](Script* s) { return s->isDestroyed() || s->gameObject().isDestroyed(); }),
+            list->end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [](Script* s) { return s->gameObject().isDestroyed(); }),
                         pendingStart_.end());
@@ -365,14 +391,16 @@ void World::unloadAll() {
     for (auto it = objectList_.rbegin(); it != objectList_.rend(); ++it) {
         GameObject* go = *it;
         go->lifetime()->destroyed = true;
-        for (auto& c : go->components()) c->lifetime()->destroyed = true;
+        for (auto& c : go->components())
+            c->lifetime()->destroyed = true;
     }
     for (auto it = objectList_.rbegin(); it != objectList_.rend(); ++it)
         for (auto& c : (*it)->components()) {
             componentEffectiveChange(*c);
             runHook(*c, "onDestroy", [&] { c->onDestroy(); });
         }
-    for (auto& c : graveyard_) c->lifetime()->destroyed = true;
+    for (auto& c : graveyard_)
+        c->lifetime()->destroyed = true;
     objectList_.clear();
     scripts_.clear();
     fixedScripts_.clear();
@@ -395,11 +423,13 @@ void World::discard(const std::vector<GameObject*>& roots) {
     std::vector<GameObject*> doomed;
     std::function<void(GameObject&)> collect = [&](GameObject& go) {
         doomed.push_back(&go);
-        for (auto* ch : go.transform().children()) collect(ch->gameObject());
+        for (auto* ch : go.transform().children())
+            collect(ch->gameObject());
     };
     for (auto* r : roots)
         if (r && !r->engineState().inScene) collect(*r);
-    for (auto* go : doomed) go->lifetime()->destroyed = true;
+    for (auto* go : doomed)
+        go->lifetime()->destroyed = true;
     owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
                                 [](const std::unique_ptr<GameObject>& o) {
                                     return !o->engineState().inScene && o->isDestroyed();
@@ -420,7 +450,9 @@ std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
     return out;
 }
 
-std::vector<GameObject*> World::objects() const { return objectList_; }
+std::vector<GameObject*> World::objects() const {
+    return objectList_;
+}
 
 // ---- hooks from the services ----
 
@@ -458,8 +490,9 @@ SequenceId World::startSequence(Script& owner, Sequence seq, const char* name) {
     if (!h) return 0;
     if (owner.isDestroyed() || !owner.gameObject().activeInHierarchy()) {
         h.destroy();
-        log_.error(std::string(owner.typeName()) + ": a timed sequence cannot start on the inactive object \"" +
-                   owner.gameObject().name() + "\"");
+        log_.error(std::string(owner.typeName()) +
+                   ": a timed sequence cannot start on the inactive object \"" + owner.gameObject().name() +
+                   "\"");
         return 0;
     }
     auto s = std::make_unique<Seq>();
@@ -650,7 +683,8 @@ void World::tick(float realDt) {
             // memory of the script some steps ahead is asked for now, so it has come by its turn.
             if (i + kPrefetchAhead < scripts_.size()) {
                 const char* ahead = reinterpret_cast<const char*>(scripts_[i + kPrefetchAhead]);
-                for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+                for (int line = 0; line < 4; ++line)
+                    __builtin_prefetch(ahead + 64 * line);
             }
             auto& st = s->scriptState();
             // Destroyed scripts leave the list at the end of the frame in which they were destroyed,

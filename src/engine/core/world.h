@@ -32,7 +32,7 @@ class World;
 // ---- engine modules, each implemented by its service folder ----
 
 class PhysicsModule : public Physics {
-public:
+  public:
     // One fixed step of the simulation; dispatches trigger enter and exit through
     // World::dispatchTrigger.
     virtual void step(float dt) = 0;
@@ -41,7 +41,7 @@ public:
 };
 
 class AudioModule : public AudioService {
-public:
+  public:
     // Once a frame: follows the listener and silences everything while no listener is on.
     virtual void update(World& world) = 0;
     // Registers AudioSource (made by this backend) and AudioListener, and the clip provider.
@@ -49,7 +49,7 @@ public:
 };
 
 class UiModule {
-public:
+  public:
     virtual ~UiModule() = default;
     // Turns this frame's touches and pointer state into UI events (pointer down, up, drag).
     virtual void processInput(World& world) = 0;
@@ -57,7 +57,7 @@ public:
 };
 
 class SceneModule : public SceneFlow {
-public:
+  public:
     // Per frame, before the end of the frame: async loading work.
     virtual void tick(World& world) = 0;
     // At the end of the frame: a requested scene change happens.
@@ -65,7 +65,7 @@ public:
 };
 
 class StoreModule : public Prefs {
-public:
+  public:
     // At the end of every frame in which something changed: the changes reach the disk together.
     virtual void commitFrame() = 0;
     // Everything reaches the disk now (quit, signals, the app going to the background).
@@ -73,7 +73,7 @@ public:
 };
 
 class MemoryLog : public Log {
-public:
+  public:
     void info(const std::string& line) override;
     void error(const std::string& line) override;
     void trace(const std::string& line) override;
@@ -87,7 +87,7 @@ public:
     // Lines kept in memory at most (the oldest go first).
     void setKeep(size_t n) { keep_ = n; }
 
-private:
+  private:
     void keep(std::vector<std::string>& lines, const std::string& line) const;
     std::vector<std::string> info_, errors_;
     bool echo_ = false;
@@ -95,7 +95,7 @@ private:
 };
 
 class World final : public Runtime {
-public:
+  public:
     World();
     ~World() override;
     World(const World&) = delete;
@@ -203,7 +203,7 @@ public:
     // Called after every tick; tests and tools use it to look at the world each frame.
     std::function<void(World&)> afterTick;
 
-private:
+  private:
     struct Seq;
     void registerObject(GameObject& go);
     void componentEffectiveChange(Component& c);
@@ -229,9 +229,9 @@ private:
     std::unique_ptr<SystemServices> system_;
     std::unique_ptr<AdClient> ads_;
 
-    std::vector<std::unique_ptr<GameObject>> owned_;  // memory of every object until unload
-    std::vector<GameObject*> objectList_;             // scene order
-    std::vector<Script*> scripts_;                    // stable order of per-frame steps
+    std::vector<std::unique_ptr<GameObject>> owned_;   // memory of every object until unload
+    std::vector<GameObject*> objectList_;              // scene order
+    std::vector<Script*> scripts_;                     // stable order of per-frame steps
     std::vector<Script*> fixedScripts_, lateScripts_;  // the same, less those without that step
     std::vector<Script*> pendingStart_;
     std::vector<GameObject*> pendingDestroy_;
@@ -242,7 +242,7 @@ private:
     float fixedAccumulator_ = 0;
     bool introducing_ = false;
     std::vector<std::unique_ptr<Component>> graveyard_;  // destroyed components, kept until unload
-    std::vector<Animation*> animations_;  // playing ones are ticked each frame
+    std::vector<Animation*> animations_;                 // playing ones are ticked each frame
     std::vector<Animator*> animators_;
 };
 

@@ -42,7 +42,8 @@ class Waiter : public Script {
         doneAt.push_back(time().frameCount());
     }
     Sequence frames(int n) {
-        for (int i = 0; i < n; ++i) co_await nextFrame();
+        for (int i = 0; i < n; ++i)
+            co_await nextFrame();
         doneAt.push_back(time().frameCount());
     }
     Sequence physicsStep() {
@@ -63,7 +64,7 @@ class Waiter : public Script {
 };
 
 class Fixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gTrace = &traceLines; }
     void TearDown() override { gTrace = nullptr; }
     GameObject& make(const std::string& name, Transform* parent = nullptr, bool active = true) {
@@ -72,7 +73,8 @@ protected:
         return go;
     }
     void frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) w.frame(dt);
+        for (int i = 0; i < n; ++i)
+            w.frame(dt);
     }
     World w;
     std::vector<std::string> traceLines;
@@ -89,16 +91,16 @@ TEST_F(Fixture, SceneLoadRunsEveryAwakeThenEveryStartBeforeAnyUpdate) {
     off.addComponent<Probe>().tagName = "off";
     w.introduce({&a, &off});
     frames(1);
-    std::vector<std::string> want = {"a.awake", "a.enable", "b.awake", "b.enable", "a.start", "b.start",
-                                     "a.update", "b.update"};
+    std::vector<std::string> want = {"a.awake", "a.enable", "b.awake",  "b.enable",
+                                     "a.start", "b.start",  "a.update", "b.update"};
     EXPECT_EQ(traceLines, want);
     // the object loaded inactive is created on its first activation and starts before its first update
     traceLines.clear();
     off.setActive(true);
     EXPECT_EQ(traceLines, (std::vector<std::string>{"off.awake", "off.enable"}));
     frames(1);
-    EXPECT_EQ(traceLines, (std::vector<std::string>{"off.awake", "off.enable", "off.start", "a.update", "b.update",
-                                                    "off.update"}));
+    EXPECT_EQ(traceLines, (std::vector<std::string>{"off.awake", "off.enable", "off.start", "a.update",
+                                                    "b.update", "off.update"}));
 }
 
 TEST_F(Fixture, ActiveInTheSceneFollowsTheParents) {
@@ -134,16 +136,16 @@ TEST_F(Fixture, WaitsCountScaledOrRealTimeFramesAndPhysicsSteps) {
     auto& a = make("a");
     auto& s = a.addComponent<Waiter>();
     w.introduce({&a});
-    frames(1);                                   // frame 1
-    s.startSequence(s.waitScaled(0.5f));          // started in frame 1's gap: counts from t = 1/60
+    frames(1);                            // frame 1
+    s.startSequence(s.waitScaled(0.5f));  // started in frame 1's gap: counts from t = 1/60
     s.startSequence(s.frames(3));
-    frames(2);                                   // frames 2, 3
+    frames(2);  // frames 2, 3
     w.clock().setTimeScale(0);
     s.startSequence(s.waitReal(0.1f));
-    frames(30);                                  // paused: the scaled wait stands still
-    EXPECT_EQ(s.doneAt.size(), 2u);              // three frames and the real-time wait
+    frames(30);                      // paused: the scaled wait stands still
+    EXPECT_EQ(s.doneAt.size(), 2u);  // three frames and the real-time wait
     EXPECT_EQ(s.doneAt[0], 4);
-    EXPECT_EQ(s.doneAt[1], 9);                   // 0.1 s of real time = 6 frames after frame 3
+    EXPECT_EQ(s.doneAt[1], 9);  // 0.1 s of real time = 6 frames after frame 3
     w.clock().setTimeScale(1);
     frames(40);
     ASSERT_EQ(s.doneAt.size(), 3u);
