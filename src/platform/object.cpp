@@ -31,6 +31,7 @@ void GameObject::setTag(std::string t) {
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->go_ = this;
     c->tr_ = transform_;
+    c->cs_.place = es_.components++;
     Component* raw = c.get();
     components_.push_back(std::move(c));
     // A component added to an object of the scene joins at once.
@@ -66,6 +67,56 @@ void Behaviour::setEnabled(bool e) {
 
 void Transform::touch() {
     ++version_;
+    invalidate();
+}
+
+// A transform whose world values are out of date has everything under it out of date too (a
+// refresh works from the root down), so marking stops where it meets one already marked.
+void Transform::invalidate() {
+    if (cache_ & kStale) return;
+    cache_ |= kStale;
+    if (watch_.watched && !watch_.queued) gameObject().runtime().transformMoved(*this);
+    for (Transform* c : children_)
+        c->invalidate();
+}
+
+void Transform::refresh() const {
+    const Transform* p = parent_;
+    if (p) p->refreshWorld();
+    const Vector3 x = localRotation_ * Vector3{localScale_.x, 0, 0};
+    const Vector3 y = localRotation_ * Vector3{0, localScale_.y, 0};
+    const Vector3 z = localRotation_ * Vector3{0, 0, localScale_.z};
+    if (!p) {
+        worldPosition_ = localPosition_;
+        worldX_ = x;
+        worldY_ = y;
+        worldZ_ = z;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        auto linear = [p](Vector3 v) { return p->worldX_ * v.x + p->worldY_ * v.y + p->worldZ_ * v.z; };
+        worldPosition_ = p->worldPosition_ + linear(localPosition_);
+        worldX_ = linear(x);
+        worldY_ = linear(y);
+        worldZ_ = linear(z);
+        worldRotation_ = p->worldRotation_ * localRotation_;
+        worldScale_ = Vector3::scale(p->worldScale_, localScale_);
+    }
+    cache_ &= static_cast<std::uint8_t>(~kStale);
+}
+
+void Transform::setWatched(bool watched) {
+    watch_.watched = watched;
+    // a watched transform that is out of date has been told of, so the runtime hears of the next change
+    if (watched && (cache_ & kStale) && !watch_.queued) gameObject().runtime().transformMoved(*this);
+}
+
+void Transform::setOnCanvas(bool onCanvas) {
+    onCanvas = onCanvas || rect_;
+    if (onCanvas == ((cache_ & kOnCanvas) != 0)) return;
+    cache_ = static_cast<std::uint8_t>(onCanvas ? cache_ | kOnCanvas : cache_ & ~kOnCanvas);
+    for (Transform* c : children_)
+        c->setOnCanvas(onCanvas);
 }
 
 std::uint64_t Transform::version() const {
@@ -88,31 +139,25 @@ void Transform::setLocalScale(Vector3 s) {
     touch();
 }
 
-Vector3 Transform::lossyScale() const {
-    Vector3 s = localScale_;
-    for (Transform* p = parent_; p; p = p->parent_)
-        s = Vector3::scale(s, p->localScale_);
-    return s;
-}
-
-Quaternion Transform::rotation() const {
-    Quaternion q = localRotation_;
-    for (Transform* p = parent_; p; p = p->parent_)
-        q = p->localRotation_ * q;
-    return q;
-}
-
 void Transform::setRotation(Quaternion q) {
     localRotation_ = parent_ ? Quaternion::inverse(parent_->rotation()) * q : q;
     touch();
 }
 
-Vector3 Transform::transformPoint(Vector3 local) const {
-    if (rect_) return position() + local;
+// A point through every transform from this one up, one at a time: what a UI element's children
+// are placed by, since a canvas lays out the elements above them.
+Vector3 Transform::chainPoint(Vector3 local) const {
     Vector3 p = local;
     for (const Transform* t = this; t; t = t->parent_)
         p = t->localPosition_ + t->localRotation_ * Vector3::scale(t->localScale_, p);
     return p;
+}
+
+Vector3 Transform::transformPoint(Vector3 local) const {
+    if (rect_) return position() + local;
+    if (cache_ & kOnCanvas) return chainPoint(local);
+    refreshWorld();
+    return worldPosition_ + worldX_ * local.x + worldY_ * local.y + worldZ_ * local.z;
 }
 
 Vector3 Transform::inverseTransformPoint(Vector3 world) const {
@@ -140,7 +185,10 @@ float Canvas::scaleFactor() const {
 }
 
 Transform::RectData& Transform::rect() {
-    if (!rect_) rect_ = std::make_unique<RectData>();
+    if (!rect_) {
+        rect_ = std::make_unique<RectData>();
+        setOnCanvas(true);
+    }
     return *rect_;
 }
 
@@ -165,8 +213,9 @@ Vector3 Transform::derivedPosition() const {
         Rect rr = screenRect();
         return {rr.x + rr.width * rect_->pivot.x, rr.y + rr.height * rect_->pivot.y, 0};
     }
-    if (!parent_) return localPosition_;
-    return parent_->transformPoint(localPosition_);
+    if (cache_ & kOnCanvas) return parent_->transformPoint(localPosition_);
+    refresh();
+    return worldPosition_;
 }
 
 void Transform::setPosition(Vector3 p) {
@@ -203,6 +252,7 @@ void Transform::setParent(Transform* p, bool worldPositionStays) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    setOnCanvas(p && (p->cache_ & kOnCanvas));
     if (worldPositionStays && !rect_) {
         localPosition_ = p ? p->inverseTransformPoint(wp) : wp;
         localRotation_ = p ? Quaternion::inverse(p->rotation()) * wr : wr;

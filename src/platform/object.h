@@ -10,6 +10,7 @@
 // hit, and pointer down and up for scripts that are PointerHandlers on UI elements.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,10 +88,13 @@ class GameObject final : public Object {
 
     // Engine bookkeeping.
     struct EngineState {
-        bool awoken = false;        // creation hooks ran
-        bool pendingAwake = false;  // loaded while inactive: awake on first activation
-        bool inScene = false;       // part of the world (not a prefab being built)
-        std::string id;             // the scene file's id
+        bool awoken = false;           // creation hooks ran
+        bool pendingAwake = false;     // loaded while inactive: awake on first activation
+        bool inScene = false;          // part of the world (not a prefab being built)
+        bool listedActive = false;     // its components stand in the runtime's lists of active ones
+        std::uint64_t order = 0;       // its place in the scene's order (given when it joins)
+        std::uint32_t components = 0;  // components attached so far, for their order on the object
+        std::string id;                // the scene file's id
     };
     EngineState& engineState() { return es_; }
     const EngineState& engineState() const { return es_; }
@@ -135,6 +139,7 @@ class Component : public Object {
 
     struct EngineState {
         bool effectiveOn = false;  // last isActiveAndEnabled() reported
+        std::uint32_t place = 0;   // the order of its attaching among its object's components
     };
     EngineState& componentState() { return cs_; }
 
@@ -170,16 +175,23 @@ class Transform final : public Component {
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
 
     // World values, derived through the parents. For UI elements the world position is the pivot's
-    // place on the screen in pixels (origin bottom left).
+    // place on the screen in pixels (origin bottom left). They are kept from one change to the next:
+    // a change to a transform marks it and everything under it, and the next read works them out
+    // once, so a child's position costs what a root's does.
     Vector3 position() const {
-        // the common case of a frame's proximity checks, without a call
-        if (!parent_ && !rect_) return localPosition_;
+        if (cache_ == 0) return worldPosition_;  // up to date, and not laid out on a canvas
         return derivedPosition();
     }
     void setPosition(Vector3 p);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        refreshWorld();
+        return worldRotation_;
+    }
     void setRotation(Quaternion q);
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        refreshWorld();
+        return worldScale_;
+    }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
@@ -217,16 +229,42 @@ class Transform final : public Component {
     // Counts every change to this transform or a parent's, for the engine's change tracking.
     std::uint64_t version() const;
 
+    // Engine: a watched transform tells its runtime when its world values change
+    // (Runtime::transformMoved), once until the runtime has taken the news (`queued`).
+    struct Watch {
+        bool watched = false;
+        bool queued = false;
+    };
+    void setWatched(bool watched);
+    Watch& watch() { return watch_; }
+    // Engine: works out the world values now if a change left them out of date.
+    void refreshWorld() const {
+        if (cache_ & kStale) refresh();
+    }
+
   private:
+    enum : std::uint8_t { kStale = 1, kOnCanvas = 2 };
     void touch();
+    void invalidate();
+    void refresh() const;
+    void setOnCanvas(bool onCanvas);
     Vector3 derivedPosition() const;
+    Vector3 chainPoint(Vector3 local) const;
     // What position() reads first sits together.
+    mutable std::uint8_t cache_ = kStale;  // kStale: the world values below are out of date;
+                                           // kOnCanvas: a UI element or under one (laid out, not kept)
+    mutable Vector3 worldPosition_{};
     Transform* parent_ = nullptr;
     std::unique_ptr<RectData> rect_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+    // The world axes (the local unit axes, rotated and scaled into the world) and rotation and scale.
+    mutable Vector3 worldX_{1, 0, 0}, worldY_{0, 1, 0}, worldZ_{0, 0, 1};
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_{1, 1, 1};
     std::uint64_t version_ = 1;
+    Watch watch_;
     std::vector<Transform*> children_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace gloam {
@@ -91,9 +92,11 @@ AdClient& World::ads() {
 }
 
 Camera* World::mainCamera() {
-    for (auto* go : objectList_) {
-        if (!go || go->isDestroyed() || !go->activeInHierarchy() || !go->compareTag("MainCamera")) continue;
-        if (auto* cam = go->getComponent<Camera>(); cam && cam->enabled()) return cam;
+    // the first object in scene order tagged "MainCamera" whose (first) camera is on
+    for (const ListedComponent& e : componentList(componentSlot<Camera>(), &castComponent<Camera>).active) {
+        auto* cam = static_cast<Camera*>(e.as);
+        GameObject& go = cam->gameObject();
+        if (go.compareTag("MainCamera") && cam->enabled() && go.getComponent<Camera>() == cam) return cam;
     }
     return nullptr;
 }
@@ -123,6 +126,111 @@ void World::setAds(std::unique_ptr<AdClient> m) {
     ads_ = std::move(m);
 }
 
+// ---- the lists of components by type ----
+
+namespace {
+constexpr auto byOrder = [](std::uint64_t order, const auto& e) { return order < e.order; };
+std::uint64_t orderOf(Component& c) {
+    return (c.gameObject().engineState().order << 24) | (c.componentState().place & 0xffffffu);
+}
+}  // namespace
+
+size_t World::newComponentSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+const World::ComponentList& World::componentList(size_t slot, void* (*cast)(Component*)) const {
+    if (slot < lists_.size() && lists_[slot]) return *lists_[slot];
+    if (slot >= lists_.size()) lists_.resize(slot + 1);
+    auto l = std::make_unique<ComponentList>();
+    l->cast = cast;
+    for (GameObject* go : objectList_) {
+        if (go->isDestroyed()) continue;
+        for (auto& c : go->components())
+            if (void* as = cast(c.get())) {
+                l->all.push_back({orderOf(*c), c.get(), as});
+                if (go->engineState().listedActive) l->active.push_back(l->all.back());
+            }
+    }
+    auto earlier = [](const ListedComponent& a, const ListedComponent& b) { return a.order < b.order; };
+    std::sort(l->all.begin(), l->all.end(), earlier);
+    std::sort(l->active.begin(), l->active.end(), earlier);
+    lists_[slot] = std::move(l);
+    listedSlots_.push_back(slot);
+    slotsOfClass_.clear();  // every class is looked at again for the new list
+    return *lists_[slot];
+}
+
+const std::vector<size_t>& World::slotsOf(Component& c) const {
+    auto [it, made] = slotsOfClass_.try_emplace(std::type_index(typeid(c)));
+    if (made)
+        for (size_t slot : listedSlots_)
+            if (lists_[slot]->cast(&c)) it->second.push_back(slot);
+    return it->second;
+}
+
+void World::listComponent(Component& c, bool active) {
+    const std::uint64_t order = orderOf(c);
+    for (size_t slot : slotsOf(c)) {
+        ComponentList& l = *lists_[slot];
+        for (auto* list : {&l.all, &l.active}) {
+            if (list == &l.active && !active) continue;
+            auto at = std::upper_bound(list->begin(), list->end(), order, byOrder);
+            if (at != list->begin() && std::prev(at)->c == &c) continue;  // already there
+            list->insert(at, {order, &c, l.cast(&c)});
+        }
+    }
+}
+
+void World::unlistComponent(Component& c, bool everywhere) {
+    const std::uint64_t order = orderOf(c);
+    for (size_t slot : slotsOf(c)) {
+        ComponentList& l = *lists_[slot];
+        for (auto* list : {&l.active, &l.all}) {
+            if (list == &l.all && !everywhere) continue;
+            auto at = std::upper_bound(list->begin(), list->end(), order, byOrder);
+            if (at != list->begin() && std::prev(at)->c == &c) list->erase(std::prev(at));
+        }
+    }
+}
+
+void World::relist(GameObject& go) {
+    auto& es = go.engineState();
+    const bool want = es.inScene && !go.isDestroyed() && go.activeInHierarchy();
+    if (want == es.listedActive) return;
+    es.listedActive = want;
+    if (listedSlots_.empty()) return;
+    for (auto& c : go.components()) {
+        if (want)
+            listComponent(*c, true);
+        else
+            unlistComponent(*c, false);
+    }
+}
+
+void World::relistSubtree(GameObject& go) {
+    relist(go);
+    for (auto* ch : go.transform().children())
+        relistSubtree(ch->gameObject());
+}
+
+// ---- transforms that moved ----
+
+void World::transformMoved(Transform& t) {
+    t.watch().queued = true;
+    moved_.push_back(&t);
+}
+
+void World::takeMovedTransforms(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(moved_);
+    for (Transform* t : out) {
+        t->watch().queued = false;
+        t->refreshWorld();
+    }
+}
+
 // ---- objects ----
 
 GameObject& World::createObject(std::string name, Transform* parent) {
@@ -136,7 +244,11 @@ void World::registerObject(GameObject& go) {
     auto& es = go.engineState();
     if (es.inScene) return;
     es.inScene = true;
+    es.order = nextObjectOrder_++;
     objectList_.push_back(&go);
+    if (!listedSlots_.empty())
+        for (auto& c : go.components())
+            listComponent(*c, false);
     for (auto& c : go.components())
         if (auto* s = dynamic_cast<Script*>(c.get())) {
             s->scriptState().order = nextScriptOrder_++;
@@ -174,6 +286,8 @@ void World::introduce(const std::vector<GameObject*>& roots) {
         Transform* p = r->transform().parent();
         walk(*r, p ? p->gameObject().activeInHierarchy() : true);
     }
+    for (auto* go : order)
+        relist(*go);
     // 2. creation hooks of the active objects; the inactive ones wait for their first activation
     for (auto* go : order) {
         if (go->isDestroyed()) continue;
@@ -251,6 +365,8 @@ void World::componentEffectiveChange(Component& c) {
 
 void World::activationChanged(GameObject& obj) {
     if (!obj.engineState().inScene) return;
+    // the lists follow the whole change before any hook hears of it
+    relistSubtree(obj);
     std::vector<GameObject*> stack{&obj};
     // Walk the subtree; for each object whose state changed, run its hooks.
     std::function<void(GameObject&)> visit = [&](GameObject& go) {
@@ -276,6 +392,7 @@ void World::activationChanged(GameObject& obj) {
 
 void World::componentAdded(Component& c) {
     GameObject& go = c.gameObject();
+    if (!listedSlots_.empty()) listComponent(c, go.engineState().listedActive);
     if (auto* s = dynamic_cast<Script*>(&c)) {
         s->scriptState().order = nextScriptOrder_++;
         scripts_.push_back(s);
@@ -324,6 +441,7 @@ void World::removeDestroyed() {
             for (auto* list : {&scripts_, &fixedScripts_, &lateScripts_})
                 list->erase(std::remove(list->begin(), list->end(), s), list->end());
         }
+        if (!listedSlots_.empty()) unlistComponent(*c, true);
         c->lifetime()->destroyed = true;
         componentEffectiveChange(*c);
         runHook(*c, "onDestroy", [&] { c->onDestroy(); });
@@ -348,6 +466,10 @@ void World::removeDestroyed() {
         collect(*o);
     for (auto* go : doomed) {
         go->lifetime()->destroyed = true;
+        if (!listedSlots_.empty())
+            for (auto& c : go->components())
+                unlistComponent(*c, true);
+        go->engineState().listedActive = false;
         endSequencesOf(*go);
     }
     for (auto* go : doomed) {
@@ -411,6 +533,13 @@ void World::unloadAll() {
     graveyard_.clear();
     animations_.clear();
     animators_.clear();
+    moved_.clear();
+    for (size_t slot : listedSlots_) {
+        lists_[slot]->all.clear();
+        lists_[slot]->active.clear();
+    }
+    for (auto& o : owned_)
+        o->engineState().listedActive = false;
     // A GameObject's destructor never touches its parent, so the order of freeing does not matter.
     std::vector<std::unique_ptr<GameObject>> keep;
     for (auto& o : owned_)

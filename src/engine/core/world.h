@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -150,16 +151,25 @@ class World final : public Runtime {
     // Every object of the scene, in scene order (parents before children).
     std::vector<GameObject*> objects() const;
     size_t objectCount() const { return owned_.size(); }
+    // The components of type T (a base such as Collider will do) of the scene's objects, in scene
+    // order (objects as they joined, parents before children, then each object's components in the
+    // order they were added): those of objects active in the scene, or with `onlyActive` false of
+    // every object. Kept as objects come, go, activate and deactivate, so that asking costs what the
+    // answer holds, not what the scene holds.
     template <class T>
     std::vector<T*> componentsOf(bool onlyActive = true) const {
+        const ComponentList& l = componentList(componentSlot<T>(), &castComponent<T>);
+        const auto& from = onlyActive ? l.active : l.all;
         std::vector<T*> out;
-        for (auto* go : objectList_) {
-            if (!go || go->isDestroyed() || (onlyActive && !go->activeInHierarchy())) continue;
-            for (auto& c : go->components())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        }
+        out.reserve(from.size());
+        for (const ListedComponent& e : from)
+            out.push_back(static_cast<T*>(e.as));
         return out;
     }
+
+    // The watched transforms whose world values changed since the last call, each once, with their
+    // world values worked out (the physics follows its colliders' transforms through this).
+    void takeMovedTransforms(std::vector<Transform*>& out);
 
     // ---- the frame ----
     void tick(float realDt);
@@ -178,6 +188,8 @@ class World final : public Runtime {
     void componentAdded(Component& c) override;
     // Called by Behaviour::setEnabled.
     void enabledChanged(Component& c) override;
+    // Called by a watched transform.
+    void transformMoved(Transform& t) override;
     void dispatchTrigger(Collider& volume, Collider& other, bool enter);
     void dispatchControllerHit(GameObject& mover, const ControllerColliderHit& hit);
     // Runs a hook of a script, reporting anything it throws to the error log.
@@ -205,6 +217,36 @@ class World final : public Runtime {
 
   private:
     struct Seq;
+    // ---- the lists of components by type ----
+    struct ListedComponent {
+        std::uint64_t order;  // scene order: the object's, then the component's on it
+        Component* c;
+        void* as;  // the component as the list's type
+    };
+    struct ComponentList {
+        void* (*cast)(Component*);
+        std::vector<ListedComponent> all, active;  // by order
+    };
+    static size_t newComponentSlot();
+    template <class T>
+    static size_t componentSlot() {
+        static const size_t slot = newComponentSlot();
+        return slot;
+    }
+    template <class T>
+    static void* castComponent(Component* c) {
+        return dynamic_cast<T*>(c);
+    }
+    // The list of a type, made from the scene the first time it is asked for.
+    const ComponentList& componentList(size_t slot, void* (*cast)(Component*)) const;
+    // The lists a component belongs in (by its class, worked out once for each class).
+    const std::vector<size_t>& slotsOf(Component& c) const;
+    void listComponent(Component& c, bool active);
+    void unlistComponent(Component& c, bool everywhere);
+    // Brings an object's components into or out of the lists of active ones as its state says.
+    void relist(GameObject& go);
+    void relistSubtree(GameObject& go);
+
     void registerObject(GameObject& go);
     void componentEffectiveChange(Component& c);
     void awakeObject(GameObject& go);
@@ -244,6 +286,11 @@ class World final : public Runtime {
     std::vector<std::unique_ptr<Component>> graveyard_;  // destroyed components, kept until unload
     std::vector<Animation*> animations_;                 // playing ones are ticked each frame
     std::vector<Animator*> animators_;
+    std::uint64_t nextObjectOrder_ = 1;
+    mutable std::vector<std::unique_ptr<ComponentList>> lists_;  // by slot; null until asked for
+    mutable std::vector<size_t> listedSlots_;
+    mutable std::unordered_map<std::type_index, std::vector<size_t>> slotsOfClass_;
+    std::vector<Transform*> moved_;  // watched transforms that changed
 };
 
 }  // namespace gloam
