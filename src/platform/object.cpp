@@ -8,10 +8,22 @@ namespace gloam {
 
 // ---- GameObject ----
 
+std::unique_ptr<GameObject> GameObject::make(Runtime& runtime, std::string name) {
+    return std::unique_ptr<GameObject>(new GameObject(runtime, std::move(name)));
+}
+
+void* GameObject::operator new(std::size_t size) {
+    (void)size;  // the object's own size, which the transform's place counts in
+    return ::operator new(transformOffset() + sizeof(Transform));
+}
+
+void GameObject::operator delete(void* p) {
+    ::operator delete(p);
+}
+
 GameObject::GameObject(Runtime& runtime, std::string name) : runtime_(&runtime), name_(std::move(name)) {
-    auto t = std::make_unique<Transform>();
-    transform_ = t.get();
-    attach(std::move(t));
+    auto* t = new (static_cast<void*>(&transform())) Transform();
+    attach(std::unique_ptr<Component>(t));
 }
 
 GameObject::~GameObject() {
@@ -30,7 +42,7 @@ void GameObject::setTag(std::string t) {
 
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->go_ = this;
-    c->tr_ = transform_;
+    c->tr_ = &transform();
     c->cs_.place = es_.components++;
     Component* raw = c.get();
     components_.push_back(std::move(c));
@@ -38,11 +50,11 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     if (es_.inScene) runtime_->componentAdded(*raw);
 }
 
-void GameObject::setActive(bool active) {
-    if (activeSelf_ == active || isDestroyed()) return;
+void GameObject::changeActive(bool active) {
+    if (isDestroyed()) return;
     activeSelf_ = active;
     if (!es_.inScene) return;
-    Transform* p = transform_->parent();
+    Transform* p = transform().parent();
     bool before = activeInHierarchy_;
     refreshActiveInHierarchy(p ? p->gameObject().activeInHierarchy() : true);
     if (before != activeInHierarchy_) runtime_->activationChanged(*this);
@@ -50,7 +62,7 @@ void GameObject::setActive(bool active) {
 
 void GameObject::refreshActiveInHierarchy(bool parentActive) {
     activeInHierarchy_ = activeSelf_ && parentActive;
-    for (auto* ch : transform_->children())
+    for (auto* ch : transform().children())
         ch->gameObject().refreshActiveInHierarchy(activeInHierarchy_);
 }
 

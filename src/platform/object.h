@@ -10,8 +10,10 @@
 // hit, and pointer down and up for scripts that are PointerHandlers on UI elements.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,8 +45,12 @@ struct PointerEvent;
 
 class GameObject final : public Object {
   public:
-    GameObject(Runtime& runtime, std::string name);
+    // An object and its transform are made as one piece of memory, the transform right after the
+    // object, so that reaching an object's transform reads no pointer.
+    static std::unique_ptr<GameObject> make(Runtime& runtime, std::string name);
     ~GameObject() override;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p);
 
     const std::string& name() const { return name_; }
     const std::string& tag() const { return tag_; }
@@ -54,9 +60,12 @@ class GameObject final : public Object {
     // Own flag and the flag of the object together with all its parents.
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
-    void setActive(bool active);
+    void setActive(bool active) {
+        // a frame's proximity checks set their prompts every frame, mostly to what they were
+        if (active != activeSelf_) changeActive(active);
+    }
 
-    Transform& transform() const { return *transform_; }
+    Transform& transform() const;
     Runtime& runtime() const { return *runtime_; }
     Services& services() const;
 
@@ -101,15 +110,30 @@ class GameObject final : public Object {
     void refreshActiveInHierarchy(bool parentActive);  // engine: propagates activation
 
   private:
+    GameObject(Runtime& runtime, std::string name);
+    void changeActive(bool active);
+    // Where the transform lies from the object's start.
+    static constexpr std::size_t transformOffset();
+    // What a frame's scripts read of other objects (whether they are active) comes first, in the
+    // object's first cache line.
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
     Runtime* runtime_;
     std::string name_;
     std::string tag_ = "Untagged";
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;
-    Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     EngineState es_;
 };
+
+constexpr std::size_t GameObject::transformOffset() {
+    return (sizeof(GameObject) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+           alignof(std::max_align_t);
+}
+
+inline Transform& GameObject::transform() const {
+    auto* at = reinterpret_cast<char*>(const_cast<GameObject*>(this)) + transformOffset();
+    return *std::launder(reinterpret_cast<Transform*>(at));
+}
 
 class Component : public Object {
   public:
@@ -162,6 +186,12 @@ class Behaviour : public Component {
 
 class Transform final : public Component {
   public:
+    // A transform lives in its object's memory (GameObject::make): it is made there and never freed
+    // on its own.
+    static void* operator new(std::size_t, void* where) { return where; }
+    static void operator delete(void*) {}
+    static void operator delete(void*, void*) {}
+
     static constexpr const char* kTypeName = "Transform";
     const char* typeName() const override { return kTypeName; }
     static void reflect(Fields<Transform>&) {}
@@ -237,6 +267,8 @@ class Transform final : public Component {
     };
     void setWatched(bool watched);
     Watch& watch() { return watch_; }
+    // Engine: where what position() reads lies in memory, for loops that fetch it ahead.
+    const void* positionData() const { return &cache_; }
     // Engine: works out the world values now if a change left them out of date.
     void refreshWorld() const {
         if (cache_ & kStale) refresh();

@@ -234,7 +234,7 @@ void World::takeMovedTransforms(std::vector<Transform*>& out) {
 // ---- objects ----
 
 GameObject& World::createObject(std::string name, Transform* parent) {
-    owned_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    owned_.push_back(GameObject::make(*this, std::move(name)));
     GameObject& go = *owned_.back();
     if (parent) go.transform().setParent(parent, false);
     return go;
@@ -815,6 +815,9 @@ void World::tick(float realDt) {
                 for (int line = 0; line < 4; ++line)
                     __builtin_prefetch(ahead + 64 * line);
             }
+            // ... and, once that has come, the world position of its object, which most scripts read
+            if (i + kPrefetchAhead / 2 < scripts_.size())
+                __builtin_prefetch(scripts_[i + kPrefetchAhead / 2]->transform().positionData());
             auto& st = s->scriptState();
             // Destroyed scripts leave the list at the end of the frame in which they were destroyed,
             // and the effective flag follows every activation and enabling.
