@@ -11,15 +11,13 @@
 // a file, and nothing is ever written outside the clips folder.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace gloam {
+#include "engine/core/cache_folder.h"
 
-// $XDG_CACHE_HOME (when it is an absolute path), else $HOME/.cache; empty when neither is known.
-std::string defaultCacheRoot();
+namespace gloam {
 
 class ClipCache {
   public:
@@ -40,13 +38,7 @@ class ClipCache {
     std::vector<float> builtin(const std::string& clip) const;
 
   private:
-    // The clips folder opened without following links (made when missing); -1 when unusable.
-    int openFolder(bool create) const;
-    void warnOnce(const std::string& why) const;
-
-    std::string root_;
-    std::function<void(const std::string&)> warn_;
-    mutable std::atomic<bool> warned_{false};
+    CacheFolder folder_;
 };
 
 }  // namespace gloam
