@@ -36,6 +36,9 @@ struct TypeOf<std::shared_ptr<const A>> {
                 *static_cast<std::shared_ptr<const A>*>(f) = typed;
                 return true;
             };
+            t.assetOf = [](const void* f) -> const Asset* {
+                return static_cast<const std::shared_ptr<const A>*>(f)->get();
+            };
             return t;
         }();
         return d;

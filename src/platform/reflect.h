@@ -59,6 +59,7 @@ struct TypeDesc {
     Component* (*refTarget)(const void* field) = nullptr;  // ComponentRef: the live target or null
     // Asset: binds a resolved asset; false when it is of another kind
     bool (*bindAsset)(void* field, std::shared_ptr<const Asset> asset) = nullptr;
+    const Asset* (*assetOf)(const void* field) = nullptr;  // the bound asset or null
     int assetKind = 0;
     // List
     const TypeDesc* element = nullptr;

@@ -91,6 +91,22 @@ inline Image renderImage(Renderer& r, World& world, int w = 320, int h = 180) {
     return img;
 }
 
+// Two renderers of one world: one drawing static pieces in batches, one drawing every piece on
+// its own, both without film grain (frames of the two are compared).
+struct BatchedAndSingle {
+    Renderer batched, single;
+    std::string error;
+    bool init(const std::string& assetsDir = "") {
+        if (!batched.init(error) || !single.init(error)) return false;
+        single.setBatching(false);
+        for (Renderer* r : {&batched, &single}) {
+            r->setFilmGrain(0);
+            if (!assetsDir.empty()) r->setAssetsDir(assetsDir);
+        }
+        return true;
+    }
+};
+
 inline void savePng(const Image& img, const std::string& name) {
     Bitmap b;
     b.width = img.w, b.height = img.h, b.rgba = img.rgba;

@@ -162,6 +162,7 @@ struct EffectCase {
     std::function<ImageEffect&(GameObject&)> add;
     bool needsMotion = false;
     float minShare = 0.01f;  // of the pixels that must change
+    int quality = -1;        // the renderer's quality level (-1: the best)
 };
 void PrintTo(const EffectCase& c, std::ostream* os) {
     *os << c.name;
@@ -170,6 +171,7 @@ void PrintTo(const EffectCase& c, std::ostream* os) {
 class EffectTest : public RendererTest, public ::testing::WithParamInterface<EffectCase> {};
 
 TEST_P(EffectTest, TurningItOnChangesTheFrame) {
+    if (GetParam().quality >= 0) renderer.forceQualityLevel(GetParam().quality);
     GameObject& camGo = room.camera->gameObject();
     ImageEffect& fx = GetParam().add(camGo);
     Transform& ct = camGo.transform();
@@ -187,7 +189,8 @@ TEST_P(EffectTest, TurningItOnChangesTheFrame) {
     };
     Image off = shot(false);
     Image on = shot(true);
-    savePng(on, std::string("render_effect_") + GetParam().name + ".png");
+    savePng(on, std::string("render_effect_") + GetParam().name + (GetParam().quality >= 0 ? "_low" : "") +
+                    ".png");
     EXPECT_GT(changedShare(off, on), GetParam().minShare) << GetParam().name;
     // Off again gives the first frame back.
     EXPECT_LT(changedShare(off, shot(false)), 0.001f) << GetParam().name;
@@ -212,6 +215,18 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectTest,
                                            EffectCase{"vignette", addEffect<VignetteAndChromaticAberration>},
                                            EffectCase{"night_vision", addEffect<NightVision>}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The same at the menu's lowest quality level, where the effects take fewer taps, levels and passes.
+INSTANTIATE_TEST_SUITE_P(
+    EffectsAtLowQuality, EffectTest,
+    ::testing::Values(EffectCase{"fxaa", addEffect<Antialiasing>, false, 0.003f, 1},
+                      EffectCase{"bloom", addEffect<Bloom>, false, 0.01f, 1},
+                      EffectCase{"bloom_flares", addEffect<BloomAndFlares>, false, 0.01f, 1},
+                      EffectCase{"global_fog", addEffect<GlobalFog>, false, 0.01f, 1},
+                      EffectCase{"motion_blur", addEffect<CameraMotionBlur>, true, 0.01f, 1},
+                      EffectCase{"sun_shafts", addEffect<SunShafts>, false, 0.01f, 1},
+                      EffectCase{"vignette", addEffect<VignetteAndChromaticAberration>, false, 0.01f, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RendererTest, MotionBlurLeavesAStillFrameAlone) {
     auto& blur = room.camera->gameObject().addComponent<CameraMotionBlur>();
@@ -316,6 +331,17 @@ TEST_F(RendererTest, ALightOrObjectGoneWrongSpoilsNothingElse) {
     EXPECT_TRUE(logged);
 }
 
+TEST_F(RendererTest, AMirroredPieceShowsItsOutsideFaces) {
+    // A crate turned inside out by a negative scale looks like the crate itself (a box is
+    // symmetric), its outside faces toward the camera.
+    auto& crate = t.box("Mirrored", {0, 1.2f, 0}, {1, 1, 1}, "", {0.6f, 0.5f, 0.4f, 1});
+    t.introduce();
+    Image plain = frame();
+    crate.transform().setLocalScale({-1, 1, 1});
+    Image mirrored = frame();
+    EXPECT_LT(changedShare(plain, mirrored, 3), 0.002f);
+}
+
 TEST_F(RendererTest, MissingTextureIsReportedOnceAndTheObjectStillDraws) {
     auto& crate = t.box("OddCrate", {0, 0.5f, 2}, {1, 1, 1}, "no_such_texture", {0.8f, 0.2f, 0.2f, 1});
     (void)crate;
@@ -334,23 +360,25 @@ TEST(RendererStandalone, EveryShaderAlsoCompilesAsGlslEs300) {
     if (!epoxy_has_gl_extension("GL_ARB_ES3_compatibility"))
         GTEST_SKIP() << "this driver cannot compile ES shaders";
     struct P {
-        const char *vs, *fs, *name;
+        std::string vs, fs, name;
     };
-    const P programs[] = {
+    std::vector<P> programs = {
         {shaders::kSceneVertex, shaders::kSceneFragment, "scene"},
         {shaders::kShadowVertex, shaders::kShadowFragment, "shadow"},
         {shaders::kWaterVertex, shaders::kWaterFragment, "water"},
         {gl::kFullscreenVertex, shaders::kCopyFragment, "copy"},
-        {gl::kFullscreenVertex, shaders::kMotionBlurFragment, "motion"},
         {gl::kFullscreenVertex, shaders::kBrightFragment, "bright"},
         {gl::kFullscreenVertex, shaders::kDownsampleFragment, "down"},
         {gl::kFullscreenVertex, shaders::kUpsampleFragment, "up"},
-        {gl::kFullscreenVertex, shaders::kFlareFragment, "flare"},
-        {gl::kFullscreenVertex, shaders::kShaftMaskFragment, "shaft mask"},
+        {gl::kFullscreenVertex, shaders::kShaftsFragment, "shafts"},
         {gl::kFullscreenVertex, shaders::kShaftBlurFragment, "shaft blur"},
-        {gl::kFullscreenVertex, shaders::kResolveFragment, "resolve"},
-        {gl::kFullscreenVertex, shaders::kFxaaFragment, "fxaa"},
     };
+    // the effects' last pass with each effect alone, none, and all together
+    for (int i = -1; i <= shaders::kPostEffectCount; ++i) {
+        unsigned set = i < 0 ? 0u : (i == shaders::kPostEffectCount ? (1u << i) - 1 : 1u << i);
+        programs.push_back(
+            {gl::kFullscreenVertex, shaders::postFragment(set), "effects " + std::to_string(set)});
+    }
     gl::Dialect saved = gl::dialect();
     gl::setDialect(gl::Dialect::Es30);
     for (auto& p : programs) {

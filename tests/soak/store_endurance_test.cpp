@@ -1,6 +1,6 @@
-// The store killed at random moments while it writes a frame a time, 500 times over (the unit tests
-// do a few dozen): every time it opens without complaint, passes its integrity check and holds the
-// frame that last completed or the next one, never a torn position.
+// The store killed at random moments while its writer writes the frames handed to it, 500 times over
+// (the unit tests do a few dozen): every time it opens without complaint, passes its integrity check
+// and holds one whole frame, never older than the last one on disk, never a torn position.
 //
 //   GLOAM_STORE_KILL_TRIALS   trials (500)
 #include <gtest/gtest.h>
@@ -17,6 +17,9 @@ TEST(StoreEndurance, FiveHundredKillsLeaveNoBrokenOrTornStore) {
     EXPECT_GT(r.framesSeen, trials) << "the children got far enough to be killed in mid-run";
     RecordProperty("framesSeen", r.framesSeen);
     RecordProperty("killedBeforeAFrame", r.killedBeforeAFrame);
-    std::printf("store endurance: %d kills, %d frames written in all, %d kills before a first frame\n",
-                r.trials, r.framesSeen, r.killedBeforeAFrame);
+    RecordProperty("mostFramesLost", r.mostFramesLost);
+    std::printf(
+        "store endurance: %d kills, %d frames written in all, %d kills before a first frame, "
+        "at most %d frames lost to a kill\n",
+        r.trials, r.framesSeen, r.killedBeforeAFrame, r.mostFramesLost);
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "engine/app/app.h"
@@ -16,6 +17,9 @@
 #include "engine/render/gl.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_renderer.h"
+#ifdef GLOAM_TOOLS
+#include "engine/tools/overlay.h"
+#endif
 
 namespace gloam {
 
@@ -113,6 +117,7 @@ class WindowScreen final : public FramePresenter {
         renderer.render(world, win_.drawableW, win_.drawableH);
         ui.render(world, win_.drawableW, win_.drawableH);
         renderer.noteUiTime(ui.stats().cpuMs);
+        if (overlay) overlay();
     }
     bool readFrame(Bitmap& out) override {
         out = Bitmap{};
@@ -123,6 +128,7 @@ class WindowScreen final : public FramePresenter {
 
     Renderer renderer;
     UiRenderer ui;
+    std::function<void()> overlay;  // the tools, over the game
 
   private:
     Window& win_;
@@ -148,8 +154,14 @@ int runWindowed(const AppOptions& o) {
     }
     RunSession session(o);
     session.resize(win.drawableW, win.drawableH);
+    // SDL 2 tells the DPI but no safe area: a phone's system keeps an SDL 2 window clear of the
+    // notch, and --safe-area stands in for one here.
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(win.window), &ddpi, nullptr, nullptr) == 0)
+        session.setDisplayDpi(ddpi);
     WindowScreen screen(win);
     screen.renderer.setAssetsDir(session.assetsDir());
+    screen.renderer.setSyncedTimings(o.stats);  // each part of the frame timed whole, rasterising included
     if (!screen.renderer.init(error)) {
         std::fprintf(stderr, "gloam: the renderer cannot start: %s\n", error.c_str());
         return 1;
@@ -164,6 +176,16 @@ int runWindowed(const AppOptions& o) {
     if (int rc = session.start()) return rc;
 
     SdlInput input(session);
+#ifdef GLOAM_TOOLS
+    ToolsOverlay tools(session, win.window, win.context);
+    if (tools.init(error)) {
+        screen.overlay = [&] { tools.draw(); };
+        tools.onTakeInput = [&] { input.focusLost(); };
+        if (!o.consoleCommands.empty()) tools.run(o.consoleCommands);
+    } else {
+        session.world().log().error("TOOLS: " + error);
+    }
+#endif
     auto resized = [&] {
         input.setSize(win.windowW, win.windowH, win.drawableW, win.drawableH);
         session.resize(win.drawableW, win.drawableH);
@@ -174,6 +196,9 @@ int runWindowed(const AppOptions& o) {
         session.beginFrame();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
+#ifdef GLOAM_TOOLS
+            if (tools.handle(ev)) continue;
+#endif
             if (input.handle(ev)) continue;
             if (ev.type == SDL_WINDOWEVENT && (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                                ev.window.event == SDL_WINDOWEVENT_RESIZED)) {
@@ -192,9 +217,13 @@ int runWindowed(const AppOptions& o) {
             grabbed = !grabbed;
             SDL_SetWindowGrab(win.window, grabbed ? SDL_TRUE : SDL_FALSE);
         }
+#ifdef GLOAM_TOOLS
+        tools.beforeFrame();
+#endif
         session.frame();
         if (auto due = session.nextFrameDue(); due && session.running()) waitUntil(*due);
     }
+    screen.overlay = nullptr;
     return session.finish();
 }
 

@@ -204,12 +204,14 @@ class SdlInput {
         textInput_ = want;
     }
 
-  private:
+    // What was held is let go (the window lost the focus, or the tools took the input).
     void focusLost() {
         fingers_.clear();
         mouseDown_ = false;
         session_.focusLost();
     }
+
+  private:
     // A window position (y down) as drawable pixels with the origin at the bottom left.
     Vector2 fromWindow(float x, float y) const {
         float sx = windowW_ > 0 ? float(drawableW_) / float(windowW_) : 1.0f;

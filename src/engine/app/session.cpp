@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "engine/app/input_script.h"
 #include "engine/app/system_services.h"
@@ -11,6 +12,8 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/store/sqlite_store.h"
+#include "engine/text/text_layout.h"
+#include "engine/ui/ui_dump.h"
 
 namespace gloam {
 
@@ -70,15 +73,15 @@ struct RunSession::Stats {
     double frameMs = 0, updateMs = 0, sceneMs = 0, uiMs = 0, effectsMs = 0;
     long long drawCalls = 0, triangles = 0;
 
-    void add(double frame, double update, const FrameStats& s) {
+    void add(const FrameTimes& t) {
         ++frames;
-        frameMs += frame;
-        updateMs += update;
-        sceneMs += s.sceneMs;
-        uiMs += s.uiMs;
-        effectsMs += s.effectsMs;
-        drawCalls += s.drawCalls;
-        triangles += s.triangles;
+        frameMs += t.frameMs;
+        updateMs += t.updateMs;
+        sceneMs += t.sceneMs;
+        uiMs += t.uiMs;
+        effectsMs += t.effectsMs;
+        drawCalls += t.drawCalls;
+        triangles += t.triangles;
         double elapsed = std::chrono::duration<double>(Clock::now() - since).count();
         if (elapsed < 1.0) return;
         double n = frames;
@@ -103,6 +106,10 @@ RunSession::RunSession(const AppOptions& opts, const WorldSetup& setup)
       frameLimit_(opts.frames) {
     if (!opts.headless && !opts.screenshot.empty() && frameLimit_ < 0) frameLimit_ = 1;
     if (opts.stats) stats_ = std::make_unique<Stats>();
+    // the screen of --size, --safe-area and --dpi; a window's drawable then gives its own size
+    world().setScreenSize(opts.width, opts.height);
+    world().setSafeAreaInsets(opts.safeArea);
+    world().setScreenDpi(opts.dpi);
 }
 
 RunSession::~RunSession() = default;
@@ -204,6 +211,10 @@ void RunSession::resize(int width, int height) {
     world().setScreenSize(width, height);
 }
 
+void RunSession::setDisplayDpi(float dpi) {
+    if (opts_.dpi <= 0) world().setScreenDpi(dpi);
+}
+
 void RunSession::focusLost() {
     hud_.releaseAll(*driver_);
     for (int id : fingers_)
@@ -214,7 +225,10 @@ void RunSession::focusLost() {
 }
 
 void RunSession::background() {
-    if (auto* store = world().storeModule()) store->flush();
+    if (auto* store = world().storeModule()) {
+        store->flush();
+        framesOnDisk_ = store->framesOnDisk();  // the caller writes back what the flush wrote
+    }
 }
 
 bool RunSession::typing() {
@@ -235,15 +249,23 @@ void RunSession::frame() {
     }
     if (keyboard_) hud_.update(world(), *driver_);
     if (!driver_->beforeFrame()) {
-        if (driver_->failed()) {
-            std::fprintf(stderr, "gloam: %s\n", driver_->error().c_str());
-            rc_ = 1;
-        }
-        if (!driver_->quitRequested()) {
-            stopped_ = true;
-            return;
+        if (driver_->failed() && scriptDone_) {
+            // a script the tools started: it ends, the run goes on
+            std::string error = driver_->error();
+            driver_->setScript({}, "");
+            std::exchange(scriptDone_, nullptr)(error);
+        } else {
+            if (driver_->failed()) {
+                std::fprintf(stderr, "gloam: %s\n", driver_->error().c_str());
+                rc_ = 1;
+            }
+            if (!driver_->quitRequested()) {
+                stopped_ = true;
+                return;
+            }
         }
     }
+    if (scriptDone_ && driver_->scriptDone()) std::exchange(scriptDone_, nullptr)("");
     auto tickStart = Clock::now();
     world().tick(budget_.step(tickStart));
     double updateMs = msSince(tickStart);
@@ -251,20 +273,42 @@ void RunSession::frame() {
         presenter_->draw(world());
         std::string shot = driver_->takeScreenshotRequest();
         if (!opts_.screenshot.empty() && played_ + 1 == frameLimit_) shot = opts_.screenshot;
-        if (!shot.empty()) screenshot(shot);
+        std::string error;
+        if (!shot.empty() && !screenshot(shot, error)) rc_ = 1;
+        if (shotDone_) {
+            screenshot(std::exchange(shotPath_, ""), error);
+            std::exchange(shotDone_, nullptr)(error);
+        }
         presenter_->present();
+    } else if (shotDone_) {
+        std::exchange(shotDone_, nullptr)("a run without a screen draws no frame to take");
     }
-    size_t pending = wired_.store ? wired_.store->pendingChanges() : 0;
     world().endFrame();
-    committed_ = pending > 0 && wired_.store->pendingChanges() == 0;
+    if (StoreModule* store = world().storeModule()) {
+        store->betweenFrames();
+        std::uint64_t onDisk = store->framesOnDisk();
+        committed_ = onDisk != framesOnDisk_;
+        framesOnDisk_ = onDisk;
+    }
     ++played_;
-    if (stats_ && presenter_) stats_->add(msSince(frameStart_), updateMs, presenter_->stats());
+    last_ = FrameTimes{};
+    last_.frameMs = msSince(frameStart_);
+    last_.updateMs = updateMs;
+    if (presenter_) {
+        FrameStats s = presenter_->stats();
+        last_.sceneMs = s.sceneMs;
+        last_.uiMs = s.uiMs;
+        last_.effectsMs = s.effectsMs;
+        last_.drawCalls = s.drawCalls;
+        last_.triangles = s.triangles;
+    }
+    if (stats_ && presenter_) stats_->add(last_);
     if (driver_->quitRequested() || wired_.system->quitRequested()) stopped_ = true;
 }
 
-void RunSession::screenshot(const std::string& path) {
+bool RunSession::screenshot(const std::string& path, std::string& error) {
     Bitmap image;
-    std::string error;
+    error.clear();
     bool read = presenter_->readFrame(image) && image.width > 0 && image.height > 0;
     if (!read) error = path + ": the frame could not be read back";
     if (read) {
@@ -273,17 +317,49 @@ void RunSession::screenshot(const std::string& path) {
     }
     if (read && writePng(path, image, error)) {
         std::printf("gloam: wrote %s (frame %lld)\n", path.c_str(), played_ + 1);
-    } else {
-        std::fprintf(stderr, "gloam: %s\n", error.c_str());
-        rc_ = 1;
+        return true;
     }
+    std::fprintf(stderr, "gloam: %s\n", error.c_str());
+    return false;
+}
+
+void RunSession::playScript(std::vector<InputCommand> commands, std::string file,
+                            std::function<void(const std::string&)> done) {
+    if (scriptDone_) std::exchange(scriptDone_, nullptr)("replaced by " + file);
+    driver_->setScript(std::move(commands), std::move(file));
+    scriptDone_ = std::move(done);
+}
+
+void RunSession::requestScreenshot(std::string path, std::function<void(const std::string&)> done) {
+    if (shotDone_) std::exchange(shotDone_, nullptr)("replaced by " + path);
+    shotPath_ = std::move(path);
+    shotDone_ = std::move(done);
+}
+
+void RunSession::setStats(bool on) {
+    if (on && !stats_) stats_ = std::make_unique<Stats>();
+    if (!on) stats_.reset();
 }
 
 std::optional<RunSession::Clock::time_point> RunSession::nextFrameDue() const {
     return budget_.due(frameStart_, wired_.system->targetFrameRate());
 }
 
+bool RunSession::dumpUi() {
+    Font font;
+    std::string error;
+    FontOptions measure;
+    measure.measureOnly = true;
+    if (font.init(error, measure)) {
+        TextLayouter texts(font);
+        if (writeUiDump(world(), texts, opts_.dumpUi, error)) return true;
+    }
+    std::fprintf(stderr, "gloam: --dump-ui: %s\n", error.c_str());
+    return false;
+}
+
 int RunSession::finish() {
+    if (!opts_.dumpUi.empty() && !dumpUi()) rc_ = 1;
     background();
     if (stats_ && !presenter_) {
         double seconds = std::chrono::duration<double>(Clock::now() - since_).count();

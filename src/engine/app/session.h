@@ -31,10 +31,12 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/app/app.h"
 #include "engine/app/keyboard_hud.h"
@@ -42,6 +44,7 @@
 namespace gloam {
 
 class InputDriver;
+struct InputCommand;
 struct Bitmap;
 struct FrameStats;
 
@@ -93,6 +96,14 @@ class FramePresenter {
     virtual FrameStats stats() const = 0;
 };
 
+// What one frame took, in milliseconds: the whole frame's work (without the wait for the pace), the
+// world's step, and the renderer's figures for the 3-D view, the UI and the image effects.
+struct FrameTimes {
+    double frameMs = 0, updateMs = 0, sceneMs = 0, uiMs = 0, effectsMs = 0;
+    int drawCalls = 0;
+    long long triangles = 0;
+};
+
 class RunSession {
   public:
     using Clock = FrameBudget::Clock;
@@ -108,6 +119,7 @@ class RunSession {
     const WiredWorld& wired() const { return wired_; }
     InputDriver& input() { return *driver_; }
     const std::string& assetsDir() const { return setup_.assetsDir; }
+    const WorldSetup& setup() const { return setup_; }
     const FrameBudget& budget() const { return budget_; }
 
     void setPresenter(FramePresenter* presenter) { presenter_ = presenter; }
@@ -127,6 +139,8 @@ class RunSession {
     void mouseButton(int button, bool down);  // 1 right, 2 middle (the left one is finger -1)
     void mousePosition(Vector2 p);
     void resize(int width, int height);
+    // The pixels per inch the display reports (0: it does not say); --dpi has the last word.
+    void setDisplayDpi(float dpi);
     // The device no longer reaches the game (the window lost the focus): what was held is let go.
     void focusLost();
     // The game goes to the background (or may be closed without warning): the store is flushed.
@@ -142,16 +156,33 @@ class RunSession {
     void frame();
     bool running() const { return !stopped_ && (frameLimit_ < 0 || played_ < frameLimit_); }
     long long framesPlayed() const { return played_; }
-    // The last frame's changes to the store reached the disk in its commit.
+    // Changes to the store reached the disk since the frame before (the writer may write a frame's
+    // changes while the next frame plays).
     bool storeCommitted() const { return committed_; }
     // When the next frame is due by the target frame rate; none: at once.
     std::optional<Clock::time_point> nextFrameDue() const;
-    // Ends the run: the store flushed, the headless --stats; the program's exit code.
+    // Ends the run: --dump-ui written, the store flushed, the headless --stats; the program's exit
+    // code.
     int finish();
+
+    // The tools' way in (engine/tools), between frames:
+    // An input script started in the middle of the run, in place of what the input played. Its
+    // end and its failure do not end the run: `done` hears "" once it has played, or its error.
+    void playScript(std::vector<InputCommand> commands, std::string file,
+                    std::function<void(const std::string& error)> done);
+    // A PNG of the next frame drawn; `done` hears "" once it is written, or what went wrong.
+    void requestScreenshot(std::string path, std::function<void(const std::string& error)> done);
+    // --stats from now on, or no more.
+    void setStats(bool on);
+    bool statsOn() const { return stats_ != nullptr; }
+    // The figures of the last frame played.
+    const FrameTimes& lastFrameTimes() const { return last_; }
 
   private:
     int prepareInput();
-    void screenshot(const std::string& path);
+    // Writes what the presenter drew; false with the problem printed and in `error`.
+    bool screenshot(const std::string& path, std::string& error);
+    bool dumpUi();
 
     AppOptions opts_;
     WorldSetup setup_;
@@ -165,10 +196,15 @@ class RunSession {
     long long frameLimit_ = -1;
     long long played_ = 0;
     bool stopped_ = false, quit_ = false, committed_ = false;
+    std::uint64_t framesOnDisk_ = 0;  // the store's, at the end of the last frame
     int rc_ = 0;
     Clock::time_point frameStart_{}, since_{};
     struct Stats;
     std::unique_ptr<Stats> stats_;
+    FrameTimes last_;
+    std::function<void(const std::string&)> scriptDone_;
+    std::string shotPath_;
+    std::function<void(const std::string&)> shotDone_;
 };
 
 }  // namespace gloam

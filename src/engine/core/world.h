@@ -69,6 +69,10 @@ class StoreModule : public Prefs {
   public:
     // At the end of every frame in which something changed: the changes reach the disk together.
     virtual void commitFrame() = 0;
+    // Between frames: where the platform has no thread for the writer, its step runs here.
+    virtual void betweenFrames() {}
+    // Frames with changes that have reached the disk so far (it grows as the writer writes).
+    virtual std::uint64_t framesOnDisk() const = 0;
     // Everything reaches the disk now (quit, signals, the app going to the background).
     virtual void flush() = 0;
 };

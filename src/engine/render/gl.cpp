@@ -86,10 +86,13 @@ GLuint linkProgram(const std::string& vertex, const std::string& fragment, const
     GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
-    // Fixed attribute slots, shared by every mesh shader: 0 position, 1 normal, 2 uv.
+    // Fixed attribute slots, shared by every mesh shader: 0 position, 1 normal, 2 uv, 3 colour,
+    // 4 emission and smoothness.
     glBindAttribLocation(p, 0, "aPosition");
     glBindAttribLocation(p, 1, "aNormal");
     glBindAttribLocation(p, 2, "aUv");
+    glBindAttribLocation(p, 3, "aColor");
+    glBindAttribLocation(p, 4, "aSurface");
     glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -159,6 +162,7 @@ void drawFullscreen() {
     glBindVertexArray(gFullscreenVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     countDraw(1);
+    ++gCounters.fullscreenPasses;
 }
 
 DrawCounters& counters() {

@@ -74,6 +74,7 @@ void drawFullscreen();
 struct DrawCounters {
     int drawCalls = 0;
     long long triangles = 0;
+    int fullscreenPasses = 0;  // of the draw calls, full-screen triangles (drawFullscreen)
 };
 DrawCounters& counters();
 inline void countDraw(long long triangles) {

@@ -199,6 +199,17 @@ struct Frustum {
     }
 };
 
+// Scene colours are written as the eye sees them (sRGB); light is added up in linear terms.
+inline float toLinear(float c) {
+    return c <= 0 ? 0 : std::pow(c, 2.2f);
+}
+inline Vector3 linear(Color c) {
+    return {toLinear(c.r), toLinear(c.g), toLinear(c.b)};
+}
+inline bool allFinite(Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 // The world box around a local box moved by `model`.
 inline void transformBox(const Mat4& model, Vector3 lo, Vector3 hi, Vector3& outLo, Vector3& outHi) {
     Vector3 centre = (lo + hi) * 0.5f, ext = (hi - lo) * 0.5f;

@@ -13,14 +13,22 @@
 #include "engine/core/images.h"
 #include "engine/core/meshes.h"
 #include "engine/core/world.h"
+#include "engine/render/batches.h"
+#include "engine/render/clusters.h"
+#include "engine/render/effects.h"
 #include "engine/render/gl.h"
 #include "engine/render/math3d.h"
 #include "engine/render/quality.h"
 #include "engine/render/shaders.h"
+#include "engine/render/targets.h"
 #include "platform/gloam.h"
 
 namespace gloam {
 
+using gl::makeTexture;
+using gl::Target;
+using r3d::allFinite;
+using r3d::linear;
 using r3d::Mat4;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -29,77 +37,6 @@ namespace {
 double msSince(SteadyClock::time_point t) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count();
 }
-
-// Scene colours are written as the eye sees them (sRGB); light is added up in linear terms.
-float toLinear(float c) {
-    return c <= 0 ? 0 : std::pow(c, 2.2f);
-}
-Vector3 linear(Color c) {
-    return {toLinear(c.r), toLinear(c.g), toLinear(c.b)};
-}
-bool allFinite(Vector3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-GLuint makeTexture(int w, int h, GLenum internal, GLenum format, GLenum type, const void* data, GLenum filter,
-                   GLenum wrap) {
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), w, h, 0, format, type, data);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(filter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(filter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(wrap));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(wrap));
-    return t;
-}
-
-// An offscreen target: one colour texture and, when asked, a depth texture.
-struct Target {
-    GLuint fbo = 0, color = 0, depth = 0;
-    int w = 0, h = 0;
-
-    bool make(int width, int height, GLenum colorFormat, bool withDepth, bool depthOnly = false) {
-        release();
-        w = width;
-        h = height;
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        if (!depthOnly) {
-            GLenum type = GL_UNSIGNED_BYTE;
-            if (colorFormat == GL_RGBA16F) type = GL_HALF_FLOAT;
-            color = makeTexture(w, h, colorFormat, GL_RGBA, type, nullptr, GL_LINEAR, GL_CLAMP_TO_EDGE);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-        }
-        if (withDepth || depthOnly) {
-            depth = makeTexture(w, h, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr,
-                                depthOnly ? GL_LINEAR : GL_NEAREST, GL_CLAMP_TO_EDGE);
-            if (depthOnly) {
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-            }
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
-        }
-        GLenum none = GL_NONE, c0 = GL_COLOR_ATTACHMENT0;
-        glDrawBuffers(1, depthOnly ? &none : &c0);
-        if (depthOnly) glReadBuffer(GL_NONE);
-        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return ok;
-    }
-    void release() {
-        if (fbo) glDeleteFramebuffers(1, &fbo);
-        if (color) glDeleteTextures(1, &color);
-        if (depth) glDeleteTextures(1, &depth);
-        fbo = color = depth = 0;
-        w = h = 0;
-    }
-    void bind() const {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glViewport(0, 0, w, h);
-    }
-};
 
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
@@ -114,18 +51,10 @@ struct GpuMesh {
     }
 };
 
-// Targets of one camera size.
-struct TargetSet {
-    Target scene, a, b, ldr, flare, shaftA, shaftB;
-    std::array<Target, 5> bloom;
-    int w = 0, h = 0;
+// The scene target of one camera size.
+struct SceneTarget {
+    Target target;
     long long lastUsed = 0;
-    void release() {
-        for (Target* t : {&scene, &a, &b, &ldr, &flare, &shaftA, &shaftB})
-            t->release();
-        for (auto& t : bloom)
-            t.release();
-    }
 };
 
 struct FrameLight {
@@ -136,42 +65,21 @@ struct FrameLight {
     float score = 0;
 };
 
-// The frame's lights that reach one object, by index into the frame's list.
-struct LightSet {
-    std::array<unsigned char, 8> index{};
-    int count = 0;
-    bool operator==(const LightSet& o) const {
-        return count == o.count && std::equal(index.begin(), index.begin() + count, o.index.begin());
-    }
-};
-
+// A mesh renderer drawn on its own, or a batch of static ones (`batch` set, `renderer` null).
 struct Draw {
     const MeshRenderer* renderer = nullptr;
+    const Batch* batch = nullptr;
     GpuMesh* mesh = nullptr;
     Mat4 model;
     Vector3 lo, hi;  // world box
     GLuint texture = 0;
     float depth = 0;        // distance to the camera, for sorting
     bool mirrored = false;  // a negative scale turns the triangles' winding
-    // uniforms, worked out before any GL call
+    // uniforms and vertex constants, worked out before any GL call
     std::array<float, 9> normal{};
     std::array<float, 4> color{};
-    Vector3 emission;
-    LightSet lights;
+    std::array<float, 4> surface{};  // emission, smoothness
 };
-
-struct CameraEffects {
-    const ImageEffect *fxaa = nullptr, *bloom = nullptr, *flares = nullptr, *curves = nullptr,
-                      *lookup = nullptr, *ramp = nullptr, *fog = nullptr, *blur = nullptr, *shafts = nullptr,
-                      *fisheye = nullptr, *vignette = nullptr, *night = nullptr;
-};
-
-template <class T>
-const ImageEffect* effectOn(const GameObject& go) {
-    for (auto* e : go.getComponents<T>())
-        if (e->isActiveAndEnabled()) return e;
-    return nullptr;
-}
 
 std::string objectPath(const GameObject& go) {
     std::string p = go.name();
@@ -179,6 +87,31 @@ std::string objectPath(const GameObject& go) {
         p = t->gameObject().name() + "/" + p;
     return p;
 }
+
+// The World's components the renderer reads, listed once a frame for every camera.
+struct FrameComponents {
+    std::vector<MeshRenderer*> renderers;
+    std::vector<Light*> lights;
+    std::vector<Water*> waters;
+    const Environment* environment = nullptr;
+};
+
+// One camera's view of the frame, worked out before anything is drawn.
+struct View {
+    Camera* camera = nullptr;
+    int vx = 0, vy = 0, vw = 0, vh = 0;  // the viewport in the window
+    int rw = 0, rh = 0;                  // the scene target's size, at the render scale
+    Vector3 camPos;
+    float farZ = 1000;
+    Mat4 viewProj;
+    ClusterView clusters;
+    r3d::Frustum frustum;
+    CameraEffects fx;
+    Vector3 ambient, fogColor;
+    float fogDensity = 0, fogScale = 1;
+    Vector3 background;
+    float backgroundAlpha = 1;
+};
 
 }  // namespace
 
@@ -189,28 +122,23 @@ struct Renderer::Impl {
     std::vector<QualityLevel> levels = defaultQualityLevels();
     GLenum hdrFormat = GL_RGBA16F;
 
-    gl::Program scene, shadow, water, copy, motion, bright, down, up, flare, shaftMask, shaftBlur, resolve,
-        fxaa;
+    gl::Program scene, shadow, water;
+    ImageEffects effects;
+    StaticBatches batches;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<std::string, GLuint> textures;
-    GLuint white = 0, curvesTex = 0, lutTex = 0, rampTex = 0, dummyShadow = 0;
-    std::map<std::pair<int, int>, TargetSet> targets;
+    GLuint white = 0, dummyShadow = 0, clusterTex = 0;
+    std::map<std::pair<int, int>, SceneTarget> targets;
     Target shadowMap;
     std::shared_ptr<Mesh> waterGrid;
-
-    struct Prev {
-        std::weak_ptr<Lifetime> life;
-        Mat4 viewProj;
-        long long frame = 0;
-    };
-    std::unordered_map<const Camera*, Prev> prev;
     std::set<std::string> logged;
     World* world = nullptr;
     long long frameNo = 0;
     int lastW = 0, lastH = 0;
     bool rendered = false;
-    float filmGrain = 0.012f;
     int forcedQuality = -1;
+    bool syncedTimings = false;
+    bool batching = true;
     FrameStats stats;
 
     // GPU timestamps: per frame three per camera (start, scene done, effects done), read back
@@ -260,7 +188,10 @@ struct Renderer::Impl {
     // per-frame scratch
     std::unordered_map<const Transform*, Mat4> matrices;
     std::vector<Draw> draws;
+    std::vector<const Draw*> opaque, transparent;
     std::vector<FrameLight> lights;
+    std::vector<std::uint8_t> clusterMasks;
+    std::vector<EffectLight> effectLights;
 
     bool init(std::string& error);
     void release();
@@ -272,24 +203,31 @@ struct Renderer::Impl {
     const Mat4& worldMatrix(const Transform& t);
     GpuMesh* gpuMesh(const MeshRef& mesh);
     GLuint texture(const std::string& name, const GameObject& who);
-    TargetSet& targetsFor(int w, int h);
-    void ensure(Target& t, int w, int h, GLenum format) {
-        if (t.fbo) return;
-        if (!t.make(std::max(1, w), std::max(1, h), format, false))
-            logOnce("RENDER: an offscreen target of " + std::to_string(w) + " x " + std::to_string(h) +
-                    " is incomplete");
-    }
-    void makeLookupTextures();
-    void gatherLights(World& w, const Vector3& camPos, const r3d::Frustum& fr, int maxLights);
-    // The frame's lights that reach the box lo..hi (CPU only).
-    LightSet pickLights(Vector3 lo, Vector3 hi) const;
-    // Uploads a set of lights; skips the upload when it is the set last uploaded to that program.
-    void uploadLights(gl::Program& p, const LightSet& set);
-    LightSet lastLights;
-    const gl::Program* lastLightProgram = nullptr;
+    Target& sceneTarget(int w, int h);
+    void gatherLights(const std::vector<Light*>& all, const Vector3& camPos, const r3d::Frustum& fr,
+                      int maxLights);
+    // The frame's lights, and the camera's clusters to find them by, for a program that shades.
+    void useLights(gl::Program& p, const View& v);
     void renderShadow(const FrameLight& l, int size, Mat4& shadowMatrix);
-    void renderCamera(World& w, Camera& cam, int winW, int winH, const QualityLevel& q, double& prepMs,
-                      double& effectsMs);
+
+    // A camera's frame, in its steps.
+    void renderCamera(World& w, Camera& cam, const FrameComponents& frame, int winW, int winH,
+                      const QualityLevel& q, double& prepMs, double& effectsMs);
+    // Where the camera looks from and what its object asks of the frame; false when its viewport
+    // is empty.
+    bool setUpView(const FrameComponents& frame, Camera& cam, int winW, int winH, const QualityLevel& q,
+                   View& v);
+    // The lights, and the renderers that may be drawn (the static batches, and the renderers drawn
+    // on their own): every one for the shadow map, those in the view in `opaque` (nearest first)
+    // and `transparent` (farthest first). Our own CPU time goes to `prepMs`.
+    void buildDrawList(const FrameComponents& frame, const View& v, const QualityLevel& q, double& prepMs);
+    // The camera light's shadow map, when the quality level has one; false when nothing shades.
+    bool renderShadowPass(const QualityLevel& q, Mat4& shadowMatrix);
+    // The lit scene into the scene target: opaque things, water, then see-through things.
+    void renderScenePass(World& w, const FrameComponents& frame, const View& v, const QualityLevel& q,
+                         Target& target, const Mat4& shadowMatrix, bool haveShadow);
+    // The image effects from the scene target to the camera's viewport.
+    void renderEffects(World& w, const View& v, const QualityLevel& q, const Target& target);
 };
 
 // ---- set-up ----
@@ -322,19 +260,11 @@ bool Renderer::Impl::init(std::string& error) {
         {&scene, shaders::kSceneVertex, shaders::kSceneFragment, "scene"},
         {&shadow, shaders::kShadowVertex, shaders::kShadowFragment, "shadow"},
         {&water, shaders::kWaterVertex, shaders::kWaterFragment, "water"},
-        {&copy, gl::kFullscreenVertex, shaders::kCopyFragment, "copy"},
-        {&motion, gl::kFullscreenVertex, shaders::kMotionBlurFragment, "motion blur"},
-        {&bright, gl::kFullscreenVertex, shaders::kBrightFragment, "bloom bright pass"},
-        {&down, gl::kFullscreenVertex, shaders::kDownsampleFragment, "bloom downsample"},
-        {&up, gl::kFullscreenVertex, shaders::kUpsampleFragment, "bloom upsample"},
-        {&flare, gl::kFullscreenVertex, shaders::kFlareFragment, "lens flares"},
-        {&shaftMask, gl::kFullscreenVertex, shaders::kShaftMaskFragment, "sun shafts mask"},
-        {&shaftBlur, gl::kFullscreenVertex, shaders::kShaftBlurFragment, "sun shafts blur"},
-        {&resolve, gl::kFullscreenVertex, shaders::kResolveFragment, "resolve"},
-        {&fxaa, gl::kFullscreenVertex, shaders::kFxaaFragment, "fxaa"},
     };
     for (auto& p : programs)
         if (!p.p->build(p.vs, p.fs, p.name, error)) return false;
+    effects.setLog([this](const std::string& line) { logOnce(line); });
+    if (!effects.init(hdrFormat, assetsDir, error)) return false;
 
     const unsigned char px[4] = {255, 255, 255, 255};
     white = makeTexture(1, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, px, GL_NEAREST, GL_REPEAT);
@@ -342,25 +272,24 @@ bool Renderer::Impl::init(std::string& error) {
     dummyShadow = makeTexture(1, 1, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &d, GL_NEAREST,
                               GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    makeLookupTextures();
     waterGrid = makeBuiltinMesh("plane");
+    clusterMasks.assign(size_t(shaders::kClusterX * shaders::kClusterY * shaders::kClusterZ), 0);
+    glGenTextures(1, &clusterTex);
+    glBindTexture(GL_TEXTURE_2D, clusterTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, shaders::kClusterX * shaders::kClusterZ, shaders::kClusterY, 0,
+                 GL_RED_INTEGER, GL_UNSIGNED_BYTE, clusterMasks.data());
     // Texture units stay fixed per program.
     scene.use();
     scene.set("uAlbedo", 0);
     scene.set("uShadowMap", 1);
-    for (gl::Program* p : {&copy, &bright, &down, &up, &flare, &shaftBlur, &fxaa}) {
-        p->use();
-        p->set("uTex", 0);
-    }
-    for (gl::Program* p : {&motion, &shaftMask}) {
-        p->use();
-        p->set("uScene", 0);
-        p->set("uDepth", 1);
-    }
-    resolve.use();
-    const char* units[] = {"uScene", "uBloom", "uFlare", "uShafts", "uCurves", "uLut", "uRamp", "uDepth"};
-    for (int i = 0; i < 8; ++i)
-        resolve.set(units[i], i);
+    scene.set("uClusters", 2);
+    water.use();
+    water.set("uClusters", 2);
     glUseProgram(0);
     std::string glErr = gl::takeErrors();
     if (!glErr.empty()) {
@@ -382,10 +311,12 @@ void Renderer::Impl::release() {
     for (auto& [k, t] : textures)
         if (t && t != white) glDeleteTextures(1, &t);
     textures.clear();
-    for (GLuint* t : {&white, &curvesTex, &lutTex, &rampTex, &dummyShadow})
+    for (GLuint* t : {&white, &dummyShadow, &clusterTex})
         if (*t) glDeleteTextures(1, t), *t = 0;
+    effects.release();
+    batches.release();
     for (auto& [k, t] : targets)
-        t.release();
+        t.target.release();
     targets.clear();
     shadowMap.release();
     for (auto& f : timers) {
@@ -395,67 +326,6 @@ void Renderer::Impl::release() {
     }
     gl::releaseHelpers();
     ready = false;
-}
-
-// Colour correction tables made at start-up (a PNG under assets/textures overrides the lookup
-// texture, "colorlut.png", 256 x 16, and the ramp, "colorramp.png", 256 x 1).
-void Renderer::Impl::makeLookupTextures() {
-    auto smooth = [](float x) { return x * x * (3 - 2 * x); };
-    std::vector<unsigned char> curves(256 * 4), ramp(256 * 4), lut(256 * 16 * 4);
-    auto q = [](float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-    for (int i = 0; i < 256; ++i) {
-        float x = float(i) / 255.0f;
-        float s = x + 0.35f * (smooth(x) - x);  // contrast: deeper shadows, firmer mids
-        curves[size_t(i) * 4 + 0] = q(std::pow(s, 1.08f) * 0.97f);
-        curves[size_t(i) * 4 + 1] = q(s * 0.98f + 0.005f);
-        curves[size_t(i) * 4 + 2] = q(std::pow(s, 0.9f) * 1.02f);  // cold shadows
-        curves[size_t(i) * 4 + 3] = 255;
-        // ramp: black, a bruised blue, a sick yellow-grey, bone white
-        struct Stop {
-            float at, r, g, b;
-        };
-        const Stop stops[] = {{0, 0.0f, 0.0f, 0.02f},
-                              {0.3f, 0.07f, 0.09f, 0.15f},
-                              {0.65f, 0.46f, 0.44f, 0.30f},
-                              {1, 0.94f, 0.91f, 0.80f}};
-        int k = 0;
-        while (k < 2 && x > stops[k + 1].at)
-            ++k;
-        float t = (x - stops[k].at) / (stops[k + 1].at - stops[k].at);
-        ramp[size_t(i) * 4 + 0] = q(stops[k].r + (stops[k + 1].r - stops[k].r) * t);
-        ramp[size_t(i) * 4 + 1] = q(stops[k].g + (stops[k + 1].g - stops[k].g) * t);
-        ramp[size_t(i) * 4 + 2] = q(stops[k].b + (stops[k + 1].b - stops[k].b) * t);
-        ramp[size_t(i) * 4 + 3] = 255;
-    }
-    // lookup: 16 slices of blue, each 16 x 16 of red and green. The grade drains colour, greens
-    // the shadows and yellows the highlights a little.
-    for (int b = 0; b < 16; ++b)
-        for (int g = 0; g < 16; ++g)
-            for (int r = 0; r < 16; ++r) {
-                float R = float(r) / 15, G = float(g) / 15, B = float(b) / 15;
-                float l = 0.299f * R + 0.587f * G + 0.114f * B;
-                R = l + (R - l) * 0.7f, G = l + (G - l) * 0.7f, B = l + (B - l) * 0.7f;
-                float sh = 1 - l;
-                R *= 1 - 0.10f * sh + 0.04f * l;
-                G *= 1 + 0.05f * sh + 0.02f * l;
-                B *= 1 - 0.02f * sh - 0.08f * l;
-                size_t o = (size_t(g) * 256 + size_t(b) * 16 + size_t(r)) * 4;
-                lut[o] = q(R), lut[o + 1] = q(G), lut[o + 2] = q(B), lut[o + 3] = 255;
-            }
-    Bitmap over;
-    std::string err;
-    if (!assetsDir.empty() && loadTexture(assetsDir, "colorlut", over, err) && over.width == 256 &&
-        over.height == 16)
-        lut = over.rgba;
-    if (!assetsDir.empty() && loadTexture(assetsDir, "colorramp", over, err) && over.width == 256 &&
-        over.height >= 1)
-        ramp.assign(over.rgba.begin(), over.rgba.begin() + 256 * 4);
-    curvesTex =
-        makeTexture(256, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, curves.data(), GL_LINEAR, GL_CLAMP_TO_EDGE);
-    rampTex =
-        makeTexture(256, 1, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, ramp.data(), GL_LINEAR, GL_CLAMP_TO_EDGE);
-    lutTex =
-        makeTexture(256, 16, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, lut.data(), GL_LINEAR, GL_CLAMP_TO_EDGE);
 }
 
 const QualityLevel& Renderer::Impl::quality(World& w) {
@@ -565,36 +435,36 @@ GLuint Renderer::Impl::texture(const std::string& name, const GameObject& who) {
     return t;
 }
 
-TargetSet& Renderer::Impl::targetsFor(int w, int h) {
+Target& Renderer::Impl::sceneTarget(int w, int h) {
     auto key = std::make_pair(w, h);
     auto it = targets.find(key);
     if (it != targets.end()) {
         it->second.lastUsed = frameNo;
-        return it->second;
+        return it->second.target;
     }
     // Sizes not used for a while (the window was resized) go.
     for (auto i = targets.begin(); i != targets.end();) {
         if (frameNo - i->second.lastUsed > 2) {
-            i->second.release();
+            i->second.target.release();
             i = targets.erase(i);
         } else {
             ++i;
         }
     }
-    TargetSet& s = targets[key];
-    s.w = w, s.h = h, s.lastUsed = frameNo;
-    // The scene target now; the effects' targets when an effect first needs them (ensure()).
-    if (!s.scene.make(w, h, hdrFormat, true))
+    SceneTarget& s = targets[key];
+    s.lastUsed = frameNo;
+    if (!s.target.make(w, h, hdrFormat, true))
         logOnce("RENDER: the scene target of " + std::to_string(w) + " x " + std::to_string(h) +
                 " is incomplete");
-    return s;
+    return s.target;
 }
 
 // ---- lights ----
 
-void Renderer::Impl::gatherLights(World& w, const Vector3& camPos, const r3d::Frustum& fr, int maxLights) {
+void Renderer::Impl::gatherLights(const std::vector<Light*>& all, const Vector3& camPos,
+                                  const r3d::Frustum& fr, int maxLights) {
     lights.clear();
-    for (Light* l : w.componentsOf<Light>()) {
+    for (Light* l : all) {
         if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
         FrameLight f;
         f.light = l;
@@ -637,29 +507,12 @@ void Renderer::Impl::gatherLights(World& w, const Vector3& camPos, const r3d::Fr
     stats.lights = std::max(stats.lights, int(lights.size()));
 }
 
-LightSet Renderer::Impl::pickLights(Vector3 lo, Vector3 hi) const {
-    LightSet set;
-    for (size_t i = 0; i < lights.size() && set.count < shaders::kMaxLights; ++i) {
-        const FrameLight& l = lights[i];
-        if (l.invRange > 0) {
-            // the light's reach against the box
-            Vector3 c = Vector3::clamp(l.pos, lo, hi);
-            float r = 1.0f / l.invRange;
-            if ((c - l.pos).sqrMagnitude() > r * r) continue;
-        }
-        set.index[size_t(set.count++)] = static_cast<unsigned char>(i);
-    }
-    return set;
-}
-
-void Renderer::Impl::uploadLights(gl::Program& p, const LightSet& set) {
-    if (&p == lastLightProgram && set == lastLights) return;
-    lastLightProgram = &p;
-    lastLights = set;
+void Renderer::Impl::useLights(gl::Program& p, const View& v) {
     float pos[shaders::kMaxLights * 4] = {}, col[shaders::kMaxLights * 4] = {},
                                     dir[shaders::kMaxLights * 4] = {}, spot[shaders::kMaxLights * 4] = {};
-    for (int i = 0; i < set.count; ++i) {
-        const FrameLight& l = lights[set.index[size_t(i)]];
+    int count = std::min(int(lights.size()), shaders::kMaxLights);
+    for (int i = 0; i < count; ++i) {
+        const FrameLight& l = lights[size_t(i)];
         float* P = &pos[i * 4];
         P[0] = l.pos.x, P[1] = l.pos.y, P[2] = l.pos.z, P[3] = l.invRange;
         float* C = &col[i * 4];
@@ -669,11 +522,15 @@ void Renderer::Impl::uploadLights(gl::Program& p, const LightSet& set) {
         float* S = &spot[i * 4];
         S[0] = l.invSpread, S[1] = l.shadow ? 1.0f : 0.0f;
     }
-    p.set("uLightCount", set.count);
+    p.set("uLightCount", count);
     glUniform4fv(p.uniform("uLightPos"), shaders::kMaxLights, pos);
     glUniform4fv(p.uniform("uLightColor"), shaders::kMaxLights, col);
     glUniform4fv(p.uniform("uLightDir"), shaders::kMaxLights, dir);
     glUniform4fv(p.uniform("uLightSpot"), shaders::kMaxLights, spot);
+    const ClusterView& c = v.clusters;
+    p.set("uClusterGrid", float(shaders::kClusterX) / float(v.rw), float(shaders::kClusterY) / float(v.rh),
+          c.sliceNear, c.sliceScale);
+    p.set("uCameraForward", c.forward.x, c.forward.y, c.forward.z);
 }
 
 void Renderer::Impl::renderShadow(const FrameLight& l, int size, Mat4& shadowMatrix) {
@@ -699,13 +556,26 @@ void Renderer::Impl::renderShadow(const FrameLight& l, int size, Mat4& shadowMat
     shadow.use();
     shadow.setMat4("uViewProj", vp.data());
     for (const Draw& d : draws) {
-        if (!d.renderer->castShadows || d.renderer->material.transparent) continue;
+        if (d.batch || !d.renderer->castShadows || d.renderer->material.transparent) continue;
         if (!fr.intersectsBox(d.lo, d.hi)) continue;
         glFrontFace(d.mirrored ? GL_CCW : GL_CW);
         shadow.setMat4("uModel", d.model.data());
         glBindVertexArray(d.mesh->vao);
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         gl::countDraw(d.mesh->count / 3);
+        ++stats.shadowDrawCalls;
+    }
+    // the static casters, in their own batches of positions
+    Mat4 identity;
+    shadow.setMat4("uModel", identity.data());
+    glFrontFace(GL_CW);
+    for (const Batch& b : batches.shadow()) {
+        if (b.live == 0 || !fr.intersectsBox(b.lo, b.hi)) continue;
+        glBindVertexArray(b.vao);
+        glDrawElements(GL_TRIANGLES, GLsizei(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+        gl::countDraw(b.triangles);
+        ++stats.shadowDrawCalls;
+        ++stats.batches;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     Mat4 bias = Mat4::translation({0.5f, 0.5f, 0.5f}) * Mat4::scaling({0.5f, 0.5f, 0.5f});
@@ -714,86 +584,149 @@ void Renderer::Impl::renderShadow(const FrameLight& l, int size, Mat4& shadowMat
 
 // ---- a camera ----
 
-void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, const QualityLevel& q,
-                                  double& prepMs, double& effectsMs) {
+void Renderer::Impl::renderCamera(World& w, Camera& cam, const FrameComponents& frame, int winW, int winH,
+                                  const QualityLevel& q, double& prepMs, double& effectsMs) {
     auto tPrep = SteadyClock::now();
-    Rect vp = cam.viewport;
-    int vx = int(std::lround(std::clamp(vp.x, 0.0f, 1.0f) * float(winW)));
-    int vy = int(std::lround(std::clamp(vp.y, 0.0f, 1.0f) * float(winH)));
-    int vw = std::max(1, int(std::lround(std::clamp(vp.width, 0.0f, 1.0f) * float(winW))));
-    int vh = std::max(1, int(std::lround(std::clamp(vp.height, 0.0f, 1.0f) * float(winH))));
-    vw = std::min(vw, winW - vx), vh = std::min(vh, winH - vy);
-    if (vw <= 0 || vh <= 0) return;
+    View v;
+    if (!setUpView(frame, cam, winW, winH, q, v)) return;
+    prepMs += msSince(tPrep);
     stamp();
-    int rw = std::clamp(int(std::lround(float(vw) * q.renderScale)), 1, int(maxTextureSize));
-    int rh = std::clamp(int(std::lround(float(vh) * q.renderScale)), 1, int(maxTextureSize));
+    buildDrawList(frame, v, q, prepMs);
+    Mat4 shadowMatrix;
+    bool haveShadow = renderShadowPass(q, shadowMatrix);
+    Target& target = sceneTarget(v.rw, v.rh);
+    renderScenePass(w, frame, v, q, target, shadowMatrix, haveShadow);
+
+    if (syncedTimings) glFinish();
+    auto tFx = SteadyClock::now();
+    stamp();
+    renderEffects(w, v, q, target);
+    stamp();
+    if (syncedTimings) glFinish();
+    effectsMs += msSince(tFx);
+    stats.cameras += 1;
+}
+
+bool Renderer::Impl::setUpView(const FrameComponents& frame, Camera& cam, int winW, int winH,
+                               const QualityLevel& q, View& v) {
+    v.camera = &cam;
+    Rect vp = cam.viewport;
+    v.vx = int(std::lround(std::clamp(vp.x, 0.0f, 1.0f) * float(winW)));
+    v.vy = int(std::lround(std::clamp(vp.y, 0.0f, 1.0f) * float(winH)));
+    v.vw = std::max(1, int(std::lround(std::clamp(vp.width, 0.0f, 1.0f) * float(winW))));
+    v.vh = std::max(1, int(std::lround(std::clamp(vp.height, 0.0f, 1.0f) * float(winH))));
+    v.vw = std::min(v.vw, winW - v.vx), v.vh = std::min(v.vh, winH - v.vy);
+    if (v.vw <= 0 || v.vh <= 0) return false;
+    v.rw = std::clamp(int(std::lround(float(v.vw) * q.renderScale)), 1, int(maxTextureSize));
+    v.rh = std::clamp(int(std::lround(float(v.vh) * q.renderScale)), 1, int(maxTextureSize));
     stats.renderScale = q.renderScale;
 
     const Transform& ct = cam.transform();
-    Vector3 camPos = ct.position();
+    v.camPos = ct.position();
     float nearZ = std::max(cam.nearClipPlane, 0.001f);
-    float farZ = std::max(cam.farClipPlane, nearZ + 0.01f);
+    v.farZ = std::max(cam.farClipPlane, nearZ + 0.01f);
     float fov = std::clamp(cam.fieldOfView, 1.0f, 179.0f);
-    Mat4 view = r3d::viewMatrix(camPos, ct.rotation());
-    Mat4 proj = Mat4::perspective(fov, float(vw) / float(vh), nearZ, farZ);
-    Mat4 viewProj = proj * view;
-    r3d::Frustum fr = r3d::Frustum::fromMatrix(viewProj);
+    Mat4 view = r3d::viewMatrix(v.camPos, ct.rotation());
+    Mat4 proj = Mat4::perspective(fov, float(v.vw) / float(v.vh), nearZ, v.farZ);
+    v.viewProj = proj * view;
+    v.frustum = r3d::Frustum::fromMatrix(v.viewProj);
+    v.clusters = ClusterView::of(v.camPos, ct.rotation(), fov, float(v.vw) / float(v.vh), nearZ, v.farZ);
+    v.fx = effectsOn(cam.gameObject());
 
-    CameraEffects fx;
-    const GameObject& cgo = cam.gameObject();
-    fx.fxaa = effectOn<Antialiasing>(cgo);
-    fx.bloom = effectOn<Bloom>(cgo);
-    fx.flares = effectOn<BloomAndFlares>(cgo);
-    fx.curves = effectOn<ColorCorrectionCurves>(cgo);
-    fx.lookup = effectOn<ColorCorrectionLookup>(cgo);
-    fx.ramp = effectOn<ColorCorrectionRamp>(cgo);
-    fx.fog = effectOn<GlobalFog>(cgo);
-    fx.blur = effectOn<CameraMotionBlur>(cgo);
-    fx.shafts = effectOn<SunShafts>(cgo);
-    fx.fisheye = effectOn<Fisheye>(cgo);
-    fx.vignette = effectOn<VignetteAndChromaticAberration>(cgo);
-    fx.night = effectOn<NightVision>(cgo);
-
-    struct {
-        Color ambient{0.02f, 0.02f, 0.03f, 1};
-        Color fogColor{0.01f, 0.01f, 0.015f, 1};
-        float fogDensity = 0;  // no environment: no fog
-    } env;
-    for (Environment* e : w.componentsOf<Environment>()) {
-        env.ambient = e->ambient, env.fogColor = e->fogColor, env.fogDensity = e->fogDensity;
-        break;
-    }
+    Color ambient{0.02f, 0.02f, 0.03f, 1}, fogColor{0.01f, 0.01f, 0.015f, 1};
+    v.fogDensity = 0;  // no environment: no fog
+    if (const Environment* e = frame.environment)
+        ambient = e->ambient, fogColor = e->fogColor, v.fogDensity = e->fogDensity;
     // The night light's picture sees further than the eye: the fog thins under it.
-    float fogScale = fx.night ? 0.35f : 1.0f;
-    Vector3 fogColor = linear(env.fogColor);
-    Vector3 ambient{env.ambient.r, env.ambient.g, env.ambient.b};  // an amount of light, not a paint colour
+    v.fogScale = v.fx.night ? 0.35f : 1.0f;
+    v.fogColor = linear(fogColor);
+    v.ambient = {ambient.r, ambient.g, ambient.b};  // an amount of light, not a paint colour
+    // the background sits in the fog like everything else far away
+    v.background = linear(cam.backgroundColor);
+    v.backgroundAlpha = std::clamp(cam.backgroundColor.a, 0.0f, 1.0f);
+    return true;
+}
 
-    // Culling and the draw list.
+void Renderer::Impl::buildDrawList(const FrameComponents& frame, const View& v, const QualityLevel& q,
+                                   double& prepMs) {
+    auto tPrep = SteadyClock::now();
     draws.clear();
-    int culled = 0;
-    for (MeshRenderer* mr : w.componentsOf<MeshRenderer>()) {
-        if (!mr->isActiveAndEnabled() || !mr->mesh) continue;
+    // the renderers drawn on their own, then the batches with a piece on show
+    for (MeshRenderer* mr : frame.renderers) {
+        if (!mr->isActiveAndEnabled() || !mr->mesh || batches.batched(mr)) continue;
         Draw d;
         d.renderer = mr;
         d.model = worldMatrix(mr->transform());
         r3d::transformBox(d.model, mr->mesh->boundsMin, mr->mesh->boundsMax, d.lo, d.hi);
         if (!allFinite(d.lo) || !allFinite(d.hi))
             continue;  // a transform gone wrong: nothing sensible to draw
-        d.mesh = nullptr;
+        d.mirrored = d.model.det3() < 0;
         draws.push_back(d);
     }
-    gatherLights(w, camPos, fr, std::clamp(q.lightCount, 1, shaders::kMaxLights));
+    for (const Batch& b : batches.scene()) {
+        if (b.live == 0) continue;
+        Draw d;
+        d.batch = &b;
+        d.lo = b.lo, d.hi = b.hi;
+        d.normal = Mat4().normalMatrix();
+        draws.push_back(d);
+    }
+    gatherLights(frame.lights, v.camPos, v.frustum, std::clamp(q.lightCount, 1, shaders::kMaxLights));
+    std::vector<ClusterLight> reach;
+    for (const FrameLight& l : lights)
+        reach.push_back({l.light->type == LightType::Directional, l.pos, 1.0f / std::max(l.invRange, 1e-6f)});
+    assignClusters(v.clusters, reach, clusterMasks);
     prepMs += msSince(tPrep);
 
     // GPU meshes and textures are made on first use (outside our preparation time: they are GL work).
     for (Draw& d : draws) {
+        if (d.batch) {
+            d.texture = texture(d.batch->texture, *d.batch->first);
+            continue;
+        }
         d.mesh = gpuMesh(d.renderer->mesh);
         d.texture = texture(d.renderer->material.texture, d.renderer->gameObject());
     }
-    draws.erase(std::remove_if(draws.begin(), draws.end(), [](const Draw& d) { return d.mesh == nullptr; }),
+    draws.erase(std::remove_if(draws.begin(), draws.end(), [](const Draw& d) { return !d.batch && !d.mesh; }),
                 draws.end());
 
-    Mat4 shadowMatrix;
+    tPrep = SteadyClock::now();
+    opaque.clear();
+    transparent.clear();
+    int culled = 0, visible = 0;
+    for (Draw& d : draws) {
+        int pieces = d.batch ? d.batch->live : 1;
+        if (!v.frustum.intersectsBox(d.lo, d.hi)) {
+            culled += pieces;
+            continue;
+        }
+        visible += pieces;
+        if (!d.batch && d.renderer->material.transparent) {
+            d.depth = Vector3::distance(v.camPos, (d.lo + d.hi) * 0.5f);
+            transparent.push_back(&d);
+        } else {
+            // to the nearest point of the box: the walls around the camera come first
+            d.depth = Vector3::distance(v.camPos, Vector3::clamp(v.camPos, d.lo, d.hi));
+            opaque.push_back(&d);
+        }
+        if (d.batch) continue;
+        const Material& m = d.renderer->material;
+        d.normal = d.model.normalMatrix();
+        Vector3 c = linear(m.color), e = linear(m.emission);
+        d.color = {c.x, c.y, c.z, std::clamp(m.color.a, 0.0f, 1.0f)};
+        d.surface = {e.x, e.y, e.z, std::clamp(m.smoothness, 0.0f, 1.0f)};
+    }
+    // Nearest first, so that the depth test spares the shading of what is hidden; see-through
+    // things farthest first, so that they blend over what is behind them.
+    std::sort(opaque.begin(), opaque.end(), [](const Draw* a, const Draw* b) { return a->depth < b->depth; });
+    std::sort(transparent.begin(), transparent.end(),
+              [](const Draw* a, const Draw* b) { return a->depth > b->depth; });
+    stats.visibleMeshes += visible;
+    stats.culledMeshes += culled;
+    prepMs += msSince(tPrep);
+}
+
+bool Renderer::Impl::renderShadowPass(const QualityLevel& q, Mat4& shadowMatrix) {
     shadowMatrix.m.fill(0);
     bool haveShadow = false;
     if (q.shadowSize > 0)
@@ -805,49 +738,14 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     if (!haveShadow)
         for (auto& l : lights)
             l.shadow = false;
+    return haveShadow;
+}
 
-    tPrep = SteadyClock::now();
-    std::vector<const Draw*> opaque, transparent;
-    for (Draw& d : draws) {
-        if (!fr.intersectsBox(d.lo, d.hi)) {
-            ++culled;
-            continue;
-        }
-        if (d.renderer->material.transparent) {
-            d.depth = Vector3::distance(camPos, (d.lo + d.hi) * 0.5f);
-            transparent.push_back(&d);
-        } else {
-            // to the nearest point of the box: the walls around the camera come first
-            d.depth = Vector3::distance(camPos, Vector3::clamp(camPos, d.lo, d.hi));
-            opaque.push_back(&d);
-        }
-    }
-    for (auto* list : {&opaque, &transparent})
-        for (const Draw* cd : *list) {
-            Draw& d = *const_cast<Draw*>(cd);
-            const Material& m = d.renderer->material;
-            d.normal = d.model.normalMatrix();
-            Vector3 c = linear(m.color);
-            d.color = {c.x, c.y, c.z, std::clamp(m.color.a, 0.0f, 1.0f)};
-            d.emission = linear(m.emission);
-            if (!m.unlit) d.lights = pickLights(d.lo, d.hi);
-        }
-    // Nearest first, so that the depth test spares the shading of what is hidden; see-through
-    // things farthest first, so that they blend over what is behind them.
-    std::sort(opaque.begin(), opaque.end(), [](const Draw* a, const Draw* b) { return a->depth < b->depth; });
-    std::sort(transparent.begin(), transparent.end(),
-              [](const Draw* a, const Draw* b) { return a->depth > b->depth; });
-    stats.visibleMeshes += int(opaque.size() + transparent.size());
-    stats.culledMeshes += culled;
-    prepMs += msSince(tPrep);
-
-    // ---- the scene ----
-    TargetSet& ts = targetsFor(rw, rh);
-    ts.scene.bind();
-    Vector3 bg = linear(cam.backgroundColor);
-    float bgA = std::clamp(cam.backgroundColor.a, 0.0f, 1.0f);
-    // the background sits in the fog like everything else far away
-    glClearColor(bg.x, bg.y, bg.z, bgA);
+void Renderer::Impl::renderScenePass(World& w, const FrameComponents& frame, const View& v,
+                                     const QualityLevel& q, Target& target, const Mat4& shadowMatrix,
+                                     bool haveShadow) {
+    target.bind();
+    glClearColor(v.background.x, v.background.y, v.background.z, v.backgroundAlpha);
     if (gl::dialect() == gl::Dialect::Desktop33)
         glClearDepth(1.0);
     else
@@ -860,36 +758,69 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
 
+    // The static pieces' depth first, from their batches of positions: then each of their pixels
+    // is shaded once, by the nearest surface, however the batches' triangles lie.
+    if (!batches.shadow().empty()) {
+        shadow.use();
+        shadow.setMat4("uViewProj", v.viewProj.data());
+        Mat4 identity;
+        shadow.setMat4("uModel", identity.data());
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glFrontFace(GL_CW);
+        for (const Batch& b : batches.shadow()) {
+            if (b.live == 0 || !v.frustum.intersectsBox(b.lo, b.hi)) continue;
+            glBindVertexArray(b.vao);
+            glDrawElements(GL_TRIANGLES, GLsizei(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+            gl::countDraw(b.triangles);
+            ++stats.batches;
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+
+    const Vector3 camPos = v.camPos;
     scene.use();
-    scene.setMat4("uViewProj", viewProj.data());
+    scene.setMat4("uViewProj", v.viewProj.data());
     scene.setMat4("uShadowMatrix", shadowMatrix.data());
     scene.set("uCameraPos", camPos.x, camPos.y, camPos.z);
-    scene.set("uAmbient", ambient.x, ambient.y, ambient.z);
-    scene.set("uFogColor", fogColor.x, fogColor.y, fogColor.z);
-    scene.set("uFogDensity", std::max(env.fogDensity, 0.0f) * fogScale);
+    scene.set("uAmbient", v.ambient.x, v.ambient.y, v.ambient.z);
+    scene.set("uFogColor", v.fogColor.x, v.fogColor.y, v.fogColor.z);
+    scene.set("uFogDensity", std::max(v.fogDensity, 0.0f) * v.fogScale);
     scene.set("uShadowTexel", 1.0f / float(std::max(q.shadowSize, 1)),
               1.0f / float(std::max(q.shadowSize, 1)));
-    lastLightProgram = nullptr;
+    useLights(scene, v);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, haveShadow ? shadowMap.depth : dummyShadow);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, clusterTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, shaders::kClusterX * shaders::kClusterZ, shaders::kClusterY,
+                    GL_RED_INTEGER, GL_UNSIGNED_BYTE, clusterMasks.data());
     glActiveTexture(GL_TEXTURE0);
 
     GLuint boundTex = 0;
     auto drawOne = [&](const Draw& d) {
-        const Material& m = d.renderer->material;
         glFrontFace(d.mirrored ? GL_CCW : GL_CW);
         scene.setMat4("uModel", d.model.data());
         glUniformMatrix3fv(scene.uniform("uNormalMatrix"), 1, GL_FALSE, d.normal.data());
-        glUniform4fv(scene.uniform("uColor"), 1, d.color.data());
-        scene.set("uEmission", d.emission.x, d.emission.y, d.emission.z);
-        scene.set("uTiling", m.tiling.x, m.tiling.y);
-        scene.set("uSmoothness", std::clamp(m.smoothness, 0.0f, 1.0f));
-        scene.set("uUnlit", m.unlit ? 1 : 0);
-        if (!m.unlit) uploadLights(scene, d.lights);
         if (d.texture != boundTex) {
             glBindTexture(GL_TEXTURE_2D, d.texture);
             boundTex = d.texture;
         }
+        if (d.batch) {
+            // colour, emission and smoothness are in the batch's vertices, the tiling in its uvs
+            scene.set("uTiling", 1.0f, 1.0f);
+            scene.set("uUnlit", d.batch->unlit ? 1 : 0);
+            glBindVertexArray(d.batch->vao);
+            glDrawElements(GL_TRIANGLES, GLsizei(d.batch->indices.size()), GL_UNSIGNED_INT, nullptr);
+            gl::countDraw(d.batch->triangles);
+            ++stats.batches;
+            return;
+        }
+        const Material& m = d.renderer->material;
+        glVertexAttrib4fv(3, d.color.data());
+        glVertexAttrib4fv(4, d.surface.data());
+        scene.set("uTiling", m.tiling.x, m.tiling.y);
+        scene.set("uUnlit", m.unlit ? 1 : 0);
         glBindVertexArray(d.mesh->vao);
         glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
         gl::countDraw(d.mesh->count / 3);
@@ -900,16 +831,17 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     // Water, then whatever is see-through, farthest first.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    auto waters = w.componentsOf<Water>();
+    const auto& waters = frame.waters;
     if (!waters.empty()) {
         GpuMesh* grid = gpuMesh(waterGrid);
         water.use();
-        water.setMat4("uViewProj", viewProj.data());
+        water.setMat4("uViewProj", v.viewProj.data());
         water.set("uTime", w.clock().time());
         water.set("uCameraPos", camPos.x, camPos.y, camPos.z);
-        water.set("uAmbient", ambient.x, ambient.y, ambient.z);
-        water.set("uFogColor", fogColor.x, fogColor.y, fogColor.z);
-        water.set("uFogDensity", std::max(env.fogDensity, 0.0f) * fogScale);
+        water.set("uAmbient", v.ambient.x, v.ambient.y, v.ambient.z);
+        water.set("uFogColor", v.fogColor.x, v.fogColor.y, v.fogColor.z);
+        water.set("uFogDensity", std::max(v.fogDensity, 0.0f) * v.fogScale);
+        useLights(water, v);
         glDisable(GL_CULL_FACE);
         for (Water* wa : waters) {
             if (!wa->isActiveAndEnabled() || !grid) continue;
@@ -919,9 +851,8 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
             Vector3 lo, hi;
             r3d::transformBox(model, waterGrid->boundsMin - Vector3{0, 0.05f, 0},
                               waterGrid->boundsMax + Vector3{0, 0.05f, 0}, lo, hi);
-            if (!fr.intersectsBox(lo, hi)) continue;
+            if (!v.frustum.intersectsBox(lo, hi)) continue;
             Vector3 c = linear(wa->color);
-            uploadLights(water, pickLights(lo, hi));
             water.setMat4("uModel", model.data());
             water.set("uWaterColor", c.x, c.y, c.z, std::clamp(wa->color.a, 0.0f, 1.0f));
             water.set("uQuality", std::clamp(std::min(wa->quality, q.waterQuality), 0, 2));
@@ -931,7 +862,6 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
         }
         glEnable(GL_CULL_FACE);
         scene.use();
-        lastLightProgram = nullptr;
     }
     glDepthMask(GL_FALSE);
     for (const Draw* d : transparent)
@@ -941,214 +871,33 @@ void Renderer::Impl::renderCamera(World& w, Camera& cam, int winW, int winH, con
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
+}
 
-    // ---- image effects ----
-    auto tFx = SteadyClock::now();
-    stamp();
-    int eq = std::clamp(q.effectQuality, 0, 2);
-    Mat4 invViewProj = viewProj.inverse();
-    GLuint cur = ts.scene.color;
-    Target* free = &ts.a;
-    auto other = [&](Target* t) { return t == &ts.a ? &ts.b : &ts.a; };
-    auto bindTex = [](int unit, GLuint t) {
-        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-        glBindTexture(GL_TEXTURE_2D, t);
-    };
-
-    // (Global fog is applied in the resolve pass below, from the depth buffer.)
-    if (fx.blur) {
-        ensure(ts.a, rw, rh, hdrFormat);
-        ensure(ts.b, rw, rh, hdrFormat);
-    }
-
-    auto prevIt = prev.find(&cam);
-    bool prevValid =
-        prevIt != prev.end() && !prevIt->second.life.expired() && prevIt->second.frame == frameNo - 1;
-    if (fx.blur && prevValid) {
-        free->bind();
-        motion.use();
-        bindTex(0, cur);
-        bindTex(1, ts.scene.depth);
-        motion.setMat4("uInvViewProj", invViewProj.data());
-        motion.setMat4("uPrevViewProj", prevIt->second.viewProj.data());
-        motion.set("uAmount", std::max(fx.blur->intensity, 0.0f));
-        motion.set("uSamples", eq == 0 ? 4 : (eq == 1 ? 8 : 12));
-        gl::drawFullscreen();
-        cur = free->color;
-        free = other(free);
-    }
-    prev[&cam] = Prev{cam.lifetime(), viewProj, frameNo};
-
-    float bloomAmount = 0, flareAmount = 0, shaftAmount = 0;
-    Vector3 shaftColor{0.75f, 0.8f, 1.0f};
-    if (fx.bloom || fx.flares) {
-        int levelsUsed = eq == 0 ? 3 : (eq == 1 ? 4 : 5);
-        int bw = rw, bh = rh;
-        for (auto& t : ts.bloom) {
-            bw = std::max(1, bw / 2), bh = std::max(1, bh / 2);
-            ensure(t, bw, bh, hdrFormat);
-        }
-        if (fx.flares) ensure(ts.flare, rw / 4, rh / 4, hdrFormat);
-        ts.bloom[0].bind();
-        bright.use();
-        bindTex(0, cur);
-        bright.set("uTexel", 1.0f / float(rw), 1.0f / float(rh));
-        bright.set("uThreshold", 0.6f);
-        bright.set("uKnee", 0.3f);
-        gl::drawFullscreen();
-        down.use();
-        for (int i = 1; i < levelsUsed; ++i) {
-            ts.bloom[size_t(i)].bind();
-            bindTex(0, ts.bloom[size_t(i - 1)].color);
-            down.set("uTexel", 1.0f / float(ts.bloom[size_t(i - 1)].w),
-                     1.0f / float(ts.bloom[size_t(i - 1)].h));
-            gl::drawFullscreen();
-        }
-        if (fx.flares) {
-            ts.flare.bind();
-            flare.use();
-            bindTex(0, ts.bloom[std::min<size_t>(2, size_t(levelsUsed - 1))].color);
-            flare.set("uGhosts", eq == 0 ? 3 : 5);
-            gl::drawFullscreen();
-            flareAmount = 0.6f * std::max(fx.flares->intensity, 0.0f);
-        }
-        up.use();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        for (int i = levelsUsed - 1; i > 0; --i) {
-            ts.bloom[size_t(i - 1)].bind();
-            bindTex(0, ts.bloom[size_t(i)].color);
-            up.set("uTexel", 1.0f / float(ts.bloom[size_t(i)].w), 1.0f / float(ts.bloom[size_t(i)].h));
-            up.set("uWeight", 1.0f);
-            gl::drawFullscreen();
-        }
-        glDisable(GL_BLEND);
-        // both glows on add up; each level of the chain adds its own width of glow
-        if (fx.bloom) bloomAmount += 0.3f * std::max(fx.bloom->intensity, 0.0f);
-        if (fx.flares) bloomAmount += 0.3f * std::max(fx.flares->intensity, 0.0f);
-        bloomAmount *= 4.0f / float(levelsUsed);
-    }
-
-    if (fx.shafts) {
-        // The sun: the first directional light (its light comes from behind its forward), else the
-        // strongest light in front of the camera.
-        bool found = false;
-        Vector3 sunWorld;
-        for (auto& l : lights)
-            if (l.light->type == LightType::Directional) {
-                sunWorld = camPos - l.dir * (farZ * 0.5f);
-                shaftColor = linear(l.light->color);
-                found = true;
-                break;
-            }
-        if (!found)
-            for (auto& l : lights) {
-                auto c = viewProj.project(l.pos);
-                if (c[3] > 0) {
-                    sunWorld = l.pos;
-                    shaftColor = linear(l.light->color);
-                    found = true;
-                    break;
-                }
-            }
-        auto clip = found ? viewProj.project(sunWorld) : std::array<float, 4>{0, 0.6f, 0, 1};
-        if (clip[3] > 0) {
-            float sx = clip[0] / clip[3] * 0.5f + 0.5f, sy = clip[1] / clip[3] * 0.5f + 0.5f;
-            ensure(ts.shaftA, rw / 4, rh / 4, hdrFormat);
-            ensure(ts.shaftB, rw / 4, rh / 4, hdrFormat);
-            ts.shaftA.bind();
-            shaftMask.use();
-            bindTex(0, cur);
-            bindTex(1, ts.scene.depth);
-            shaftMask.set("uSun", sx, sy);
-            shaftMask.set("uAspect", float(vw) / float(vh));
-            shaftMask.set("uRadius", 0.6f);
-            gl::drawFullscreen();
-            shaftBlur.use();
-            int samples = eq == 0 ? 8 : (eq == 1 ? 12 : 16);
-            shaftBlur.set("uSamples", samples);
-            Target* src = &ts.shaftA;
-            Target* dst = &ts.shaftB;
-            int passes = eq == 0 ? 2 : 3;
-            for (int i = 0; i < passes; ++i) {
-                dst->bind();
-                bindTex(0, src->color);
-                shaftBlur.set("uSun", sx, sy);
-                shaftBlur.set("uStep", 0.6f / float(samples) / float(1 << i) * (i == 0 ? 1.0f : 1.6f));
-                gl::drawFullscreen();
-                std::swap(src, dst);
-            }
-            if (src != &ts.shaftA) std::swap(ts.shaftA, ts.shaftB);
-            shaftAmount = 1.5f * std::max(fx.shafts->intensity, 0.0f);
-        }
-    }
-
-    // Resolve to the screen range, with the per-pixel looks.
-    bool toScreen = !fx.fxaa;
-    bool overlay = bgA < 0.999f;
-    if (toScreen) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(vx, vy, vw, vh);
-    } else {
-        ensure(ts.ldr, rw, rh, GL_RGBA8);
-        ts.ldr.bind();
-    }
-    if (toScreen && overlay) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    resolve.use();
-    bindTex(0, cur);
-    bindTex(1, ts.bloom[0].color);
-    bindTex(2, ts.flare.color);
-    bindTex(3, ts.shaftA.color);
-    bindTex(4, curvesTex);
-    bindTex(5, lutTex);
-    bindTex(6, rampTex);
-    bindTex(7, ts.scene.depth);
-    resolve.set("uBloomAmount", bloomAmount);
-    resolve.set("uFlareAmount", flareAmount);
-    resolve.set("uShaftAmount", shaftAmount);
-    resolve.set("uShaftColor", shaftColor.x, shaftColor.y, shaftColor.z);
-    resolve.set("uFisheye", fx.fisheye ? std::max(fx.fisheye->intensity, 0.0f) : 0.0f);
-    resolve.set("uChroma", fx.vignette ? std::max(fx.vignette->intensity, 0.0f) : 0.0f);
-    resolve.set("uVignette", fx.vignette ? std::max(fx.vignette->intensity, 0.0f) : 0.0f);
-    resolve.set("uCurvesAmount", fx.curves ? std::max(fx.curves->intensity, 0.0f) : 0.0f);
-    resolve.set("uLutAmount", fx.lookup ? std::max(fx.lookup->intensity, 0.0f) : 0.0f);
-    resolve.set("uRampAmount", fx.ramp ? 0.5f * std::max(fx.ramp->intensity, 0.0f) : 0.0f);
-    resolve.set("uNight", fx.night ? std::max(fx.night->intensity, 0.0f) : 0.0f);
-    resolve.set("uGrain", filmGrain);
-    resolve.set("uSeed", float(w.frameIndex() % 997));
-    resolve.set("uResolution", float(rw), float(rh));
-    resolve.set("uOpaque", overlay ? 0.0f : 1.0f);
-    resolve.set("uFogAmount", fx.fog ? std::max(fx.fog->intensity, 0.0f) * fogScale : 0.0f);
-    if (fx.fog) {
-        resolve.setMat4("uInvViewProj", invViewProj.data());
-        resolve.set("uCameraPos", camPos.x, camPos.y, camPos.z);
-        resolve.set("uFogColor", fogColor.x, fogColor.y, fogColor.z);
-        resolve.set("uFogDensity", std::max(env.fogDensity, 0.01f) * 0.6f);
-        resolve.set("uFogHeight", 0.0f);
-        resolve.set("uFogFalloff", 0.6f);
-    }
-    gl::drawFullscreen();
-    if (fx.fxaa) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(vx, vy, vw, vh);
-        if (overlay) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        }
-        fxaa.use();
-        bindTex(0, ts.ldr.color);
-        fxaa.set("uTexel", 1.0f / float(rw), 1.0f / float(rh));
-        gl::drawFullscreen();
-    }
-    glDisable(GL_BLEND);
-    for (int i = 7; i >= 0; --i)
-        bindTex(i, 0);
-    stamp();
-    effectsMs += msSince(tFx);
-    stats.cameras += 1;
+void Renderer::Impl::renderEffects(World& w, const View& v, const QualityLevel& q, const Target& target) {
+    EffectsFrame f;
+    f.camera = v.camera;
+    f.fx = v.fx;
+    f.sceneColor = target.color;
+    f.sceneDepth = target.depth;
+    f.width = v.rw, f.height = v.rh;
+    f.viewX = v.vx, f.viewY = v.vy, f.viewW = v.vw, f.viewH = v.vh;
+    f.overlay = v.backgroundAlpha < 0.999f;
+    f.viewProj = v.viewProj;
+    f.cameraPos = v.camPos;
+    f.farZ = v.farZ;
+    f.fogColor = v.fogColor;
+    f.fogDensity = v.fogDensity;
+    f.fogScale = v.fogScale;
+    effectLights.clear();
+    if (v.fx.shafts)
+        for (const FrameLight& l : lights)
+            effectLights.push_back(
+                {l.light->type == LightType::Directional, l.pos, l.dir, linear(l.light->color)});
+    f.lights = &effectLights;
+    f.effectQuality = q.effectQuality;
+    f.worldFrame = w.frameIndex();
+    f.renderFrame = frameNo;
+    effects.render(f);
 }
 
 // ---- Renderer ----
@@ -1170,6 +919,7 @@ void Renderer::setAssetsDir(const std::string& dir) {
 
 void Renderer::render(World& world, int width, int height) {
     Impl& I = *impl_;
+    if (I.ready && I.syncedTimings) glFinish();
     auto t0 = SteadyClock::now();
     gl::counters() = {};
     I.stats = FrameStats{};
@@ -1189,18 +939,30 @@ void Renderer::render(World& world, int width, int height) {
     auto tPrep = SteadyClock::now();
     const QualityLevel& q = I.quality(world);
     I.matrices.clear();
+    FrameComponents frame;
+    frame.renderers = world.componentsOf<MeshRenderer>();
+    frame.lights = world.componentsOf<Light>();
+    frame.waters = world.componentsOf<Water>();
+    for (Environment* e : world.componentsOf<Environment>()) {
+        frame.environment = e;
+        break;
+    }
+    if (I.batching)
+        I.batches.update(world, frame.renderers, I.frameNo,
+                         [&I](const Transform& t) -> const Mat4& { return I.worldMatrix(t); });
+    else
+        I.batches.release();
     std::vector<Camera*> cams;
     for (Camera* c : world.componentsOf<Camera>())
         if (c->isActiveAndEnabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     prepMs += msSince(tPrep);
     for (Camera* c : cams)
-        I.renderCamera(world, *c, width, height, q, prepMs, fxMs);
+        I.renderCamera(world, *c, frame, width, height, q, prepMs, fxMs);
 
     // Forget the cameras that have gone, and meshes unused for a while.
     if (I.frameNo % 120 == 0) {
-        for (auto it = I.prev.begin(); it != I.prev.end();)
-            it = it->second.life.expired() ? I.prev.erase(it) : std::next(it);
+        I.effects.forgetGone();
         for (auto it = I.meshes.begin(); it != I.meshes.end();) {
             if (it->second.source.expired() || I.frameNo - it->second.lastUsed > 600) {
                 it->second.release();
@@ -1231,6 +993,7 @@ FrameStats Renderer::stats() const {
     FrameStats s = impl_->stats;
     s.drawCalls = gl::counters().drawCalls;
     s.triangles = gl::counters().triangles;
+    s.passes = gl::counters().fullscreenPasses;
     return s;
 }
 
@@ -1238,8 +1001,16 @@ void Renderer::forceQualityLevel(int index) {
     impl_->forcedQuality = index < 0 ? -1 : index;
 }
 
+void Renderer::setBatching(bool on) {
+    impl_->batching = on;
+}
+
+void Renderer::setSyncedTimings(bool on) {
+    impl_->syncedTimings = on;
+}
+
 void Renderer::setFilmGrain(float amount) {
-    impl_->filmGrain = std::clamp(amount, 0.0f, 0.2f);
+    impl_->effects.setFilmGrain(std::clamp(amount, 0.0f, 0.2f));
 }
 
 void Renderer::noteUiTime(double ms) {

@@ -2,6 +2,11 @@
 // on its object, into the window's default framebuffer. The UI (UiRenderer) draws after it into the
 // same framebuffer.
 //
+// A camera's frame: the draw list (the static pieces in their batches, batches.h, and the other
+// renderers one by one; culled and sorted), the camera light's shadow map, the scene pass (each
+// pixel lit by the lights of its cluster of the view, clusters.h) and the image effects
+// (effects.h).
+//
 // Call order for a frame, with the GL context current:
 //   renderer.render(world, w, h);       // resets the frame's draw counters, draws the cameras
 //   ui.draw(world, w, h);               // then renderer.noteUiTime(ms)
@@ -31,10 +36,13 @@ struct FrameStats {
     double gpuEffectsMs = 0;
     int drawCalls = 0;  // this frame so far (3-D, effects and UI)
     long long triangles = 0;
-    int cameras = 0;        // cameras drawn
-    int visibleMeshes = 0;  // mesh renderers that passed culling
+    int shadowDrawCalls = 0;  // of the draw calls, those of the shadow map
+    int passes = 0;           // of the draw calls, full-screen passes of the image effects
+    int cameras = 0;          // cameras drawn
+    int visibleMeshes = 0;    // mesh renderers that passed culling (those of a batch: with the batch)
     int culledMeshes = 0;
-    int lights = 0;  // lights used this frame
+    int batches = 0;  // of the draw calls, batches of static pieces (scene and shadow)
+    int lights = 0;   // lights used this frame
     int qualityLevel = 0;
     float renderScale = 1;
 };
@@ -65,6 +73,14 @@ class Renderer {
     // Renders at this quality level whatever the World's system service says (tools, benchmarks);
     // -1 (the default) follows the World.
     void forceQualityLevel(int index);
+    // Static pieces merged into batches (on by default). Off, every mesh renderer is drawn on its
+    // own: for comparing the two in tests and benchmarks.
+    void setBatching(bool on);
+    // For measuring under a software rasteriser, where the GPU's work is done by the CPU behind the
+    // calls: with this on, render() waits for the GL work at its start, where the scene ends and where
+    // the image effects end, so that sceneMs and effectsMs each hold the whole cost of their part.
+    // Off by default (the waits cost the overlap of CPU and GPU).
+    void setSyncedTimings(bool on);
     // The faint film grain over every frame (0 .. 0.2; 0.012 by default, 0 for none). The grain
     // moves with the World's frame count.
     void setFilmGrain(float amount);

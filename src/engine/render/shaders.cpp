@@ -1,5 +1,7 @@
 #include "engine/render/shaders.h"
 
+#include <string>
+
 namespace gloam::shaders {
 
 // ---- the lit scene ----
@@ -8,6 +10,10 @@ const char* const kSceneVertex = R"(
 in vec3 aPosition;
 in vec3 aNormal;
 in vec2 aUv;
+// the material: colour (linear, with alpha), emission and smoothness; per vertex in a batch of
+// static pieces, one value for the whole draw otherwise
+in vec4 aColor;
+in vec4 aSurface;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
@@ -17,44 +23,71 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
+out vec4 vColor;
+out vec4 vSurface;
+invariant gl_Position;
 void main() {
     vec4 w = uModel * vec4(aPosition, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv * uTiling;
     vShadow = uShadowMatrix * w;
+    vColor = aColor;
+    vSurface = aSurface;
     gl_Position = uViewProj * w;
 }
 )";
+
+#define GLOAM_STR2(x) #x
+#define GLOAM_STR(x) GLOAM_STR2(x)
 
 // Lights: up to 8 per frame. Positions and directions are in world coordinates.
 //   uLightPos:   xyz position, w 1 / range (0 for a directional light)
 //   uLightColor: rgb colour times intensity, w type (0 point, 1 spot, 2 directional)
 //   uLightDir:   xyz direction the light shines along, w cosine of the cone's half angle
 //   uLightSpot:  x 1 / (cos inner - cos outer), y 1 when this light casts the shadow map
-#define GLOAM_LIGHTS_GLSL                                                           \
-    "const int MAX_LIGHTS = 8;\n"                                                   \
-    "uniform int uLightCount;\n"                                                    \
-    "uniform vec4 uLightPos[MAX_LIGHTS];\n"                                         \
-    "uniform vec4 uLightColor[MAX_LIGHTS];\n"                                       \
-    "uniform vec4 uLightDir[MAX_LIGHTS];\n"                                         \
-    "uniform vec4 uLightSpot[MAX_LIGHTS];\n"                                        \
-    "float lightAttenuation(int i, vec3 world, out vec3 L) {\n"                     \
-    "    float type = uLightColor[i].w;\n"                                          \
-    "    if (type > 1.5) { L = -uLightDir[i].xyz; return 1.0; }\n"                  \
-    "    vec3 d = uLightPos[i].xyz - world;\n"                                      \
-    "    float dist = max(length(d), 1e-4);\n"                                      \
-    "    L = d / dist;\n"                                                           \
-    "    float x = dist * uLightPos[i].w;\n"                                        \
-    "    float x2 = x * x;\n"                                                       \
-    "    float win = clamp(1.0 - x2 * x2, 0.0, 1.0);\n"                             \
-    "    float att = win * win / (1.0 + 10.0 * x2);\n"                              \
-    "    if (type > 0.5) {\n"                                                       \
-    "        float cd = dot(-L, uLightDir[i].xyz);\n"                               \
-    "        float s = clamp((cd - uLightDir[i].w) * uLightSpot[i].x, 0.0, 1.0);\n" \
-    "        att *= s * s * (3.0 - 2.0 * s);\n"                                     \
-    "    }\n"                                                                       \
-    "    return att;\n"                                                             \
+// A pixel is shaded by the lights in its cluster's mask (see shaders.h): every light that can
+// reach the cluster is in it, so a light's own fall-off decides where it ends, never the piece
+// of the scene it falls on.
+//   uClusterGrid: xy clusters per pixel of the target, z the nearest slice's depth, w slices per
+//                 unit of log(depth / z)
+#define GLOAM_LIGHTS_GLSL \
+    "const int MAX_LIGHTS = 8;\n"                                                           \
+    "const int CLUSTER_X = " GLOAM_STR(GLOAM_CLUSTER_X) ";\n"                               \
+    "const int CLUSTER_Y = " GLOAM_STR(GLOAM_CLUSTER_Y) ";\n"                               \
+    "const int CLUSTER_Z = " GLOAM_STR(GLOAM_CLUSTER_Z) ";\n"                               \
+    "uniform int uLightCount;\n"                                                            \
+    "uniform vec4 uLightPos[MAX_LIGHTS];\n"                                                 \
+    "uniform vec4 uLightColor[MAX_LIGHTS];\n"                                               \
+    "uniform vec4 uLightDir[MAX_LIGHTS];\n"                                                 \
+    "uniform vec4 uLightSpot[MAX_LIGHTS];\n"                                                \
+    "uniform highp usampler2D uClusters;\n"                                                 \
+    "uniform vec4 uClusterGrid;\n"                                                          \
+    "uniform vec3 uCameraForward;\n"                                                        \
+    "uint clusterLights(vec3 world, vec3 camera) {\n"                                       \
+    "    ivec2 t = clamp(ivec2(gl_FragCoord.xy * uClusterGrid.xy), ivec2(0),\n"             \
+    "                    ivec2(CLUSTER_X - 1, CLUSTER_Y - 1));\n"                           \
+    "    float z = max(dot(world - camera, uCameraForward), uClusterGrid.z);\n"             \
+    "    int s = clamp(int(log(z / uClusterGrid.z) * uClusterGrid.w), 0, CLUSTER_Z - 1);\n" \
+    "    return texelFetch(uClusters, ivec2(t.x + s * CLUSTER_X, t.y), 0).r;\n"             \
+    "}\n"                                                                                   \
+    "bool lightInMask(uint mask, int i) { return (mask & (1u << uint(i))) != 0u; }\n"       \
+    "float lightAttenuation(int i, vec3 world, out vec3 L) {\n"                             \
+    "    float type = uLightColor[i].w;\n"                                                  \
+    "    if (type > 1.5) { L = -uLightDir[i].xyz; return 1.0; }\n"                          \
+    "    vec3 d = uLightPos[i].xyz - world;\n"                                              \
+    "    float dist = max(length(d), 1e-4);\n"                                              \
+    "    L = d / dist;\n"                                                                   \
+    "    float x = dist * uLightPos[i].w;\n"                                                \
+    "    float x2 = x * x;\n"                                                               \
+    "    float win = clamp(1.0 - x2 * x2, 0.0, 1.0);\n"                                     \
+    "    float att = win * win / (1.0 + 10.0 * x2);\n"                                      \
+    "    if (type > 0.5) {\n"                                                               \
+    "        float cd = dot(-L, uLightDir[i].xyz);\n"                                       \
+    "        float s = clamp((cd - uLightDir[i].w) * uLightSpot[i].x, 0.0, 1.0);\n"         \
+    "        att *= s * s * (3.0 - 2.0 * s);\n"                                             \
+    "    }\n"                                                                               \
+    "    return att;\n"                                                                     \
     "}\n"
 
 const char* const kSceneFragment = R"(
@@ -62,11 +95,10 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
+in vec4 vColor;
+in vec4 vSurface;
 out vec4 fragColor;
-uniform vec4 uColor;
-uniform vec3 uEmission;
 uniform sampler2D uAlbedo;
-uniform float uSmoothness;
 uniform int uUnlit;
 uniform vec3 uAmbient;
 uniform vec3 uFogColor;
@@ -86,18 +118,22 @@ float shadowFactor() {
     return s * 0.25;
 }
 void main() {
-    vec4 base = uColor * texture(uAlbedo, vUv);
+    vec4 base = vColor * texture(uAlbedo, vUv);
+    vec3 emission = vSurface.rgb;
+    float smoothness = vSurface.a;
     vec3 rgb;
     if (uUnlit == 1) {
-        rgb = base.rgb + uEmission;
+        rgb = base.rgb + emission;
     } else {
         vec3 N = normalize(vNormal);
         if (!gl_FrontFacing) N = -N;
         vec3 V = normalize(uCameraPos - vWorld);
         vec3 diffuse = uAmbient;
         vec3 specular = vec3(0.0);
-        float shininess = mix(8.0, 256.0, uSmoothness);
+        float shininess = mix(8.0, 256.0, smoothness);
+        uint mask = clusterLights(vWorld, uCameraPos);
         for (int i = 0; i < uLightCount; ++i) {
+            if (!lightInMask(mask, i)) continue;
             vec3 L;
             float att = lightAttenuation(i, vWorld, L);
             if (uLightSpot[i].y > 0.5 && att > 0.0) att *= shadowFactor();
@@ -107,17 +143,20 @@ void main() {
             vec3 H = normalize(L + V);
             specular += c * pow(max(dot(N, H), 0.0), shininess) * ndl;
         }
-        rgb = base.rgb * diffuse + specular * uSmoothness * 0.6 + uEmission;
+        rgb = base.rgb * diffuse + specular * smoothness * 0.6 + emission;
     }
     float fog = exp(-uFogDensity * length(uCameraPos - vWorld));
     fragColor = vec4(mix(uFogColor, rgb, fog), base.a);
 }
 )";
 
+// Depth only: the shadow map, and the static pieces' depth before the scene is shaded (with the
+// scene's vertex stage it puts a vertex at the very same depth: both are invariant).
 const char* const kShadowVertex = R"(
 in vec3 aPosition;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
+invariant gl_Position;
 void main() { gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0)); }
 )";
 
@@ -181,7 +220,9 @@ void main() {
     vec3 diffuse = uAmbient;
     vec3 specular = vec3(0.0);
     float shininess = uQuality >= 2 ? 600.0 : 60.0;
+    uint mask = clusterLights(vWorld, uCameraPos);
     for (int i = 0; i < uLightCount; ++i) {
+        if (!lightInMask(mask, i)) continue;
         vec3 L;
         float att = lightAttenuation(i, vWorld, L);
         vec3 c = uLightColor[i].rgb * att;
@@ -214,38 +255,6 @@ uniform sampler2D uTex;
 void main() { fragColor = texture(uTex, vUv); }
 )";
 
-// Blur along each pixel's movement on the screen since the last frame, from the camera's motion.
-const char* const kMotionBlurFragment = R"(
-in vec2 vUv;
-out vec4 fragColor;
-uniform sampler2D uScene;
-uniform sampler2D uDepth;
-uniform mat4 uInvViewProj;
-uniform mat4 uPrevViewProj;
-uniform float uAmount;
-uniform int uSamples;
-void main() {
-    float d = texture(uDepth, vUv).r;
-    vec4 w = uInvViewProj * vec4(vUv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
-    w /= w.w;
-    vec4 prev = uPrevViewProj * vec4(w.xyz, 1.0);
-    vec2 prevUv = prev.w > 0.0 ? prev.xy / prev.w * 0.5 + 0.5 : vUv;
-    vec2 vel = (vUv - prevUv) * uAmount * 0.5;
-    float len = length(vel);
-    if (len > 0.06) vel *= 0.06 / len;
-    vec4 c = texture(uScene, vUv);
-    if (len < 1e-5) { fragColor = c; return; }
-    vec3 sum = c.rgb;
-    float n = 1.0;
-    for (int i = 1; i < uSamples; ++i) {
-        float t = float(i) / float(uSamples - 1) - 0.5;
-        sum += texture(uScene, vUv + vel * t).rgb;
-        n += 1.0;
-    }
-    fragColor = vec4(sum / n, c.a);
-}
-)";
-
 // What glows: the light above a soft threshold.
 const char* const kBrightFragment = R"(
 in vec2 vUv;
@@ -266,18 +275,48 @@ void main() {
 }
 )";
 
+// Lens flares, added in a step of the glow's chain when GLOAM_WITH_FLARES is defined: ghosts of the
+// bright parts (`uFlareSource`, a small level of the chain) mirrored through the centre, and a halo,
+// weighed against the glow they join.
+#define GLOAM_FLARES_GLSL                                                                               \
+    "#ifdef GLOAM_WITH_FLARES\n"                                                                        \
+    "uniform sampler2D uFlareSource;\n"                                                                 \
+    "uniform float uFlareWeight;\n"                                                                     \
+    "uniform int uGhosts;\n"                                                                            \
+    "vec3 flares(vec2 at) {\n"                                                                          \
+    "    vec2 uv = vec2(1.0) - at;\n"                                                                   \
+    "    vec2 toCentre = (vec2(0.5) - uv) * 0.37;\n"                                                    \
+    "    vec3 sum = vec3(0.0);\n"                                                                       \
+    "    for (int i = 0; i < uGhosts; ++i) {\n"                                                         \
+    "        vec2 o = fract(uv + toCentre * float(i));\n"                                               \
+    "        float t = max(1.0 - length(vec2(0.5) - o) / 0.7071, 0.0);\n"                               \
+    "        float t2 = t * t;\n"                                                                       \
+    "        vec3 tint = i % 2 == 0 ? vec3(1.0, 0.75, 0.5) : vec3(0.55, 0.7, 1.0);\n"                   \
+    "        sum += texture(uFlareSource, o).rgb * (t2 * t2 * t2) * tint;\n"                            \
+    "    }\n"                                                                                           \
+    "    vec2 haloDir = length(toCentre) > 1e-5 ? normalize(toCentre) : vec2(0.0);\n"                   \
+    "    vec2 h = uv + haloDir * 0.42;\n"                                                               \
+    "    float ht = max(1.0 - length(vec2(0.5) - fract(h)) / 0.7071, 0.0);\n"                           \
+    "    sum += texture(uFlareSource, h).rgb * (ht * ht * ht * ht * ht) * vec3(0.8, 0.6, 1.0) * 0.6;\n" \
+    "    return sum * uFlareWeight;\n"                                                                  \
+    "}\n"                                                                                               \
+    "#else\n"                                                                                           \
+    "vec3 flares(vec2 at) { return vec3(0.0); }\n"                                                      \
+    "#endif\n"
+
 const char* const kDownsampleFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
 uniform sampler2D uTex;
 uniform vec2 uTexel;
+)" GLOAM_FLARES_GLSL R"(
 void main() {
     vec3 c = texture(uTex, vUv).rgb * 4.0;
     c += texture(uTex, vUv + vec2(-1.0, -1.0) * uTexel).rgb;
     c += texture(uTex, vUv + vec2(1.0, -1.0) * uTexel).rgb;
     c += texture(uTex, vUv + vec2(-1.0, 1.0) * uTexel).rgb;
     c += texture(uTex, vUv + vec2(1.0, 1.0) * uTexel).rgb;
-    fragColor = vec4(c / 8.0, 1.0);
+    fragColor = vec4(c / 8.0 + flares(vUv), 1.0);
 }
 )";
 
@@ -288,43 +327,21 @@ out vec4 fragColor;
 uniform sampler2D uTex;
 uniform vec2 uTexel;
 uniform float uWeight;
+)" GLOAM_FLARES_GLSL R"(
 void main() {
     vec3 c = texture(uTex, vUv).rgb * 4.0;
     c += (texture(uTex, vUv + vec2(-1.0, 0.0) * uTexel).rgb + texture(uTex, vUv + vec2(1.0, 0.0) * uTexel).rgb +
           texture(uTex, vUv + vec2(0.0, -1.0) * uTexel).rgb + texture(uTex, vUv + vec2(0.0, 1.0) * uTexel).rgb) * 2.0;
     c += texture(uTex, vUv + vec2(-1.0, -1.0) * uTexel).rgb + texture(uTex, vUv + vec2(1.0, -1.0) * uTexel).rgb +
          texture(uTex, vUv + vec2(-1.0, 1.0) * uTexel).rgb + texture(uTex, vUv + vec2(1.0, 1.0) * uTexel).rgb;
-    fragColor = vec4(c / 16.0 * uWeight, 1.0);
+    fragColor = vec4(c / 16.0 * uWeight + flares(vUv), 1.0);
 }
 )";
 
-// Lens flares: ghosts of the bright parts mirrored through the centre, and a halo.
-const char* const kFlareFragment = R"(
-in vec2 vUv;
-out vec4 fragColor;
-uniform sampler2D uTex;
-uniform int uGhosts;
-void main() {
-    vec2 uv = vec2(1.0) - vUv;
-    vec2 toCentre = (vec2(0.5) - uv) * 0.37;
-    vec3 sum = vec3(0.0);
-    for (int i = 0; i < uGhosts; ++i) {
-        vec2 o = fract(uv + toCentre * float(i));
-        float w = pow(max(1.0 - length(vec2(0.5) - o) / 0.7071, 0.0), 6.0);
-        vec3 tint = i % 2 == 0 ? vec3(1.0, 0.75, 0.5) : vec3(0.55, 0.7, 1.0);
-        sum += texture(uTex, o).rgb * w * tint;
-    }
-    vec2 haloDir = length(toCentre) > 1e-5 ? normalize(toCentre) : vec2(0.0);
-    vec2 h = uv + haloDir * 0.42;
-    float hw = pow(max(1.0 - length(vec2(0.5) - fract(h)) / 0.7071, 0.0), 5.0);
-    sum += texture(uTex, h).rgb * hw * vec3(0.8, 0.6, 1.0) * 0.6;
-    fragColor = vec4(sum, 1.0);
-}
-)";
-
-// Sun shafts: what lets the light through (far background and bright pixels) near the light's
-// place on the screen, then blurred toward that place.
-const char* const kShaftMaskFragment = R"(
+// Sun shafts: what lets the light through (far background and bright pixels, near the light's place
+// on the screen) gathered along the way toward that place, in one pass: the samples start at a
+// different point of their step on each pixel, which turns the steps' bands into a fine grain.
+const char* const kShaftsFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
 uniform sampler2D uScene;
@@ -332,15 +349,33 @@ uniform sampler2D uDepth;
 uniform vec2 uSun;
 uniform float uAspect;
 uniform float uRadius;
-void main() {
-    vec3 c = texture(uScene, vUv).rgb;
-    float d = texture(uDepth, vUv).r;
+uniform float uStep;
+uniform int uSamples;
+vec3 passing(vec2 uv) {
+    vec3 c = texture(uScene, uv).rgb;
+    float d = texture(uDepth, uv).r;
     float lum = dot(c, vec3(0.299, 0.587, 0.114));
     float open = d >= 0.99999 ? 1.0 : 0.0;
     float pass = max(open * 0.4, max(lum - 0.08, 0.0) * 2.0);
-    vec2 dv = (vUv - uSun) * vec2(uAspect, 1.0);
+    vec2 dv = (uv - uSun) * vec2(uAspect, 1.0);
     float fall = clamp(1.0 - length(dv) / uRadius, 0.0, 1.0);
-    fragColor = vec4(min(c + vec3(open * 0.2), vec3(1.0)) * pass * fall * fall, 1.0);
+    return min(c + vec3(open * 0.2), vec3(1.0)) * pass * fall * fall;
+}
+void main() {
+    vec2 delta = (uSun - vUv) * uStep;
+    vec2 p = fract(gl_FragCoord.xy * vec2(0.0671, 0.0583));
+    float jitter = fract(52.98 * fract(p.x * p.y + p.x));
+    vec2 uv = vUv + delta * jitter;
+    vec3 sum = vec3(0.0);
+    float w = 1.0;
+    float total = 0.0;
+    for (int i = 0; i < uSamples; ++i) {
+        sum += passing(uv) * w;
+        total += w;
+        w *= 0.93;
+        uv += delta;
+    }
+    fragColor = vec4(sum / total, 1.0);
 }
 )";
 
@@ -367,22 +402,25 @@ void main() {
 }
 )";
 
-// The end of the chain, in one pass: glow, flares and shafts added, night-vision gain, tone
-// mapping to the screen's range, then the looks that work per pixel: fisheye, colour fringes,
-// colour correction by curves, lookup texture and ramp, the night-vision screen, the vignette and
-// a faint film grain.
-const char* const kResolveFragment = R"(
+// The end of the chain, in one pass at the render scale, compiled for the set of effects a camera
+// has on (postFragment(): GLOAM_FX_* defines): anti-aliasing of the scene's edges, the blur of the
+// camera's motion, global fog from the depth buffer, glow (lens flares in it) and shafts added, night-vision
+// gain, tone mapping to the screen's range, then the looks that work per pixel: fisheye, colour
+// fringes, colour correction by curves, lookup texture and ramp, the night-vision screen, the
+// vignette and a faint film grain.
+const char* const kPostFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
 uniform sampler2D uScene;
 uniform sampler2D uBloom;
-uniform sampler2D uFlare;
+uniform sampler2D uBloomWide;  // at the lowest effect quality the chain's second level, added here
 uniform sampler2D uShafts;
 uniform sampler2D uCurves;
 uniform sampler2D uLut;
 uniform sampler2D uRamp;
-uniform float uBloomAmount;
-uniform float uFlareAmount;
+uniform sampler2D uDepth;
+uniform vec2 uTexel;  // one pixel of the scene target
+uniform float uBloomAmount;  // the glow, lens flares included
 uniform float uShaftAmount;
 uniform vec3 uShaftColor;
 uniform float uFisheye;
@@ -396,26 +434,44 @@ uniform float uGrain;
 uniform float uSeed;
 uniform vec2 uResolution;
 uniform float uOpaque;
-// global fog, depth- and height-based: distance fog plus a layer that thickens toward the floor,
-// integrated along each view ray
-uniform sampler2D uDepth;
-uniform float uFogAmount;
 uniform mat4 uInvViewProj;
 uniform vec3 uCameraPos;
+// global fog, depth- and height-based: distance fog plus a layer that thickens toward the floor,
+// integrated along each view ray
+uniform float uFogAmount;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uFogHeight;
 uniform float uFogFalloff;
+// the camera's motion blur: along each pixel's movement on the screen since the last frame
+uniform mat4 uPrevViewProj;
+uniform float uBlurAmount;
+uniform int uBlurSamples;
 
 float hash(vec2 p) {
     p = fract(p * vec2(123.34, 456.21));
     p += dot(p, p + 45.32);
     return fract(p.x * p.y);
 }
-float fogAt(vec2 uv) {
-    float d = texture(uDepth, uv).r;
-    vec4 w = uInvViewProj * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);
-    vec3 ray = w.xyz / w.w - uCameraPos;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+// Reinhard with a white point of 4: straight in the dark (the shadows keep their detail), rolling
+// off toward white in the highlights.
+vec3 tonemap(vec3 x) {
+    x = max(x, vec3(0.0));
+    vec3 t = x * (1.0 + x / 16.0) / (1.0 + x);
+    return pow(clamp(t, 0.0, 1.0), vec3(1.0 / 2.2));
+}
+#if defined(GLOAM_FX_FOG) || defined(GLOAM_FX_BLUR)
+// where the pixel's surface is in the world, from the depth buffer
+vec3 gWorld;
+void findWorld(vec2 uv) {
+    vec4 w = uInvViewProj * vec4(uv * 2.0 - 1.0, texture(uDepth, uv).r * 2.0 - 1.0, 1.0);
+    gWorld = w.xyz / w.w;
+}
+#endif
+#ifdef GLOAM_FX_FOG
+float fogAt() {
+    vec3 ray = gWorld - uCameraPos;
     float dist = length(ray);
     float h0 = uCameraPos.y - uFogHeight;
     float dy = ray.y;
@@ -425,22 +481,81 @@ float fogAt(vec2 uv) {
     layer = clamp(layer, 0.0, 8.0);
     return clamp((1.0 - exp(-dist * uFogDensity * (0.35 + layer))) * uFogAmount, 0.0, 1.0);
 }
-float gFog = 0.0;
-vec3 sampleHdr(vec2 uv) {
+#endif
+#ifdef GLOAM_FX_FXAA
+// Fast approximate anti-aliasing of the scene: blends along the edge that the local contrast of
+// the tone-mapped luma shows.
+float edgeLuma(vec3 c) { return sqrt(luma(c * (1.0 + c / 16.0) / (1.0 + c))); }
+vec3 antialiased(vec2 uv) {
+    vec3 m = texture(uScene, uv).rgb;
+    float lM = edgeLuma(m);
+    float lNW = edgeLuma(texture(uScene, uv + vec2(-1.0, -1.0) * uTexel).rgb);
+    float lNE = edgeLuma(texture(uScene, uv + vec2(1.0, -1.0) * uTexel).rgb);
+    float lSW = edgeLuma(texture(uScene, uv + vec2(-1.0, 1.0) * uTexel).rgb);
+    float lSE = edgeLuma(texture(uScene, uv + vec2(1.0, 1.0) * uTexel).rgb);
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    if (lMax - lMin < max(0.0312, lMax * 0.125)) return m;
+    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
+    float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * rcpMin, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uScene, uv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uScene, uv - dir * 0.5).rgb + texture(uScene, uv + dir * 0.5).rgb);
+    float lB = edgeLuma(b);
+    return (lB < lMin || lB > lMax) ? a : b;
+}
+#endif
+// The scene at the pixel: anti-aliased, blurred by the camera's motion.
+vec3 sceneAt(vec2 uv) {
+#ifdef GLOAM_FX_FXAA
+    vec3 c = antialiased(uv);
+#else
     vec3 c = texture(uScene, uv).rgb;
-    if (uFogAmount > 0.0) c = mix(c, uFogColor, gFog);
-    if (uBloomAmount > 0.0) c += texture(uBloom, uv).rgb * uBloomAmount;
-    if (uFlareAmount > 0.0) c += texture(uFlare, uv).rgb * uFlareAmount;
-    if (uShaftAmount > 0.0) c += texture(uShafts, uv).rgb * uShaftColor * uShaftAmount;
+#endif
+#ifdef GLOAM_FX_BLUR
+    vec4 prev = uPrevViewProj * vec4(gWorld, 1.0);
+    vec2 prevUv = prev.w > 0.0 ? prev.xy / prev.w * 0.5 + 0.5 : uv;
+    vec2 vel = (uv - prevUv) * uBlurAmount * 0.5;
+    float len = length(vel);
+    if (len > 0.06) vel *= 0.06 / len;
+    if (len >= 1e-5) {
+        vec3 sum = c;
+        for (int i = 1; i < uBlurSamples; ++i) {
+            float t = float(i) / float(uBlurSamples - 1) - 0.5;
+            sum += texture(uScene, uv + vel * t).rgb;
+        }
+        c = sum / float(uBlurSamples);
+    }
+#endif
     return c;
 }
-// Reinhard with a white point of 4: straight in the dark (the shadows keep their detail), rolling
-// off toward white in the highlights.
-vec3 tonemap(vec3 x) {
-    x = max(x, vec3(0.0));
-    vec3 t = x * (1.0 + x / 16.0) / (1.0 + x);
-    return pow(clamp(t, 0.0, 1.0), vec3(1.0 / 2.2));
+float gFog = 0.0;
+// The scene at a point of the screen (`full`: with the edge smoothing and the blur; the colour
+// fringes' side samples take it plain), in its fog.
+vec3 litAt(vec2 uv, bool full) {
+    vec3 c = full ? sceneAt(uv) : texture(uScene, uv).rgb;
+#ifdef GLOAM_FX_FOG
+    c = mix(c, uFogColor, gFog);
+#endif
+    return c;
 }
+// The glows at a point of the screen: bloom (with the lens flares), sun shafts (soft, so one sample
+// serves all three colours of the fringes).
+vec3 glowAt(vec2 uv) {
+    vec3 c = vec3(0.0);
+#ifdef GLOAM_FX_BLOOM
+    c += texture(uBloom, uv).rgb * uBloomAmount;
+#endif
+#ifdef GLOAM_FX_BLOOM_WIDE
+    c += texture(uBloomWide, uv).rgb * uBloomAmount;
+#endif
+#ifdef GLOAM_FX_SHAFTS
+    c += texture(uShafts, uv).rgb * uShaftColor * uShaftAmount;
+#endif
+    return c;
+}
+#ifdef GLOAM_FX_LUT
 vec3 lut(vec3 c) {
     float b = clamp(c.b, 0.0, 1.0) * 15.0;
     float s0 = floor(b);
@@ -452,82 +567,74 @@ vec3 lut(vec3 c) {
     vec3 d = texture(uLut, vec2((s1 * 16.0 + x) / 256.0, y)).rgb;
     return mix(a, d, f);
 }
+#endif
 void main() {
     vec2 uv = vUv;
     vec2 c = uv - 0.5;
-    if (uFisheye > 0.0) {
-        // the centre swells, the corners stay where they are
-        float r2 = dot(c, c) / 0.5;
-        float k = clamp(uFisheye, 0.0, 2.0) * 0.3;
-        c *= (1.0 - k) + k * r2;
-        uv = c + 0.5;
-    }
-    float alpha = texture(uScene, uv).a;
-    if (uFogAmount > 0.0) gFog = fogAt(uv);
+#ifdef GLOAM_FX_FISHEYE
+    // the centre swells, the corners stay where they are
+    float r2 = dot(c, c) / 0.5;
+    float k = clamp(uFisheye, 0.0, 2.0) * 0.3;
+    c *= (1.0 - k) + k * r2;
+    uv = c + 0.5;
+#endif
+    float alpha = uOpaque > 0.5 ? 1.0 : texture(uScene, uv).a;
+#if defined(GLOAM_FX_FOG) || defined(GLOAM_FX_BLUR)
+    findWorld(uv);
+#endif
+#ifdef GLOAM_FX_FOG
+    gFog = fogAt();
+#endif
     float gain = 1.0 + uNight * 5.0;
-    vec3 hdr;
-    if (uChroma > 0.0) {
-        vec2 off = c * dot(c, c) * uChroma * 0.06;
-        hdr = vec3(sampleHdr(uv - off).r, sampleHdr(uv).g, sampleHdr(uv + off).b);
-    } else {
-        hdr = sampleHdr(uv);
-    }
+#ifdef GLOAM_FX_CHROMA
+    vec2 off = c * dot(c, c) * uChroma * 0.06;
+    vec3 hdr = vec3(litAt(uv - off, false).r, litAt(uv, true).g, litAt(uv + off, false).b);
+#else
+    vec3 hdr = litAt(uv, true);
+#endif
+    hdr += glowAt(uv);
     vec3 col = tonemap(hdr * gain);
-    if (uCurvesAmount > 0.0) {
-        vec3 cc = vec3(texture(uCurves, vec2(col.r, 0.5)).r, texture(uCurves, vec2(col.g, 0.5)).g,
-                       texture(uCurves, vec2(col.b, 0.5)).b);
-        col = mix(col, cc, clamp(uCurvesAmount, 0.0, 1.0));
-    }
-    if (uLutAmount > 0.0) col = mix(col, lut(col), clamp(uLutAmount, 0.0, 1.0));
-    if (uRampAmount > 0.0) {
-        float l = dot(col, vec3(0.299, 0.587, 0.114));
-        col = mix(col, texture(uRamp, vec2(l, 0.5)).rgb, clamp(uRampAmount, 0.0, 1.0));
-    }
+#ifdef GLOAM_FX_CURVES
+    vec3 cc = vec3(texture(uCurves, vec2(col.r, 0.5)).r, texture(uCurves, vec2(col.g, 0.5)).g,
+                   texture(uCurves, vec2(col.b, 0.5)).b);
+    col = mix(col, cc, clamp(uCurvesAmount, 0.0, 1.0));
+#endif
+#ifdef GLOAM_FX_LUT
+    col = mix(col, lut(col), clamp(uLutAmount, 0.0, 1.0));
+#endif
+#ifdef GLOAM_FX_RAMP
+    col = mix(col, texture(uRamp, vec2(luma(col), 0.5)).rgb, clamp(uRampAmount, 0.0, 1.0));
+#endif
     vec2 px = vUv * uResolution;
-    if (uNight > 0.0) {
-        float l = dot(col, vec3(0.299, 0.587, 0.114));
-        float noise = hash(px + vec2(uSeed * 17.0, uSeed * 31.0)) - 0.5;
-        float scan = 0.9 + 0.1 * sin(px.y * 3.14159 * 0.5);
-        vec3 green = vec3(0.28, 1.0, 0.36) * (l * 1.1 + 0.03 + noise * 0.16) * scan;
-        float ring = smoothstep(0.75, 0.35, length((vUv - 0.5) * vec2(uResolution.x / uResolution.y, 1.0)) * 0.9);
-        col = mix(col, green * mix(0.35, 1.0, ring), clamp(uNight, 0.0, 1.0));
-    }
-    if (uVignette > 0.0) {
-        float r = length((vUv - 0.5) * vec2(1.0, uResolution.y / uResolution.x) * 1.414);
-        float v = smoothstep(0.95, 0.25, r);
-        col *= mix(1.0, v, clamp(uVignette, 0.0, 1.0));
-    }
+#ifdef GLOAM_FX_NIGHT
+    float l = luma(col);
+    float noise = hash(px + vec2(uSeed * 17.0, uSeed * 31.0)) - 0.5;
+    float scan = 0.9 + 0.1 * sin(px.y * 3.14159 * 0.5);
+    vec3 green = vec3(0.28, 1.0, 0.36) * (l * 1.1 + 0.03 + noise * 0.16) * scan;
+    float ring = smoothstep(0.75, 0.35, length((vUv - 0.5) * vec2(uResolution.x / uResolution.y, 1.0)) * 0.9);
+    col = mix(col, green * mix(0.35, 1.0, ring), clamp(uNight, 0.0, 1.0));
+#endif
+#ifdef GLOAM_FX_VIGNETTE
+    float r = length((vUv - 0.5) * vec2(1.0, uResolution.y / uResolution.x) * 1.414);
+    float v = smoothstep(0.95, 0.25, r);
+    col *= mix(1.0, v, clamp(uVignette, 0.0, 1.0));
+#endif
+#ifdef GLOAM_FX_GRAIN
     col += (hash(px + vec2(uSeed, uSeed * 1.7)) - 0.5) * uGrain;
-    fragColor = vec4(clamp(col, 0.0, 1.0), mix(alpha, 1.0, uOpaque));
+#endif
+    fragColor = vec4(clamp(col, 0.0, 1.0), alpha);
 }
 )";
 
-// Fast approximate anti-aliasing: blends along the edge that the local luma contrast shows.
-const char* const kFxaaFragment = R"(
-in vec2 vUv;
-out vec4 fragColor;
-uniform sampler2D uTex;
-uniform vec2 uTexel;
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
-    vec4 m = texture(uTex, vUv);
-    float lM = luma(m.rgb);
-    float lNW = luma(texture(uTex, vUv + vec2(-1.0, -1.0) * uTexel).rgb);
-    float lNE = luma(texture(uTex, vUv + vec2(1.0, -1.0) * uTexel).rgb);
-    float lSW = luma(texture(uTex, vUv + vec2(-1.0, 1.0) * uTexel).rgb);
-    float lSE = luma(texture(uTex, vUv + vec2(1.0, 1.0) * uTexel).rgb);
-    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (lMax - lMin < max(0.0312, lMax * 0.125)) { fragColor = m; return; }
-    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
-    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
-    float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-    dir = clamp(dir * rcpMin, vec2(-8.0), vec2(8.0)) * uTexel;
-    vec3 a = 0.5 * (texture(uTex, vUv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uTex, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(uTex, vUv - dir * 0.5).rgb + texture(uTex, vUv + dir * 0.5).rgb);
-    float lB = luma(b);
-    fragColor = vec4((lB < lMin || lB > lMax) ? a : b, m.a);
+std::string postFragment(unsigned effects) {
+    static const char* const names[] = {"FXAA",   "BLUR",    "FOG",      "BLOOM",  "BLOOM_WIDE",
+                                        "SHAFTS", "FISHEYE", "CHROMA",   "CURVES", "LUT",
+                                        "RAMP",   "NIGHT",   "VIGNETTE", "GRAIN"};
+    static_assert(sizeof(names) / sizeof(names[0]) == kPostEffectCount);
+    std::string s;
+    for (int i = 0; i < kPostEffectCount; ++i)
+        if (effects & (1u << i)) s += std::string("#define GLOAM_FX_") + names[i] + " 1\n";
+    return s + kPostFragment;
 }
-)";
 
 }  // namespace gloam::shaders

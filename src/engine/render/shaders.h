@@ -2,9 +2,21 @@
 // serves GL 3.3 core and GLES 3.0.
 #pragma once
 
+#include <string>
+
 namespace gloam::shaders {
 
 constexpr int kMaxLights = 8;
+
+// The view is cut into clusters: kClusterX x kClusterY tiles of the screen, each cut again into
+// kClusterZ slices of depth (exponentially deeper away from the camera). Each cluster has a mask
+// of the frame's lights that reach into it, one bit a light, in an R8UI texture kClusterX *
+// kClusterZ wide and kClusterY high (texel x: tile x + slice * kClusterX; y: tile y from the bottom).
+#define GLOAM_CLUSTER_X 16
+#define GLOAM_CLUSTER_Y 9
+#define GLOAM_CLUSTER_Z 24
+constexpr int kClusterX = GLOAM_CLUSTER_X, kClusterY = GLOAM_CLUSTER_Y, kClusterZ = GLOAM_CLUSTER_Z;
+static_assert(kMaxLights <= 8, "a cluster's mask of lights is one byte");
 
 extern const char* const kSceneVertex;
 extern const char* const kSceneFragment;
@@ -15,14 +27,20 @@ extern const char* const kWaterFragment;
 
 // Full-screen passes (vertex stage: gl::kFullscreenVertex).
 extern const char* const kCopyFragment;
-extern const char* const kMotionBlurFragment;
 extern const char* const kBrightFragment;
+// The glow's steps down and up; with "#define GLOAM_WITH_FLARES 1" in front they add the lens
+// flares too.
 extern const char* const kDownsampleFragment;
 extern const char* const kUpsampleFragment;
-extern const char* const kFlareFragment;
-extern const char* const kShaftMaskFragment;
+extern const char* const kShaftsFragment;
 extern const char* const kShaftBlurFragment;
-extern const char* const kResolveFragment;
-extern const char* const kFxaaFragment;
+
+// The last pass of the effects, compiled for a set of them: one bit each.
+constexpr unsigned kPostFxaa = 1u << 0, kPostBlur = 1u << 1, kPostFog = 1u << 2, kPostBloom = 1u << 3,
+                   kPostBloomWide = 1u << 4, kPostShafts = 1u << 5, kPostFisheye = 1u << 6,
+                   kPostChroma = 1u << 7, kPostCurves = 1u << 8, kPostLut = 1u << 9, kPostRamp = 1u << 10,
+                   kPostNight = 1u << 11, kPostVignette = 1u << 12, kPostGrain = 1u << 13;
+constexpr int kPostEffectCount = 14;
+std::string postFragment(unsigned effects);
 
 }  // namespace gloam::shaders

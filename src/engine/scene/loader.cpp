@@ -1,9 +1,9 @@
 #include "engine/scene/loader.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
+#include "engine/scene/field_writer.h"
 #include "platform/render.h"
 
 namespace gloam {
@@ -25,27 +25,6 @@ void lineColumn(const std::string& text, size_t byte, size_t& line, size_t& col)
         } else {
             ++col;
         }
-    }
-}
-
-std::string kindName(const json& v) {
-    switch (v.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return "true or false";
-        case json::value_t::string:
-            return "a text";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-        case json::value_t::number_float:
-            return "a number";
-        case json::value_t::array:
-            return "a list";
-        case json::value_t::object:
-            return "an object";
-        default:
-            return "something else";
     }
 }
 
@@ -116,16 +95,6 @@ struct SceneLoader::Plan {
     std::vector<ObjectDescription> roots;
 };
 
-struct Deferred {
-    enum class Kind { ObjectRef, ComponentRef, Event } kind;
-    void* field;
-    const TypeDesc* type;
-    std::string id;
-    std::string scope;
-    std::string where;  // "scene: path: Type.field"
-    UIEvent::Binding* binding = nullptr;
-};
-
 struct SceneLoader::Impl {
     World& world;
     std::string assets;
@@ -134,14 +103,13 @@ struct SceneLoader::Impl {
     std::map<std::string, std::shared_ptr<json>> prefabCache;
     int anonymous = 0;
     std::map<std::string, GameObject*> ids;
-    std::vector<Deferred> deferred;
     struct Reparent {
         GameObject* go;
         std::string parentId, scope, path;
     };
     std::vector<Reparent> reparent;
     std::vector<std::pair<Component*, std::string>> built;  // component and its object path
-    std::shared_ptr<const TextTable> texts;
+    FieldWriter values{world, problems};
 
     // incremental building
     struct Pending {
@@ -191,25 +159,25 @@ struct SceneLoader::Impl {
             if (j["name"].is_string())
                 o.name = j["name"].get<std::string>();
             else
-                problem(path, "name: expected a text, got " + kindName(j["name"]));
+                problem(path, "name: expected a text, got " + jsonKindName(j["name"]));
         }
         if (j.contains("tag")) {
             if (j["tag"].is_string())
                 o.tag = j["tag"].get<std::string>();
             else
-                problem(path, "tag: expected a text, got " + kindName(j["tag"]));
+                problem(path, "tag: expected a text, got " + jsonKindName(j["tag"]));
         }
         if (j.contains("active")) {
             if (j["active"].is_boolean())
                 o.active = j["active"].get<bool>();
             else
-                problem(path, "active: expected true or false, got " + kindName(j["active"]));
+                problem(path, "active: expected true or false, got " + jsonKindName(j["active"]));
         }
         if (j.contains("parent")) {
             if (j["parent"].is_string())
                 o.parentId = j["parent"].get<std::string>();
             else
-                problem(path, "parent: expected an object id, got " + kindName(j["parent"]));
+                problem(path, "parent: expected an object id, got " + jsonKindName(j["parent"]));
         }
         if (j.contains("position")) o.position = j["position"];
         if (j.contains("rotation")) o.rotation = j["rotation"];
@@ -220,14 +188,14 @@ struct SceneLoader::Impl {
                 for (auto& [k, v] : j["rect"].items())
                     o.rect[k] = v;
             else
-                problem(path, "rect: expected an object, got " + kindName(j["rect"]));
+                problem(path, "rect: expected an object, got " + jsonKindName(j["rect"]));
         }
     }
 
     void addComponents(ObjectDescription& o, const json& list, const std::string& scope,
                        const std::string& path) {
         if (!list.is_array()) {
-            problem(path, "components: expected a list, got " + kindName(list));
+            problem(path, "components: expected a list, got " + jsonKindName(list));
             return;
         }
         for (auto& c : list) {
@@ -259,7 +227,7 @@ struct SceneLoader::Impl {
                         int prefabDepth, ObjectDescription& out) {
         if (!j.contains("children")) return;
         if (!j["children"].is_array()) {
-            problem(here, "children: expected a list, got " + kindName(j["children"]));
+            problem(here, "children: expected a list, got " + jsonKindName(j["children"]));
             return;
         }
         for (auto& c : j["children"]) {
@@ -276,7 +244,7 @@ struct SceneLoader::Impl {
             return false;
         }
         if (!j.is_object()) {
-            problem(parentPath, "expected an object, got " + kindName(j));
+            problem(parentPath, "expected an object, got " + jsonKindName(j));
             return false;
         }
         std::string local;
@@ -284,11 +252,11 @@ struct SceneLoader::Impl {
             if (j["id"].is_string())
                 local = j["id"].get<std::string>();
             else
-                problem(parentPath, "id: expected a text, got " + kindName(j["id"]));
+                problem(parentPath, "id: expected a text, got " + jsonKindName(j["id"]));
         }
         if (j.contains("prefab")) {
             if (!j["prefab"].is_string()) {
-                problem(parentPath, "prefab: expected a text, got " + kindName(j["prefab"]));
+                problem(parentPath, "prefab: expected a text, got " + jsonKindName(j["prefab"]));
                 return false;
             }
             std::string name = j["prefab"].get<std::string>();
@@ -402,186 +370,6 @@ struct SceneLoader::Impl {
         return true;
     }
 
-    // ---- values ----
-
-    bool number(const json& v, double& out) {
-        if (!v.is_number()) return false;
-        out = v.get<double>();
-        return std::isfinite(out);
-    }
-
-    bool floats(const json& v, size_t n, float* out, size_t* got = nullptr) {
-        if (!v.is_array()) return false;
-        if (got) {
-            if (v.size() < 2 || v.size() > n) return false;
-            *got = v.size();
-        } else if (v.size() != n) {
-            return false;
-        }
-        for (size_t i = 0; i < v.size(); ++i) {
-            double d;
-            if (!number(v[i], d)) return false;
-            out[i] = float(d);
-        }
-        return true;
-    }
-
-    bool parseColor(const json& v, Color& c) {
-        if (v.is_string()) {
-            std::string s = v.get<std::string>();
-            if (s.size() != 7 && s.size() != 9) return false;
-            if (s[0] != '#') return false;
-            unsigned vals[4] = {0, 0, 0, 255};
-            for (size_t i = 0; i < (s.size() - 1) / 2; ++i) {
-                try {
-                    vals[i] = unsigned(std::stoul(s.substr(1 + i * 2, 2), nullptr, 16));
-                } catch (...) {
-                    return false;
-                }
-            }
-            c = {vals[0] / 255.0f, vals[1] / 255.0f, vals[2] / 255.0f, vals[3] / 255.0f};
-            return true;
-        }
-        float f[4] = {1, 1, 1, 1};
-        size_t got = 0;
-        if (!floats(v, 4, f, &got) || got < 3) return false;
-        c = {f[0], f[1], f[2], got == 4 ? f[3] : 1.0f};
-        return true;
-    }
-
-    void setValue(void* ptr, const TypeDesc& t, const json& v, const std::string& scope,
-                  const std::string& where, int depth = 0) {
-        auto bad = [&](const std::string& expected) {
-            problems.push_back(where + ": expected " + expected + ", got " + kindName(v));
-        };
-        if (depth > kMaxDepth) {
-            problems.push_back(where + ": nested too deep");
-            return;
-        }
-        switch (t.kind) {
-            case ValueKind::Bool:
-                if (!v.is_boolean()) return bad("true or false");
-                *static_cast<bool*>(ptr) = v.get<bool>();
-                return;
-            case ValueKind::Int: {
-                double d;
-                if (!number(v, d) || d != std::floor(d) || d < double(std::numeric_limits<int>::min()) ||
-                    d > double(std::numeric_limits<int>::max()))
-                    return bad("a whole number");
-                *static_cast<int*>(ptr) = int(d);
-                return;
-            }
-            case ValueKind::Float: {
-                double d;
-                if (!number(v, d)) return bad("a number");
-                *static_cast<float*>(ptr) = float(d);
-                return;
-            }
-            case ValueKind::Double: {
-                double d;
-                if (!number(v, d)) return bad("a number");
-                *static_cast<double*>(ptr) = d;
-                return;
-            }
-            case ValueKind::String:
-                if (!v.is_string()) return bad("a text");
-                *static_cast<std::string*>(ptr) = v.get<std::string>();
-                return;
-            case ValueKind::Vector2: {
-                float f[2];
-                if (!floats(v, 2, f)) return bad("a list of 2 numbers");
-                *static_cast<Vector2*>(ptr) = {f[0], f[1]};
-                return;
-            }
-            case ValueKind::Vector3: {
-                float f[3];
-                if (!floats(v, 3, f)) return bad("a list of 3 numbers");
-                *static_cast<Vector3*>(ptr) = {f[0], f[1], f[2]};
-                return;
-            }
-            case ValueKind::Quaternion: {
-                float f[4];
-                size_t got = 0;
-                if (!floats(v, 4, f, &got) || got < 3) return bad("a list of 3 angles or 4 components");
-                *static_cast<Quaternion*>(ptr) = got == 3 ? Quaternion::euler(f[0], f[1], f[2])
-                                                          : Quaternion{f[0], f[1], f[2], f[3]}.normalized();
-                return;
-            }
-            case ValueKind::Color: {
-                Color c;
-                if (!parseColor(v, c)) return bad("a colour: [r, g, b], [r, g, b, a] or \"#rrggbb\"");
-                *static_cast<Color*>(ptr) = c;
-                return;
-            }
-            case ValueKind::ObjectRef:
-            case ValueKind::ComponentRef:
-                if (v.is_null()) return;
-                if (!v.is_string()) return bad("an object id");
-                deferred.push_back({t.kind == ValueKind::ObjectRef ? Deferred::Kind::ObjectRef
-                                                                   : Deferred::Kind::ComponentRef,
-                                    ptr, &t, v.get<std::string>(), scope, where});
-                return;
-            case ValueKind::Asset: {
-                if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) return;
-                if (!v.is_string()) return bad("an asset name");
-                std::string err;
-                auto a = world.assets().get(static_cast<AssetKind>(t.assetKind), v.get<std::string>(), err);
-                if (!a) {
-                    problems.push_back(where + ": " + t.name + " \"" + v.get<std::string>() + "\": " + err);
-                    return;
-                }
-                if (!t.bindAsset(ptr, a))
-                    problems.push_back(where + ": \"" + v.get<std::string>() + "\" is not a " + t.name);
-                return;
-            }
-            case ValueKind::Event: {
-                if (!v.is_array()) return bad("a list of {\"target\", \"call\", \"arg\"}");
-                auto& ev = *static_cast<UIEvent*>(ptr);
-                ev.bindings().clear();
-                ev.bindings().reserve(v.size());
-                for (auto& b : v) {
-                    if (!b.is_object() || !b.contains("target") || !b["target"].is_string() ||
-                        !b.contains("call") || !b["call"].is_string() ||
-                        (b.contains("arg") && !b["arg"].is_string())) {
-                        problems.push_back(where +
-                                           ": each binding needs \"target\" (an id) and \"call\" (Type.Op), "
-                                           "and an optional text \"arg\"");
-                        continue;
-                    }
-                    ev.bindings().push_back({b["target"].get<std::string>(), b["call"].get<std::string>(),
-                                             b.contains("arg") ? b["arg"].get<std::string>() : "", nullptr});
-                }
-                for (auto& b : ev.bindings())
-                    deferred.push_back({Deferred::Kind::Event, ptr, &t, b.target, scope, where, &b});
-                return;
-            }
-            case ValueKind::List: {
-                if (!v.is_array()) return bad("a list");
-                t.listClear(ptr);
-                for (size_t i = 0; i < v.size(); ++i)
-                    t.listAppend(ptr);
-                for (size_t i = 0; i < v.size(); ++i)
-                    setValue(t.listAt(ptr, i), *t.element, v[i], scope, where + "[" + std::to_string(i) + "]",
-                             depth + 1);
-                return;
-            }
-            case ValueKind::Struct: {
-                if (!v.is_object()) return bad("an object");
-                for (auto& [k, fv] : v.items()) {
-                    const FieldDesc* fd = nullptr;
-                    for (auto& f : *t.fields)
-                        if (f.name == k) fd = &f;
-                    if (!fd) {
-                        problems.push_back(where + "." + k + ": unknown field");
-                        continue;
-                    }
-                    setValue(fd->access(ptr), *fd->type, fv, scope, where + "." + k, depth + 1);
-                }
-                return;
-            }
-        }
-    }
-
     GameObject* lookup(const std::string& id, const std::string& scope) {
         // the innermost prefab instance first, then outwards, then the scene
         std::string s = scope;
@@ -598,54 +386,7 @@ struct SceneLoader::Impl {
     // ---- building ----
 
     void placeTransform(GameObject& go, const ObjectDescription& o, const std::string& path) {
-        Transform& t = go.transform();
-        float f[4];
-        size_t got = 0;
-        if (!o.rect.is_null()) {
-            auto& r = t.rect();
-            for (auto& [k, v] : o.rect.items()) {
-                Vector2* dst = k == "anchorMin"          ? &r.anchorMin
-                               : k == "anchorMax"        ? &r.anchorMax
-                               : k == "pivot"            ? &r.pivot
-                               : k == "anchoredPosition" ? &r.anchoredPosition
-                               : k == "sizeDelta"        ? &r.sizeDelta
-                                                         : nullptr;
-                if (k == "anchor") {
-                    if (floats(v, 2, f))
-                        r.anchorMin = r.anchorMax = {f[0], f[1]};
-                    else
-                        problem(path, "rect.anchor: expected a list of 2 numbers");
-                    continue;
-                }
-                if (!dst) {
-                    problem(path, "rect." + k + ": unknown rect property");
-                    continue;
-                }
-                if (floats(v, 2, f))
-                    *dst = {f[0], f[1]};
-                else
-                    problem(path, "rect." + k + ": expected a list of 2 numbers");
-            }
-        }
-        if (!o.position.is_null()) {
-            if (floats(o.position, 3, f))
-                t.setLocalPosition({f[0], f[1], f[2]});
-            else
-                problem(path, "position: expected a list of 3 numbers");
-        }
-        if (!o.rotation.is_null()) {
-            if (floats(o.rotation, 4, f, &got) && got >= 3)
-                t.setLocalRotation(got == 3 ? Quaternion::euler(f[0], f[1], f[2])
-                                            : Quaternion{f[0], f[1], f[2], f[3]}.normalized());
-            else
-                problem(path, "rotation: expected a list of 3 angles or 4 components");
-        }
-        if (!o.scale.is_null()) {
-            if (floats(o.scale, 3, f))
-                t.setLocalScale({f[0], f[1], f[2]});
-            else
-                problem(path, "scale: expected a list of 3 numbers");
-        }
+        values.placeTransform(go.transform(), o.position, o.rotation, o.scale, o.rect, scene + ": " + path);
     }
 
     static void mergeInto(json& into, const json& later, int depth = 0) {
@@ -691,7 +432,6 @@ struct SceneLoader::Impl {
                 go.attach(std::move(made));
             }
             built.push_back({c, path});
-            void* self = ct->self(c);
             // A field given more than once (in a prefab and again by an instance's "set") is set
             // once, from the values merged: objects key by key, anything else the last one wins.
             // Setting a list or an event twice would leave pending references in the first fill.
@@ -706,63 +446,11 @@ struct SceneLoader::Impl {
                 mergeInto(it->second.value, sv.value);
                 it->second.scope = sv.scope;
             }
-            for (auto& [fname, sv] : merged) {
-                std::string where = scene + ": " + path + ": " + comp.type + "." + fname;
-                if (fname == "enabled") {
-                    auto* b = dynamic_cast<Behaviour*>(c);
-                    if (!b)
-                        problems.push_back(where + ": this component cannot be switched off");
-                    else if (!sv.value.is_boolean())
-                        problems.push_back(where + ": expected true or false, got " + kindName(sv.value));
-                    else
-                        b->setEnabled(sv.value.get<bool>());
-                    continue;
-                }
-                if (fname == "comment") continue;
-                if (fname == "textId") {
-                    applyTextId(*ct, self, sv.value, where);
-                    continue;
-                }
-                const FieldDesc* fd = ct->table->findField(fname);
-                if (!fd) {
-                    problems.push_back(where + ": unknown field");
-                    continue;
-                }
-                setValue(fd->access(self), *fd->type, sv.value, sv.scope, where);
-            }
+            for (auto& [fname, sv] : merged)
+                values.setComponentField(*c, *ct, fname, sv.value, sv.scope,
+                                         scene + ": " + path + ": " + comp.type + "." + fname);
         }
         return &go;
-    }
-
-    // Every text in a language that the type declares, from one entry of the text table.
-    void applyTextId(const ComponentType& ct, void* self, const json& v, const std::string& where) {
-        std::vector<const FieldDesc*> languages;
-        for (auto& f : ct.table->fields)
-            if (!f.language.empty()) languages.push_back(&f);
-        if (languages.empty()) {
-            problems.push_back(where + ": " + ct.name + " has no texts to take from the text table");
-            return;
-        }
-        if (!v.is_string()) {
-            problems.push_back(where + ": expected a text id, got " + kindName(v));
-            return;
-        }
-        if (!texts) texts = TextTable::read(assets + "/texts.json");
-        if (!texts->error().empty()) {
-            problems.push_back(where + ": " + texts->error());
-            return;
-        }
-        const std::string id = v.get<std::string>();
-        const TextTable::Entry* entry = texts->find(id);
-        if (!entry) {
-            problems.push_back(where + ": no text \"" + id + "\" in " + texts->path());
-            return;
-        }
-        for (const FieldDesc* f : languages) {
-            auto it = entry->find(f->language);
-            if (it == entry->end()) it = entry->find(TextTable::kFallbackLanguage);
-            if (it != entry->end()) *static_cast<std::string*>(f->access(self)) = it->second;
-        }
     }
 
     void enqueue(const ObjectDescription& o, Transform* parent, const std::string& parentPath,
@@ -805,75 +493,7 @@ struct SceneLoader::Impl {
                 }
             if (p) r.go->transform().setParent(&p->transform(), false);
         }
-        for (auto& d : deferred) {
-            GameObject* target = lookup(d.id, d.scope);
-            if (!target) {
-                problems.push_back(d.where + ": no object with id \"" + d.id + "\"");
-                continue;
-            }
-            if (d.kind == Deferred::Kind::ObjectRef) {
-                *static_cast<Ref<GameObject>*>(d.field) = Ref<GameObject>(target);
-            } else if (d.kind == Deferred::Kind::ComponentRef) {
-                if (!d.type->bindRef(d.field, target))
-                    problems.push_back(d.where + ": object \"" + d.id + "\" has no " + d.type->name +
-                                       " component");
-            } else {
-                bindEvent(d, *target);
-            }
-        }
-    }
-
-    void bindEvent(Deferred& d, GameObject& target) {
-        UIEvent::Binding& b = *d.binding;
-        auto dot = b.call.find('.');
-        if (dot == std::string::npos) {
-            problems.push_back(d.where + ": call \"" + b.call + "\" is not of the form Type.Op");
-            return;
-        }
-        std::string type = b.call.substr(0, dot), op = b.call.substr(dot + 1);
-        if (type == "GameObject") {
-            if (op != "SetActive" || (b.arg != "true" && b.arg != "false")) {
-                problems.push_back(d.where + ": GameObject offers SetActive with \"true\" or \"false\"");
-                return;
-            }
-            bool on = b.arg == "true";
-            Ref<GameObject> ref(&target);
-            b.invoke = [ref, on] {
-                if (GameObject* g = ref.get()) g->setActive(on);
-            };
-            return;
-        }
-        const ComponentType* ct = world.types().find(type);
-        if (!ct) {
-            problems.push_back(d.where + ": call \"" + b.call + "\": unknown type " + type);
-            return;
-        }
-        const OpDesc* od = ct->table->findOp(op);
-        if (!od) {
-            problems.push_back(d.where + ": call \"" + b.call + "\": " + type + " has no operation " + op);
-            return;
-        }
-        if (!od->takesText && !b.arg.empty()) {
-            problems.push_back(d.where + ": call \"" + b.call + "\" takes no argument");
-            return;
-        }
-        Component* comp = nullptr;
-        for (auto& c : target.components())
-            if (c->typeName() == type) comp = c.get();
-        if (!comp) {
-            problems.push_back(d.where + ": object \"" + d.id + "\" has no " + type + " component");
-            return;
-        }
-        Ref<Component> ref(comp);
-        auto self = ct->self;
-        std::function<void(void*, const std::string&)> call = od->call;
-        std::string arg = b.arg, name = od->name;
-        // the world outlives every object it holds, and so every binding
-        b.invoke = [w = &world, ref, self, call, arg, name] {
-            Component* c = ref.get();
-            if (!c) return;
-            w->runHook(*c, name.c_str(), [&] { call(self(c), arg); });
-        };
+        values.resolve([this](const std::string& id, const std::string& scope) { return lookup(id, scope); });
     }
 
     // A material names its texture by text, drawn only later: the assets tell now whether it
@@ -910,7 +530,7 @@ SceneLoader::SceneLoader(World& world, std::string assetsDir)
 
 bool SceneLoader::prepare(const std::string& sceneName, const json& doc, std::vector<std::string>& problems) {
     impl_ = std::make_shared<Impl>(world_, assetsDir_);
-    impl_->texts = texts_;
+    impl_->values.setTexts(texts_, assetsDir_);
     Impl& m = *impl_;
     m.scene = sceneName;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {

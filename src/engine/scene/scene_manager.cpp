@@ -77,12 +77,14 @@ int SceneManager::indexOf(const std::string& name) const {
     return -1;
 }
 
-std::vector<std::string> SceneManager::openNow(const std::string& name) {
+std::vector<std::string> SceneManager::openNow(const std::string& name,
+                                               const std::function<void(const BuildResult&)>& beforeStart) {
     if (indexOf(name) < 0) return {"scene \"" + name + "\" is not in the build list"};
     SceneLoader loader(world_, assets_);
     loader.setTexts(texts());
     BuildResult r = loader.buildFile(name, sceneFile(name));
     if (!r.ok()) return r.problems;
+    if (beforeStart) beforeStart(r);
     world_.unloadAll();
     active_ = name;
     world_.introduce(r.roots);

@@ -2,6 +2,7 @@
 // loading spread over frames.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,11 @@ public:
     std::shared_ptr<const TextTable> texts();
 
     // Opens a scene at once, replacing the open one. On problems nothing changes and they are returned.
-    std::vector<std::string> openNow(const std::string& name);
+    // `beforeStart` sees the objects built, before the open scene goes and they join the world.
+    std::vector<std::string> openNow(const std::string& name,
+                                     const std::function<void(const BuildResult&)>& beforeStart = {});
+    // The text table is read again when next needed (its file changed).
+    void forgetTexts() { texts_.reset(); }
 
     // SceneFlow
     void loadScene(const std::string& name) override;

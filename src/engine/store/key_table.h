@@ -72,7 +72,11 @@ class KeyTable {
         std::string longKey;
         V value{};
 
-        Node(std::string_view k, std::uint64_t h) : hash(h) {
+        Node() = default;
+        Node(std::string_view k, std::uint64_t h) { setKey(k, h); }
+        // The node now holds `k` (whose hash is `h`).
+        void setKey(std::string_view k, std::uint64_t h) {
+            hash = h;
             if (k.size() <= kInline) {
                 size = static_cast<std::uint16_t>(k.size());
                 std::memcpy(inlined, k.data(), k.size());
@@ -105,8 +109,9 @@ class KeyTable {
         return i == kNone ? nullptr : &nodes_[i].value;
     }
     // The index of `key`, added with a default value when it was not there.
-    std::uint32_t add(std::string_view key, bool* added = nullptr) {
-        std::uint64_t h = hashKey(key);
+    std::uint32_t add(std::string_view key, bool* added = nullptr) { return add(key, hashKey(key), added); }
+    // The same for a key whose hash is known (`h` is hashKey(key)).
+    std::uint32_t add(std::string_view key, std::uint64_t h, bool* added = nullptr) {
         std::uint32_t i = find(key, h);
         if (added) *added = i == kNone;
         if (i != kNone) return i;

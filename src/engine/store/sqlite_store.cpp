@@ -1,4 +1,5 @@
 #include "engine/store/sqlite_store.h"
+#include "engine/core/text.h"
 
 #include <sqlite3.h>
 
@@ -13,7 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace gloam {
@@ -22,9 +26,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How long a commit outside the frame (flush, delete every key, opening) waits for another copy
-// of the game that holds the write lock. Frame commits never wait: they retry on the next frame.
+// How long a write that something waits for (flush, delete every key, opening, quit) waits for
+// another copy of the game that holds the write lock. The writer's steps for the frames never wait
+// for it: they try again a moment later, with whatever the frames handed over meanwhile.
 constexpr int kPatientWaitMs = 5000;
+// When the writer tries again after the file was busy, or after a write failed (a full disk).
+constexpr auto kBusyRetry = std::chrono::milliseconds(2);
+constexpr auto kFailedRetry = std::chrono::milliseconds(16);
 // A checkpoint is asked for after this many commits (about half a second of frames that move).
 constexpr int kCheckpointEvery = 32;
 // The writer restarts the WAL from its beginning only when a checkpoint has copied all of it. When
@@ -47,15 +55,6 @@ const char* kindName(int k) {
         default:
             return "text";
     }
-}
-
-std::string timeStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
 }
 
 // Errors that say nothing about the file's health: the file is left alone.
@@ -211,59 +210,85 @@ std::string uriPath(const std::string& path) {
     return out;
 }
 
+// The store's own threads give way to the game's: woken, they never take the CPU from the thread
+// that woke them, and they run in the time the game leaves.
+void yieldToTheGame() {
+#if defined(__linux__)
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+#endif
+}
+
+// Stops one of the store's threads, which waits on `wake` until `stop` is set (under `m`), and waits
+// for it to end.
+void stopThread(std::thread& t, std::mutex& m, bool& stop, std::condition_variable& wake) {
+    if (!t.joinable()) return;
+    {
+        std::lock_guard lock(m);
+        stop = true;
+    }
+    wake.notify_one();
+    t.join();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Opening
 
-SqliteStore::SqliteStore(std::string folder, Log& log, Access access)
-    : folder_(std::move(folder)), log_(log), access_(access) {
+SqliteStore::SqliteStore(std::string folder, Log& log, Access access, Writer writer)
+    : folder_(std::move(folder)), log_(log), access_(access), writerMode_(writer) {
     table_.reserve(256);
     dirty_.reserve(64);
     if (access_ == Access::ReadOnly) {
         path_ = (fs::path(folder_) / kFileName).string();
         readForListing();
+        collectMail(true);
         return;
     }
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (!fs::is_directory(folder_, ec)) {
-        log_.error("STORE: cannot make the data folder " + folder_ + ": " +
-                   (ec ? ec.message() : std::string("it is not a folder")) +
-                   "; settings and progress of this run are not kept");
+        say(true, "STORE: cannot make the data folder " + folder_ + ": " +
+                      (ec ? ec.message() : std::string("it is not a folder")) +
+                      "; settings and progress of this run are not kept");
+        collectMail(true);
         return;
     }
     path_ = (fs::path(folder_) / kFileName).string();
 
     std::string unwritable = whyUnwritable();
     if (unwritable.empty() && !openPatiently()) {
-        if (isCorruption(lastRc_)) {
+        if (isCorruption(lastRc_))
             setAsideAndStartAfresh();
-            return;
-        }
-        unwritable = lastError_;
+        else
+            unwritable = lastError_;
     }
-    if (!unwritable.empty()) {
-        keepInMemory(unwritable);
-        return;
-    }
-    startCheckpointer();
+    if (!unwritable.empty()) keepInMemory(unwritable);
+    writes_ = db_ != nullptr || retry_;
+    if (db_) startCheckpointer();
+    if (writes_) startPump();
+    collectMail(true);
 }
 
 SqliteStore::~SqliteStore() {
-    if (!db_ && retry_ && pendingChanges() > 0) reopen();
-    if (db_) {
-        if (commit(kPatientWaitMs) == CommitResult::Done && (busyReported_ || failuresInARow_ > 0))
-            log_.info("STORE: " + path_ + ": writing again");
-        if (pendingChanges() > 0)
-            log_.error("STORE: " + path_ + ": " + std::to_string(pendingChanges()) +
-                       " changes could not be written at quit: " + lastError_);
-    } else if (retry_ && pendingChanges() > 0) {
-        log_.error("STORE: " + path_ + ": " + std::to_string(pendingChanges()) +
-                   " changes of this run could not be written: " + unwritable_);
+    stopPump();
+    if (writes_) {
+        settle(Patience::Patient);
+        // A file that went bad on the way asks for everything the run holds: that goes too.
+        if (!dirty_.empty()) settle(Patience::Patient);
+        if (size_t left = pendingChanges(); left > 0) {
+            if (db_)
+                say(true, "STORE: " + path_ + ": " + std::to_string(left) +
+                              " changes could not be written at quit: " + lastError_);
+            else if (retry_)
+                say(true, "STORE: " + path_ + ": " + std::to_string(left) +
+                              " changes of this run could not be written: " + unwritable_);
+        }
     }
     stopCheckpointer();
     closeDatabase();
+    collectMail(true);
 }
 
 std::string SqliteStore::sqlError() const {
@@ -336,6 +361,7 @@ bool SqliteStore::openDatabase() {
     if (rc != SQLITE_OK) return db_ ? sqlFail() : fail(rc, sqlite3_errstr(rc));
     guard(db_);
     sqlite3_busy_timeout(db_, kPatientWaitMs);
+    persistent_.store(true, std::memory_order_release);
     return true;
 }
 
@@ -360,8 +386,8 @@ bool SqliteStore::useJournal() {
             return sqlFail();
         if (sqlite3_step(s.s) != SQLITE_ROW) return sqlFail();
         if (columnText(s.s, 0) != "wal")
-            log_.error("STORE: " + path_ + ": the WAL journal is not available here (journal mode " +
-                       columnText(s.s, 0) + ")");
+            say(true, "STORE: " + path_ + ": the WAL journal is not available here (journal mode " +
+                          columnText(s.s, 0) + ")");
     }
     // No sync on commit (a killed process loses nothing the OS has); the checkpointer syncs.
     if (!exec("PRAGMA synchronous=NORMAL") || !exec("PRAGMA wal_autocheckpoint=0") ||
@@ -427,7 +453,7 @@ SqliteStore::Scan SqliteStore::scanRows(sqlite3* db, Table& into, bool complain)
     Scan scan;
     auto skip = [&](const std::string& key, const std::string& why) {
         if (++scan.skipped <= kRowComplaints && complain)
-            log_.error("STORE: " + path_ + ": entry \"" + escaped(key) + "\" " + why + "; it is ignored");
+            say(true, "STORE: " + path_ + ": entry \"" + escaped(key) + "\" " + why + "; it is ignored");
     };
     auto take = [&](sqlite3_stmt* s) {
         if (sqlite3_column_type(s, 0) != SQLITE_TEXT)
@@ -498,7 +524,7 @@ SqliteStore::Scan SqliteStore::scanRows(sqlite3* db, Table& into, bool complain)
     }
     sqlite3_value_free(last);
     if (complain && scan.skipped > kRowComplaints)
-        log_.error("STORE: " + path_ + ": " + std::to_string(scan.skipped) + " entries in all are ignored");
+        say(true, "STORE: " + path_ + ": " + std::to_string(scan.skipped) + " entries in all are ignored");
     return scan;
 }
 
@@ -564,10 +590,10 @@ SqliteStore::Reading SqliteStore::readWithoutWriting(Table& into, bool complain)
 void SqliteStore::readForListing() {
     Reading r = readWithoutWriting(table_, true);
     if (!r.exists || r.intact) return;
-    log_.error(
+    say(true,
         "STORE: " + path_ + ": " + r.problem + "; " +
-        (r.opened ? "the " + std::to_string(r.scan.read) + " entries that read back are listed; " : "") +
-        "the file is left as it is");
+            (r.opened ? "the " + std::to_string(r.scan.read) + " entries that read back are listed; " : "") +
+            "the file is left as it is");
 }
 
 void SqliteStore::keepInMemory(const std::string& why) {
@@ -583,8 +609,8 @@ void SqliteStore::keepInMemory(const std::string& why) {
                " entries that read back are used, and ";
     else if (r.exists && why.rfind("it cannot be read", 0) != 0)
         read = "it cannot be read either (" + r.problem + "), and ";
-    log_.error("STORE: " + path_ + ": " + why + "; " + read +
-               "this run keeps its changes in memory until the file can be written");
+    say(true, "STORE: " + path_ + ": " + why + "; " + read +
+                  "this run keeps its changes in memory until the file can be written");
 }
 
 bool SqliteStore::reopen() {
@@ -603,15 +629,15 @@ bool SqliteStore::reopen() {
     retry_ = false;
     // Keys on disk that this run does not hold (it could not read them, or another copy of the game
     // wrote them meanwhile) join it, unless the run deleted every key.
-    if (!clearPending_) {
-        for (auto& n : disk.nodes()) {
-            bool added = false;
-            std::uint32_t i = table_.add(n.key(), &added);
-            if (added) table_.node(i).value = std::move(n.value);
-        }
+    if (!unwritten_.clear) {
+        std::lock_guard lock(mailMutex_);
+        std::swap(adopt_, disk);
+        adoptAsOf_ = unwritten_.through;
+        adoptWaiting_ = true;
+        mail_.store(true, std::memory_order_release);
     }
-    log_.info("STORE: " + path_ + ": writing again; the " + std::to_string(pendingChanges()) +
-              " changes this run kept in memory go into the file");
+    say(false, "STORE: " + path_ + ": writing again; the " + std::to_string(unwritten_.size()) +
+                   " changes this run kept in memory go into the file");
     startCheckpointer();
     return true;
 }
@@ -625,17 +651,17 @@ void SqliteStore::setAsideAndStartAfresh() {
                                               " entries that read back cleanly go into a new file";
     if (!moveAside(why, kept)) {
         std::swap(table_, salvaged);
-        log_.error("STORE: " + path_ + ": " +
-                   (table_.empty()
-                        ? ""
-                        : "the " + std::to_string(table_.size()) + " entries that read back are used, but ") +
-                   "settings and progress of this run are not kept");
+        say(true, "STORE: " + path_ + ": " +
+                      (table_.empty() ? ""
+                                      : "the " + std::to_string(table_.size()) +
+                                            " entries that read back are used, but ") +
+                      "settings and progress of this run are not kept");
         return;
     }
     if (!openPatiently()) {
         std::swap(table_, salvaged);
-        log_.error("STORE: " + path_ + ": a fresh database cannot be made: " + lastError_ +
-                   "; settings and progress of this run are not kept");
+        say(true, "STORE: " + path_ + ": a fresh database cannot be made: " + lastError_ +
+                      "; settings and progress of this run are not kept");
         return;
     }
     // Nothing that reads back is lost: those entries go into the new file (a key that another copy
@@ -648,10 +674,13 @@ void SqliteStore::setAsideAndStartAfresh() {
         table_.node(i).value.dirty = false;
         markDirty(i);
     }
-    if (!salvaged.empty() && commit(kPatientWaitMs) == CommitResult::Done)
-        log_.info("STORE: " + path_ + ": the " + std::to_string(salvaged.size()) +
-                  " entries that read back are in the new file");
-    startCheckpointer();
+    if (salvaged.empty()) return;
+    // They are the first frame the writer writes; what does not go now goes with the frames.
+    writes_ = true;
+    Outcome o = settle(Patience::Patient);
+    if (o.tried && o.result == CommitResult::Done)
+        say(false, "STORE: " + path_ + ": the " + std::to_string(salvaged.size()) +
+                       " entries that read back are in the new file");
 }
 
 void SqliteStore::closeDatabase() {
@@ -661,23 +690,24 @@ void SqliteStore::closeDatabase() {
     }
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
+    persistent_.store(false, std::memory_order_release);
 }
 
 bool SqliteStore::moveAside(const std::string& why, const std::string& then) {
-    std::string base = path_ + ".bad-" + timeStamp();
+    std::string base = path_ + ".bad-" + localTimeStamp();
     std::string target = base;
     std::error_code ec;
     for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
         target = base + "-" + std::to_string(n);
     fs::rename(path_, target, ec);
     if (ec) {
-        log_.error("STORE: " + path_ + ": " + why + "; it cannot be moved aside: " + ec.message());
+        say(true, "STORE: " + path_ + ": " + why + "; it cannot be moved aside: " + ec.message());
         return false;
     }
     std::error_code wec;
     if (fs::exists(path_ + "-wal", wec)) fs::rename(path_ + "-wal", target + "-wal", wec);
     fs::remove(path_ + "-shm", wec);
-    log_.error("STORE: " + path_ + ": " + why + "; moved aside to " + target + then);
+    say(true, "STORE: " + path_ + ": " + why + "; moved aside to " + target + then);
     return true;
 }
 
@@ -685,6 +715,7 @@ bool SqliteStore::moveAside(const std::string& why, const std::string& then) {
 // The in-memory table
 
 void SqliteStore::markDirty(std::uint32_t index) {
+    changedThisFrame_ = true;
     Value& v = table_.node(index).value;
     if (v.dirty) return;
     v.dirty = true;
@@ -758,18 +789,43 @@ bool SqliteStore::hasKey(const std::string& key) const {
 }
 
 void SqliteStore::deleteAll() {
+    for (auto i : dirty_)
+        table_.node(i).value.dirty = false;
     dirty_.clear();
     table_.clear();
-    clearPending_ = true;
-    if (!db_) {
-        clearPending_ = retry_;  // done on disk once the file can be written
-        return;
+    changedThisFrame_ = false;
+    if (!writes_) return;
+    // Whatever older frame still waits for the writer, or is being retried by it, never lands after
+    // this: the writer takes the deletion with every change it has not written yet, and the deletion
+    // goes first.
+    clearedIn_ = ++frames_;
+    {
+        std::lock_guard lock(mailMutex_);
+        pending_.reset();
+        ++handOverGeneration_;
+        pending_.clear = true;
+        pending_.through = clearedIn_;
+        work_ = true;
     }
-    CommitResult r = commit(kPatientWaitMs);
-    if (r == CommitResult::Done) return;
-    log_.error("STORE: " + path_ + ": every key was deleted in memory, but not yet on disk: " + lastError_ +
-               "; trying again at the end of the frame");
-    if (r == CommitResult::Failed && isCorruption(lastRc_)) recoverFromCorruption();
+    Outcome o = settle(Patience::Patient);
+    if (o.tried && o.result != CommitResult::Done) {
+        say(true, "STORE: " + path_ + ": every key was deleted in memory, but not yet on disk: " + o.error +
+                      "; trying again at the end of the frame");
+        collectMail(true);
+    }
+}
+
+size_t SqliteStore::pendingChanges() const {
+    std::uint64_t written = written_.load(std::memory_order_acquire);
+    size_t n = clearedIn_ > written ? 1 : 0;
+    for (auto& e : table_.nodes())
+        n += e.value.dirty || e.value.handed > written;
+    return n;
+}
+
+size_t SqliteStore::writerBacklog() const {
+    std::lock_guard lock(mailMutex_);
+    return pending_.count + backlog_.load(std::memory_order_relaxed);
 }
 
 std::vector<SqliteStore::Entry> SqliteStore::entries() const {
@@ -805,24 +861,280 @@ std::vector<SqliteStore::Entry> SqliteStore::entries() const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reaching the disk
+// The hand-over
 
-SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
-    if (dirty_.empty() && !clearPending_) return CommitResult::Done;
-    if (!db_) {
-        if (retry_) return CommitResult::Busy;  // kept for when the file can be written
+SqliteStore::Table::Node& SqliteStore::HandOver::append() {
+    if (count == blocks.size() * kBlock) blocks.push_back(std::make_unique<Table::Node[]>(kBlock));
+    return at(count++);
+}
+
+void SqliteStore::HandOver::reset() {
+    count = 0;
+    clear = false;
+    through = 0;
+}
+
+void SqliteStore::Batch::reset() {
+    clear = false;
+    through = 0;
+    entries.clear();
+}
+
+void SqliteStore::Batch::absorb(HandOver& newer) {
+    if (newer.clear) reset();  // every key deleted since: nothing older is written
+    clear = clear || newer.clear;
+    for (size_t i = 0; i < newer.count; ++i) {
+        auto& n = newer.at(i);
+        Value& v = entries.node(entries.add(n.key(), n.hash)).value;
+        std::swap(v, n.value);
+    }
+    through = newer.through;
+    newer.reset();
+}
+
+void SqliteStore::commitFrame() {
+    if (mail_.load(std::memory_order_acquire)) collectMail(false);
+    if (changedThisFrame_) {
+        ++frames_;
+        changedThisFrame_ = false;
+    }
+    if (dirty_.empty()) return;
+    if (!writes_) {
+        // Nothing of this run can be kept: the changes stay in memory only.
         for (auto i : dirty_)
             table_.node(i).value.dirty = false;
         dirty_.clear();
-        clearPending_ = false;
-        return CommitResult::Done;
+        written_.store(frames_, std::memory_order_release);
+        return;
     }
+    handOver(false);
+    if (drainAtFrameEnd_) step(Patience::Frame);
+}
+
+void SqliteStore::handOver(bool wait) {
+    if (dirty_.empty()) return;
+    std::unique_lock lock(mailMutex_, std::defer_lock);
+    if (wait)
+        lock.lock();
+    else if (!lock.try_lock())
+        return;  // the writer holds the hand-over for a moment: these changes go with the next frame's
+    for (auto i : dirty_) {
+        auto& n = table_.node(i);
+        Value& v = n.value;
+        Table::Node* entry;
+        if (v.queuedIn == handOverGeneration_) {
+            entry = &pending_.at(v.queuedAt);
+        } else {
+            v.queuedIn = handOverGeneration_;
+            v.queuedAt = static_cast<std::uint32_t>(pending_.count);
+            entry = &pending_.append();
+            entry->setKey(n.key(), n.hash);
+        }
+        Value& to = entry->value;
+        to.kind = v.kind;
+        to.i = v.i;
+        to.f = v.f;
+        to.s = v.s;
+        v.dirty = false;
+        v.handed = frames_;
+    }
+    pending_.through = frames_;
+    work_ = true;
+    bool wake = pumpWaiting_;
+    lock.unlock();
+    dirty_.clear();
+    if (wake) wake_.notify_one();
+}
+
+void SqliteStore::say(bool error, std::string line) {
+    std::lock_guard lock(mailMutex_);
+    notes_.push_back({error, std::move(line)});
+    mail_.store(true, std::memory_order_release);
+}
+
+void SqliteStore::collectMail(bool wait) {
+    std::unique_lock lock(mailMutex_, std::defer_lock);
+    if (wait)
+        lock.lock();
+    else if (!lock.try_lock())
+        return;
+    std::vector<Note> notes;
+    std::swap(notes, notes_);
+    Table adopt;
+    bool adopting = adoptWaiting_;
+    std::uint64_t asOf = adoptAsOf_;
+    if (adopting) std::swap(adopt, adopt_);
+    bool everything = wantEverything_;
+    adoptWaiting_ = wantEverything_ = false;
+    mail_.store(false, std::memory_order_relaxed);
+    lock.unlock();
+
+    for (auto& n : notes) {
+        if (n.error)
+            log_.error(n.line);
+        else
+            log_.info(n.line);
+    }
+    // Entries the writer found on disk join the run, unless every key was deleted since.
+    if (adopting && clearedIn_ <= asOf) {
+        for (auto& n : adopt.nodes()) {
+            bool added = false;
+            std::uint32_t i = table_.add(n.key(), n.hash, &added);
+            if (!added) continue;
+            table_.node(i).value = std::move(n.value);
+            table_.node(i).value.dirty = false;
+            table_.node(i).value.handed = 0;
+        }
+    }
+    // A fresh file: everything the run holds goes into it.
+    if (everything)
+        for (std::uint32_t i = 0; i < table_.size(); ++i)
+            markDirty(i);
+}
+
+SqliteStore::Outcome SqliteStore::settle(Patience patience) {
+    if (changedThisFrame_) {
+        ++frames_;
+        changedThisFrame_ = false;
+    }
+    handOver(true);
+    Outcome o;
+    step(patience, &o);
+    collectMail(true);
+    return o;
+}
+
+void SqliteStore::betweenFrames() {
+    if (writerMode_ == Writer::CallerDrains) drain();
+}
+
+void SqliteStore::drain() {
+    step(Patience::Frame);
+    collectMail(false);
+}
+
+void SqliteStore::startPump() {
+    if (writerMode_ != Writer::OwnThread || pump_.joinable()) return;
+    pumpStop_ = false;
+    try {
+        pump_ = std::thread([this] { pumpLoop(); });
+    } catch (const std::system_error& e) {
+        drainAtFrameEnd_ = true;
+        say(true, "STORE: " + path_ + ": the writer's thread cannot be started (" + e.what() +
+                      "); each frame writes its own changes");
+    }
+}
+
+void SqliteStore::stopPump() {
+    stopThread(pump_, mailMutex_, pumpStop_, wake_);
+}
+
+void SqliteStore::pumpLoop() {
+    yieldToTheGame();
+    std::optional<std::chrono::steady_clock::time_point> again;
+    std::unique_lock lock(mailMutex_);
+    auto ready = [&] { return pumpStop_ || work_; };
+    while (true) {
+        pumpWaiting_ = true;
+        if (again)
+            wake_.wait_until(lock, *again, ready);
+        else
+            wake_.wait(lock, ready);
+        pumpWaiting_ = false;
+        if (pumpStop_) return;
+        work_ = false;
+        lock.unlock();
+        again = step(Patience::Frame);
+        lock.lock();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The writer
+
+std::optional<std::chrono::steady_clock::time_point> SqliteStore::step(Patience patience, Outcome* outcome) {
+    std::lock_guard stepLock(stepMutex_);
+    {
+        std::lock_guard lock(mailMutex_);
+        if (!pending_.empty()) {
+            std::swap(pending_, taken_);
+            ++handOverGeneration_;
+        }
+    }
+    if (!taken_.empty()) unwritten_.absorb(taken_);
+    backlog_.store(unwritten_.size(), std::memory_order_relaxed);
+    const bool patient = patience != Patience::Frame;
+    if (outcome) outcome->tried = db_ != nullptr;
+    if (unwritten_.empty()) {
+        // Onto the device: the WAL is synced and copied into the database file.
+        if (patience == Patience::Flush && db_)
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return std::nullopt;
+    }
+    auto now = std::chrono::steady_clock::now();
+    auto discard = [&] {
+        // Nothing of this run can be kept any more.
+        written_.store(unwritten_.through, std::memory_order_release);
+        unwritten_.reset();
+        backlog_.store(0, std::memory_order_relaxed);
+    };
+    if (!db_) {
+        if (!retry_) {
+            discard();
+            return std::nullopt;
+        }
+        // Now and then a look whether the file can be written again (a full disk with space again).
+        if ((!patient && now < nextTry_) || !reopen()) return nextTry_;
+        if (!db_) {
+            discard();
+            return std::nullopt;
+        }
+        if (unwritten_.empty()) return std::nullopt;  // written into the fresh file already
+    }
+    if (!patient && now < notBefore_) return notBefore_;
+
+    CommitResult r = commit(unwritten_, patient ? kPatientWaitMs : 0);
+    if (outcome) {
+        outcome->tried = true;
+        outcome->result = r;
+        outcome->error = lastError_;
+    }
+    if (r == CommitResult::Done) {
+        written_.store(unwritten_.through, std::memory_order_release);
+        unwritten_.reset();
+        backlog_.store(0, std::memory_order_relaxed);
+        handle(r);
+        if (patience == Patience::Flush)
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return std::nullopt;
+    }
+    // A frame's step says what went wrong; a patient step leaves that to its caller, but for a file
+    // that went bad (it is set aside) and a flush that failed to write (as a frame's step would).
+    bool failed = r == CommitResult::Failed;
+    if (!patient || (failed && (patience == Patience::Flush || isCorruption(lastRc_)))) handle(r);
+    if (unwritten_.empty()) return std::nullopt;
+    notBefore_ = now + (r == CommitResult::Busy ? kBusyRetry : kFailedRetry);
+    if (patient) {
+        // The writer's thread tries again, with the frames, once the wait is over.
+        {
+            std::lock_guard lock(mailMutex_);
+            work_ = true;
+        }
+        wake_.notify_one();
+    }
+    return notBefore_;
+}
+
+SqliteStore::CommitResult SqliteStore::commit(Batch& batch, int busyWaitMs) {
+    if (batch.empty()) return CommitResult::Done;
     // The checkpointer's WAL restart never runs in the middle of this transaction.
-    std::lock_guard frameLock(writeMutex_);
+    std::lock_guard writeLock(writeMutex_);
     if (walPages_ >= kWalPagesLimit) {
+        // After the checkpointer's pass, if one runs now (a checkpoint beside it would do nothing).
+        std::lock_guard passLock(checkpointing_);
         int inWal = 0, copied = 0;
         if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &inWal, &copied) == SQLITE_OK)
-            ++ownCheckpoints_;
+            ownCheckpoints_.fetch_add(1, std::memory_order_relaxed);
         walPages_ = 0;  // known again after this commit
     }
     if (busyWaitMs > 0) sqlite3_busy_timeout(db_, busyWaitMs);
@@ -850,7 +1162,7 @@ SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
         return r;
     }
     sqlite3_reset(begin_);
-    if (clearPending_) {
+    if (batch.clear) {
         rc = sqlite3_step(clear_);
         if (rc != SQLITE_DONE) {
             CommitResult r = failed(rc, true);
@@ -859,9 +1171,9 @@ SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
         }
         sqlite3_reset(clear_);
     }
-    for (auto i : dirty_) {
-        std::string_view key = table_.node(i).key();
-        const Value& v = table_.node(i).value;
+    for (auto& n : batch.entries.nodes()) {
+        std::string_view key = n.key();
+        const Value& v = n.value;
         sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         sqlite3_bind_text(upsert_, 2, kindName(static_cast<int>(v.kind)), -1, SQLITE_STATIC);
         switch (v.kind) {
@@ -897,48 +1209,40 @@ SqliteStore::CommitResult SqliteStore::commit(int busyWaitMs) {
     }
     sqlite3_reset(commit_);
 
-    for (auto i : dirty_)
-        table_.node(i).value.dirty = false;
-    dirty_.clear();
-    clearPending_ = false;
     commits_.fetch_add(1);
-    if (++commitsSinceCheckpoint_ >= kCheckpointEvery && checkpointer_.joinable()) {
+    if (++commitsSinceCheckpoint_ >= kCheckpointEvery) {
         commitsSinceCheckpoint_ = 0;
-        {
-            std::lock_guard lock(ckMutex_);
-            ckRequested_ = true;
+        if (checkpointer_.joinable()) {
+            {
+                std::lock_guard lock(ckMutex_);
+                ckRequested_ = true;
+            }
+            ckWake_.notify_one();
+        } else {
+            // No checkpointer here (no threads): the writer folds the WAL in itself.
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         }
-        ckWake_.notify_one();
     }
     return CommitResult::Done;
-}
-
-void SqliteStore::commitFrame() {
-    if (dirty_.empty() && !clearPending_) return;
-    if (!db_ && retry_) {
-        // Now and then a look whether the file can be written again (a full disk with space again).
-        if (std::chrono::steady_clock::now() < nextTry_ || !reopen()) return;
-    }
-    handle(commit(0));
 }
 
 void SqliteStore::handle(CommitResult r) {
     switch (r) {
         case CommitResult::Done:
-            if (busyReported_ || failuresInARow_ > 0) log_.info("STORE: " + path_ + ": writing again");
+            if (busyReported_ || failuresInARow_ > 0) say(false, "STORE: " + path_ + ": writing again");
             busyReported_ = false;
             busy_ = false;
             failuresInARow_ = 0;
             break;
         case CommitResult::Busy: {
-            // Another copy of the game holds the lock: the changes wait for a later frame. Two copies
+            // Another copy of the game holds the lock: the changes wait for a later write. Two copies
             // take turns at it every frame: that is said once; later only a wait that lasts.
             auto now = std::chrono::steady_clock::now();
             if (!busy_) busySince_ = now;
             busy_ = true;
             if (!busyReported_ && (!busySaid_ || now - busySince_ >= kLongBusy)) {
-                log_.info("STORE: " + path_ +
-                          ": busy (another copy of the game?); changes wait for a later frame");
+                say(false,
+                    "STORE: " + path_ + ": busy (another copy of the game?); changes wait for a later frame");
                 busyReported_ = busySaid_ = true;
             }
             break;
@@ -950,8 +1254,8 @@ void SqliteStore::handle(CommitResult r) {
             }
             // Disk full, read-only, I/O errors: keep the changes; say so once, then now and then.
             if (failuresInARow_++ % 600 == 0)
-                log_.error("STORE: " + path_ + ": cannot write " + std::to_string(pendingChanges()) +
-                           " changes: " + lastError_ + "; they are kept for a later frame");
+                say(true, "STORE: " + path_ + ": cannot write " + std::to_string(unwritten_.size()) +
+                              " changes: " + lastError_ + "; they are kept for a later frame");
             break;
     }
 }
@@ -959,71 +1263,73 @@ void SqliteStore::handle(CommitResult r) {
 void SqliteStore::recoverFromCorruption() {
     // The file went bad under us: it goes aside and a fresh one receives everything in memory.
     std::string why = "it went bad while writing (" + lastError_ + ")";
-    Table keep;
-    std::swap(keep, table_);
-    dirty_.clear();
     stopCheckpointer();
     closeDatabase();
-    if (!moveAside(why, "; its entries go into a new file") || !openDatabase() || !loadTable(table_)) {
-        log_.error("STORE: " + path_ + ": a fresh database cannot be made: " + lastError_ +
-                   "; settings and progress of this run are no longer kept");
+    Table disk;
+    if (!moveAside(why, "; its entries go into a new file") || !openDatabase() || !loadTable(disk)) {
+        say(true, "STORE: " + path_ + ": a fresh database cannot be made: " + lastError_ +
+                      "; settings and progress of this run are no longer kept");
         closeDatabase();
-        std::swap(keep, table_);
-        for (auto& n : table_.nodes())
-            n.value.dirty = false;
-        clearPending_ = false;
+        retry_ = false;
+        written_.store(unwritten_.through, std::memory_order_release);
+        unwritten_.reset();
         return;
     }
-    // What this run holds goes into the fresh file (a key another copy of the game wrote there in the
-    // meantime stays unless this run holds it too).
-    for (auto& n : keep.nodes()) {
-        std::uint32_t i = table_.add(n.key());
-        table_.node(i).value = std::move(n.value);
-        table_.node(i).value.dirty = false;
-        markDirty(i);
+    {
+        // The run's whole table goes into the fresh file with the next frame; what another copy of
+        // the game wrote there meanwhile stays and joins the run, unless every key was deleted.
+        std::lock_guard lock(mailMutex_);
+        if (!unwritten_.clear) {
+            std::swap(adopt_, disk);
+            adoptAsOf_ = unwritten_.through;
+            adoptWaiting_ = true;
+        }
+        wantEverything_ = true;
+        work_ = true;
+        mail_.store(true, std::memory_order_release);
     }
-    clearPending_ = false;
     startCheckpointer();
-    if (commit(kPatientWaitMs) != CommitResult::Done)
-        log_.error("STORE: " + path_ + ": cannot write the store again: " + lastError_);
+    if (commit(unwritten_, kPatientWaitMs) == CommitResult::Done) {
+        written_.store(unwritten_.through, std::memory_order_release);
+        unwritten_.reset();
+    } else {
+        say(true, "STORE: " + path_ + ": cannot write the store again: " + lastError_);
+    }
 }
 
 void SqliteStore::flush() {
-    if (!db_ && retry_ && pendingChanges() > 0) reopen();
-    if (!db_) return;
-    CommitResult r = commit(kPatientWaitMs);
-    if (r == CommitResult::Busy) {
-        log_.error("STORE: " + path_ + ": still busy after " + std::to_string(kPatientWaitMs / 1000) +
-                   " s; " + std::to_string(pendingChanges()) + " changes are not written yet");
+    if (!writes_) {
+        commitFrame();
         return;
     }
-    handle(r);
-    if (r != CommitResult::Done || !db_) return;
-    // Onto the device: the WAL is synced and copied into the database file.
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    Outcome o = settle(Patience::Flush);
+    if (o.tried && o.result == CommitResult::Busy) {
+        say(true, "STORE: " + path_ + ": still busy after " + std::to_string(kPatientWaitMs / 1000) + " s; " +
+                      std::to_string(pendingChanges()) + " changes are not written yet");
+        collectMail(true);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Checkpoints, off the frame
 
 void SqliteStore::startCheckpointer() {
-    if (checkpointer_.joinable() || !db_) return;
+    if (checkpointer_.joinable() || !db_ || writerMode_ != Writer::OwnThread) return;
     ckStop_ = false;
     ckRequested_ = false;
-    checkpointer_ = std::thread([this] { checkpointLoop(); });
+    try {
+        checkpointer_ = std::thread([this] { checkpointLoop(); });
+    } catch (const std::system_error&) {
+        // The writer checkpoints itself, as where there are no threads.
+    }
 }
 
 void SqliteStore::stopCheckpointer() {
-    if (!checkpointer_.joinable()) return;
-    {
-        std::lock_guard lock(ckMutex_);
-        ckStop_ = true;
-    }
-    ckWake_.notify_one();
-    checkpointer_.join();
+    stopThread(checkpointer_, ckMutex_, ckStop_, ckWake_);
 }
 
 void SqliteStore::checkpointLoop() {
+    yieldToTheGame();
     sqlite3* ck = nullptr;
     if (sqlite3_open_v2(path_.c_str(), &ck, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
@@ -1050,12 +1356,16 @@ void SqliteStore::checkpointLoop() {
         // Passive: copies what it can without ever blocking the writer (the syncs happen here).
         std::uint64_t before = commits_.load();
         int inWal = 0, copied = 0;
-        int rc = sqlite3_wal_checkpoint_v2(ck, nullptr, SQLITE_CHECKPOINT_PASSIVE, &inWal, &copied);
+        int rc;
+        {
+            std::lock_guard passLock(checkpointing_);
+            rc = sqlite3_wal_checkpoint_v2(ck, nullptr, SQLITE_CHECKPOINT_PASSIVE, &inWal, &copied);
+        }
         // When all of the WAL is in the database, the next write starts it over from its beginning,
         // and SQLite syncs the WAL's header then. That write is made here, between two frames, so
         // the frame's commit never waits for that sync.
         if (rc == SQLITE_OK && inWal > 0 && copied == inWal && restart) {
-            std::lock_guard frameLock(writeMutex_);
+            std::lock_guard writeLock(writeMutex_);
             if (commits_.load() == before) {
                 sqlite3_bind_int64(restart, 1, ++restarts);
                 sqlite3_step(restart);

@@ -154,6 +154,7 @@ TEST(DamagedFile, AnEmptyFileIsAnEmptyStoreNotADamagedOne) {
     EXPECT_TRUE(movedAside(dir.path()).empty());
     s.setInt("k", 1);
     s.commitFrame();
+    s.flush();
     EXPECT_EQ(test::readRows(s.path())["k"], "int 1");
 }
 

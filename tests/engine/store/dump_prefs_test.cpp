@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      auto* s = new SqliteStore(d, log);
                                      s->setString(test::noteKey(2), test::noteText(2));
                                      s->commitFrame();
-                                     _exit(0);
+                                     _exit(test::waitUntilOnDisk(*s) ? 0 : 1);
                                  }
                                  int status = 0;
                                  waitpid(pid, &status, 0);

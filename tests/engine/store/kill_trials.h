@@ -1,7 +1,10 @@
 // Kill trials: a child process plays frames that each move the player (three floats) and count the
-// frame, committing at the end of every frame, and is killed (SIGKILL) at a random moment. After
-// every kill the store must open without complaint, pass its integrity check and hold the frame that
-// last completed or the one after it, with all three components from that same frame.
+// frame, handing them to the store's writer at the end of every frame, and is killed (SIGKILL) at a
+// random moment. After every frame the child reports the frame and the last one its store said was
+// on disk. After every kill the store must open without complaint, pass its integrity check and hold
+// one whole frame (all three components from that same frame): one that the child handed over, and
+// none older than the last frame on disk. What a kill loses is only what the writer had not yet
+// written.
 //
 // The unit tests run a few dozen trials; a soak run can include this header and ask for hundreds.
 #pragma once
@@ -26,6 +29,7 @@ struct KillTrials {
     int trials = 0;
     int framesSeen = 0;          // the highest frame stored at the end
     int killedBeforeAFrame = 0;  // trials killed before their first frame completed
+    int mostFramesLost = 0;      // frames handed over but not found after a kill, at most
     std::vector<std::string> problems;
 };
 
@@ -52,7 +56,8 @@ inline float killZ(int f) {
         store.setInt("frame", f);
         if (f % 50 == 0) store.setString("PlayerSettings_PlayTime1", "frame " + std::to_string(f));
         store.commitFrame();
-        if (write(out, &f, sizeof f) != sizeof f) _exit(4);
+        int report[2] = {f, f - static_cast<int>(store.framesNotOnDisk())};
+        if (write(out, report, sizeof report) != sizeof report) _exit(4);
     }
 }
 
@@ -84,10 +89,11 @@ inline KillTrials runKillTrials(const std::string& dir, int trials, unsigned see
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        int last = stored, f = 0;
+        int last = stored, onDisk = stored, report[2] = {};
         bool any = false;
-        while (read(fds[0], &f, sizeof f) == sizeof f) {
-            last = f;
+        while (read(fds[0], report, sizeof report) == sizeof report) {
+            last = report[0];
+            onDisk = report[1];
             any = true;
         }
         close(fds[0]);
@@ -108,9 +114,11 @@ inline KillTrials runKillTrials(const std::string& dir, int trials, unsigned see
         for (auto& line : log.errorLines())
             r.problems.push_back(where + line);
         int frame = store.getInt("frame");
-        if (frame != last && frame != last + 1)
+        if (frame < onDisk || frame > last + 1)
             r.problems.push_back(where + "holds frame " + std::to_string(frame) +
-                                 ", the last completed was " + std::to_string(last));
+                                 ", the last completed was " + std::to_string(last) + " and frame " +
+                                 std::to_string(onDisk) + " was on disk");
+        r.mostFramesLost = std::max(r.mostFramesLost, last - frame);
         if (frame > 0) {
             float x = store.getFloat("PlayerSettings_XYZ1x"), y = store.getFloat("PlayerSettings_XYZ1y"),
                   z = store.getFloat("PlayerSettings_XYZ1z");

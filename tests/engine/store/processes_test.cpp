@@ -8,7 +8,7 @@ using namespace gloam;
 
 namespace {
 
-TEST(StoreProcesses, AKillAtAnyMomentLeavesTheLastFrameOrTheNextWhole) {
+TEST(StoreProcesses, AKillAtAnyMomentLosesOnlyWhatWasNotYetWrittenAndTearsNoFrame) {
     test::StoreDir dir;
     int trials = test::killTrialCount(60);
     auto r = test::runKillTrials(dir.path(), trials, 20240611u);
@@ -18,6 +18,7 @@ TEST(StoreProcesses, AKillAtAnyMomentLeavesTheLastFrameOrTheNextWhole) {
     EXPECT_GT(r.framesSeen, trials) << "the children got far enough to be killed in mid-run";
     RecordProperty("framesStored", r.framesSeen);
     RecordProperty("killedBeforeAFrame", r.killedBeforeAFrame);
+    RecordProperty("mostFramesLost", r.mostFramesLost);
 }
 
 // A copy of the game: `frames` frames, each moving its own player, counting its own frames and

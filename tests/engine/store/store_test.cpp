@@ -7,9 +7,10 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 #include "engine/store/sqlite_store.h"
-#include "store_support.h"
+#include "kill_trials.h"
 
 using namespace gloam;
 namespace fs = std::filesystem;
@@ -20,7 +21,9 @@ class StoreTest : public ::testing::Test {
   protected:
     test::StoreDir dir;
     MemoryLog log;
-    std::unique_ptr<SqliteStore> open() { return std::make_unique<SqliteStore>(dir.path(), log); }
+    std::unique_ptr<SqliteStore> open(SqliteStore::Writer writer = SqliteStore::Writer::OwnThread) {
+        return std::make_unique<SqliteStore>(dir.path(), log, SqliteStore::Access::ReadWrite, writer);
+    }
 };
 
 TEST_F(StoreTest, AbsentKeysAndKeysOfAnotherTypeReadAsTheDefault) {
@@ -56,6 +59,7 @@ TEST_F(StoreTest, OnlyChangedValuesWaitForTheFrameCommit) {
     s->setInt("n", 3);
     EXPECT_EQ(s->pendingChanges(), 2u);
     s->commitFrame();
+    s->flush();
     EXPECT_EQ(s->pendingChanges(), 0u);
 
     s->setFloat("x", 2.0f);
@@ -117,19 +121,65 @@ TEST_F(StoreTest, ValuesComeBackExactlyAfterARestart) {
     EXPECT_TRUE(log.errorLines().empty()) << log.errorLines().front();
 }
 
-TEST_F(StoreTest, TheCommitOfAFrameIsOnDiskBeforeTheStoreCloses) {
+TEST_F(StoreTest, AFrameReachesTheDiskWithoutWaitingForItAndAFlushWaitsForEverything) {
     auto s = open();
     s->setFloat("PlayerSettings_XYZ1x", 4.5f);
     s->commitFrame();
     // Another reader of the file (another copy of the game, a tool) sees it while this one runs.
+    ASSERT_TRUE(test::waitUntilOnDisk(*s));
     auto rows = test::readRows(s->path());
     ASSERT_EQ(rows.count("PlayerSettings_XYZ1x"), 1u);
     EXPECT_EQ(rows["PlayerSettings_XYZ1x"], "float 4.5");
 
     s->setFloat("uncommitted", 1.0f);
     EXPECT_EQ(test::readRows(s->path()).count("uncommitted"), 0u);
+    // A frame just handed over, and changes not handed over yet: the flush returns when both are on
+    // disk.
+    s->setFloat("handed", 2.0f);
+    s->commitFrame();
+    s->setFloat("uncommitted", 1.0f);
     s->flush();
-    EXPECT_EQ(test::readRows(s->path()).count("uncommitted"), 1u);
+    EXPECT_EQ(s->framesNotOnDisk(), 0u);
+    rows = test::readRows(s->path());
+    EXPECT_EQ(rows["handed"], "float 2.0");
+    EXPECT_EQ(rows["uncommitted"], "float 1.0");
+}
+
+TEST_F(StoreTest, FramesHandedOverWhileTheWriterDoesNotRunLandAsOneWholeTransaction) {
+    // The writer's step run by the game's own loop, as on a platform without threads.
+    size_t threads = test::threadsOfThisProcess();
+    auto s = open(SqliteStore::Writer::CallerDrains);
+    s->setInt("PlayerSettings_Key_11", 1);
+    s->commitFrame();
+    EXPECT_EQ(test::readRows(s->path()).count("PlayerSettings_Key_11"), 0u) << "the frame only hands it over";
+    EXPECT_EQ(s->framesNotOnDisk(), 1u);
+    s->drain();
+    EXPECT_EQ(s->framesNotOnDisk(), 0u);
+    EXPECT_EQ(test::readRows(s->path())["PlayerSettings_Key_11"], "int 1");
+
+    // A writer far behind: a thousand frames wait as one entry a key, and land in one transaction.
+    std::error_code ec;
+    auto walBefore = fs::file_size(s->path() + "-wal", ec);
+    for (int f = 1; f <= 1000; ++f) {
+        s->setFloat("PlayerSettings_XYZ1x", test::killX(f));
+        s->setFloat("PlayerSettings_XYZ1y", test::killY(f));
+        s->setFloat("PlayerSettings_XYZ1z", test::killZ(f));
+        s->commitFrame();
+    }
+    EXPECT_EQ(s->framesNotOnDisk(), 1000u);
+    EXPECT_EQ(s->writerBacklog(), 3u) << "waiting entries, one a key";
+    EXPECT_EQ(test::readRows(s->path()).count("PlayerSettings_XYZ1x"), 0u);
+    s->drain();
+    EXPECT_EQ(s->framesNotOnDisk(), 0u);
+    EXPECT_EQ(s->writerBacklog(), 0u);
+    auto rows = test::readRows(s->path());
+    EXPECT_EQ(rows["PlayerSettings_XYZ1x"], "float 250.0");
+    EXPECT_EQ(rows["PlayerSettings_XYZ1y"], "float -1500.0");
+    EXPECT_EQ(rows["PlayerSettings_XYZ1z"], "float 1000.125");
+    EXPECT_LT(fs::file_size(s->path() + "-wal", ec), walBefore + 4 * 4096)
+        << "one transaction of a page or two";
+    EXPECT_EQ(test::threadsOfThisProcess(), threads) << "no thread of its own";
+    EXPECT_TRUE(log.errorLines().empty());
 }
 
 TEST_F(StoreTest, DeleteEveryKeyEmptiesMemoryAndDiskAtOnce) {
@@ -153,6 +203,74 @@ TEST_F(StoreTest, DeleteEveryKeyEmptiesMemoryAndDiskAtOnce) {
     EXPECT_EQ(s->getInt("after"), 1);
 }
 
+// An older frame that still waits for the writer, or that the writer is still trying to write
+// (another copy of the game holds the file), never lands after "delete every key".
+struct OlderFrame {
+    const char* name;
+    SqliteStore::Writer writer;
+    bool fileHeldByAnotherCopy;
+};
+
+class DeleteEveryKey : public ::testing::TestWithParam<OlderFrame> {};
+
+TEST_P(DeleteEveryKey, IsNotOvertakenByAnOlderFrameThatWasNotWrittenYet) {
+    test::StoreDir dir;
+    MemoryLog log;
+    test::writeRealStore(dir.path(), 2);
+    std::string db = dir.path() + "/prefs.db";
+    {
+        SqliteStore s(dir.path(), log, SqliteStore::Access::ReadWrite, GetParam().writer);
+        sqlite3* other = nullptr;
+        std::thread letGo;
+        if (GetParam().fileHeldByAnotherCopy) {
+            ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        s.setInt("PlayerSettings_Key_11", 1);
+        s.commitFrame();
+        if (other) {
+            // The frames go on until the writer has tried and found the file busy.
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            auto busy = [&] {
+                for (auto& l : log.infoLines())
+                    if (l.find(": busy") != std::string::npos) return true;
+                return false;
+            };
+            while (!busy() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                s.commitFrame();
+            }
+            ASSERT_TRUE(busy());
+            letGo = std::thread([other] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            });
+        }
+        EXPECT_EQ(s.framesNotOnDisk(), 1u);
+        s.deleteAll();
+        if (letGo.joinable()) letGo.join();
+        sqlite3_close(other);
+        EXPECT_TRUE(test::readRows(db).empty());
+        EXPECT_FALSE(s.hasKey("PlayerSettings_Key_11"));
+        EXPECT_EQ(s.pendingChanges(), 0u);
+        // The writer runs on, as it would frame after frame.
+        s.drain();
+        s.commitFrame();
+        s.flush();
+        EXPECT_TRUE(test::readRows(db).empty());
+    }
+    MemoryLog again;
+    SqliteStore s(dir.path(), again);
+    EXPECT_TRUE(s.entries().empty());
+    EXPECT_TRUE(log.errorLines().empty()) << log.errorLines().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, DeleteEveryKey,
+    ::testing::Values(OlderFrame{"WaitingForTheWriter", SqliteStore::Writer::CallerDrains, false},
+                      OlderFrame{"BeingRetriedByTheWriterThread", SqliteStore::Writer::OwnThread, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StoreTest, EntriesListEveryKeySortedWithItsTypeAndValue) {
     auto s = open();
     s->setString("b", "two\twords");
@@ -167,15 +285,19 @@ TEST_F(StoreTest, EntriesListEveryKeySortedWithItsTypeAndValue) {
     EXPECT_EQ(e[3].key + "|" + e[3].type + "|" + e[3].value, "d|float|inf");
 }
 
-TEST_F(StoreTest, TheWalStaysSmallOverALongRun) {
-    // Ten minutes of frames that each move the player, committed back to back, faster than any
-    // checkpoint keeps up with: the journal must still not grow without bound (about 4 MB at most).
-    auto s = open();
+class LongRun : public StoreTest, public ::testing::WithParamInterface<SqliteStore::Writer> {};
+
+TEST_P(LongRun, TheWalStaysSmall) {
+    // Ten minutes of frames that each move the player, back to back, faster than any checkpoint
+    // keeps up with: the journal must still not grow without bound (about 4 MB at most). Where the
+    // game's loop runs the writer, it writes every frame, checkpoints included.
+    auto s = open(GetParam());
     for (int f = 0; f < 36000; ++f) {
         s->setFloat("PlayerSettings_XYZ1x", static_cast<float>(f));
         s->setFloat("PlayerSettings_XYZ1y", static_cast<float>(f) * 0.5f);
         s->setFloat("PlayerSettings_XYZ1z", static_cast<float>(-f));
         s->commitFrame();
+        if (GetParam() == SqliteStore::Writer::CallerDrains) s->drain();
     }
     std::error_code ec;
     auto wal = fs::file_size(s->path() + "-wal", ec);
@@ -187,18 +309,28 @@ TEST_F(StoreTest, TheWalStaysSmallOverALongRun) {
     EXPECT_EQ(open()->getFloat("PlayerSettings_XYZ1z"), -35999.0f);
 }
 
+INSTANTIATE_TEST_SUITE_P(Writers, LongRun,
+                         ::testing::Values(SqliteStore::Writer::OwnThread, SqliteStore::Writer::CallerDrains),
+                         [](const auto& info) {
+                             return info.param == SqliteStore::Writer::OwnThread ? "WriterThread"
+                                                                                 : "WriterOnTheGameLoop";
+                         });
+
 TEST_F(StoreTest, AFolderThatCannotBeMadeKeepsTheRunInMemory) {
     std::string file = dir.path() + "/not_a_folder";
     { std::ofstream(file) << "x"; }
+    size_t threads = test::threadsOfThisProcess();
     SqliteStore s(file + "/gloam", log);
     ASSERT_EQ(log.errorLines().size(), 1u);
     EXPECT_NE(log.errorLines()[0].find(file + "/gloam"), std::string::npos) << log.errorLines()[0];
     EXPECT_FALSE(s.persistent());
     s.setInt("k", 2);
     s.commitFrame();
+    EXPECT_EQ(s.framesNotOnDisk(), 0u) << "nothing waits for a writer that has nowhere to write";
     s.flush();
     EXPECT_EQ(s.getInt("k"), 2);
     EXPECT_EQ(s.pendingChanges(), 0u);
+    EXPECT_EQ(test::threadsOfThisProcess(), threads);
 }
 
 TEST_F(StoreTest, TheFolderIsMadeWhenMissing) {
@@ -237,6 +369,7 @@ TEST(StoreTable, ThousandsOfKeysThatDifferInTheirLastDigitsStayApart) {
     EXPECT_EQ(s.entries().size(), 20003u);
     EXPECT_EQ(s.pendingChanges(), 20003u);
     s.commitFrame();
+    s.flush();
     MemoryLog again;
     SqliteStore reopened(dir.path(), again);
     EXPECT_EQ(reopened.getString(longKey + "2"), "two");

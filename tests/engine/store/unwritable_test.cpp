@@ -151,14 +151,25 @@ TEST(UnwritableStore, AFullDiskAtStartIsReadAndWritingStartsAgainWhenSpaceReturn
             // Written by the frames, not by the quit.
             r += "rows=" + std::to_string(test::readRows(db).size()) + "\n";
 
-            // The disk fills up again while the game runs, and has space again.
+            // The disk fills up again while the game runs: the frames go on until the store says it
+            // cannot write, and for a while after; then it has space again.
             setrlimit(RLIMIT_FSIZE, &full);
+            size_t before = log.errorLines().size();
             s.setFloat("PlayerSettings_XYZ1x", 4.5f);
-            for (int f = 0; f < 10; ++f)
+            s.commitFrame();
+            until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (log.errorLines().size() == before && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 s.commitFrame();
+            }
+            for (int f = 0; f < 20; ++f) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                s.commitFrame();
+            }
             r += "full=" + std::to_string(s.pendingChanges()) + "\n";
             setrlimit(RLIMIT_FSIZE, &limit);
             s.commitFrame();
+            s.flush();
             r += "space=" + std::to_string(s.pendingChanges()) + "\n";
             r += "rows=" + test::readRows(db)["PlayerSettings_XYZ1x"] + "\n";
             r += lines("later error", log.errorLines());

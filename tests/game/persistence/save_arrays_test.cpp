@@ -32,6 +32,7 @@ class RecordingStore final : public StoreModule {
     void deleteAll() override { values.clear(); }
     void commitFrame() override {}
     void flush() override {}
+    std::uint64_t framesOnDisk() const override { return 0; }
 
   private:
     template <class T>
