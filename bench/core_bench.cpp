@@ -105,6 +105,8 @@ class TimedStore final : public StoreModule {
         store_->commitFrame();
         last = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     }
+    void betweenFrames() override { store_->betweenFrames(); }
+    std::uint64_t framesOnDisk() const override { return store_->framesOnDisk(); }
     void flush() override { store_->flush(); }
     double last = 0;  // the last commit's time in microseconds
 
