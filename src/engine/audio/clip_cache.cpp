@@ -36,11 +36,16 @@ std::string commentOf(const std::string& clip, const std::vector<float>& samples
 }  // namespace
 
 ClipCache::ClipCache(std::string root, std::function<void(const std::string&)> warn)
-    : folder_(std::move(root), "clips", "AUDIO: the clip cache", "clips are made every run", std::move(warn)) {}
+    : folder_(std::move(root), "clips", "AUDIO: the clip cache", "clips are made every run",
+              std::move(warn)) {}
 
-std::string ClipCache::folder() const { return folder_.path(); }
+std::string ClipCache::folder() const {
+    return folder_.path();
+}
 
-std::string ClipCache::fileNameOf(const std::string& clip) { return keyOf(clip) + ".wav"; }
+std::string ClipCache::fileNameOf(const std::string& clip) {
+    return keyOf(clip) + ".wav";
+}
 
 std::vector<float> ClipCache::read(const std::string& clip) const {
     const size_t frames = builtinClipFrames(clip);

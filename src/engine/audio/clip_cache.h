@@ -21,8 +21,8 @@ namespace gloam {
 
 class ClipCache {
   public:
-    // The cache under `root` (which is made when missing). `warn` hears, once, why the cache cannot
-    // be used, if it cannot.
+    // The cache under `root` (the game's cache folder; nothing is kept when it is missing). `warn` hears,
+    // once, why the cache cannot be used, if it cannot.
     explicit ClipCache(std::string root, std::function<void(const std::string&)> warn = {});
 
     // The clips folder: <root>/gloam/clips.

@@ -6,23 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace gloam {
-
-namespace fs = std::filesystem;
-
-std::string defaultCacheRoot() {
-#ifdef __EMSCRIPTEN__
-    return "";  // the page's files live in memory: a cache there would only hold everything twice
-#endif
-    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && x[0] == '/') return x;
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.cache";
-    return "";
-}
 
 std::uint64_t fnv1a(const void* data, size_t n, std::uint64_t h) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -63,7 +49,9 @@ CacheFolder::CacheFolder(std::string root, std::string kind, std::string what, s
       otherwise_(std::move(otherwise)),
       warn_(std::move(warn)) {}
 
-std::string CacheFolder::path() const { return root_.empty() ? "" : root_ + "/gloam/" + kind_; }
+std::string CacheFolder::path() const {
+    return root_.empty() ? "" : root_ + "/" + kMadeThingsFolder + "/" + kind_;
+}
 
 void CacheFolder::warnOnce(const std::string& why) const {
     if (warn_ && !warned_.exchange(true)) warn_(why);
@@ -71,10 +59,7 @@ void CacheFolder::warnOnce(const std::string& why) const {
 
 int CacheFolder::openFolder(bool create) const {
     if (root_.empty()) return -1;
-    if (create) {
-        std::error_code ec;
-        fs::create_directories(root_, ec);
-    }
+    // the root is the game's own cache folder, made with the data folder: never made here
     FileDescriptor root(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.ok()) {
         if (create) warnOnce(what_ + " " + root_ + " cannot be opened (" + std::strerror(errno) + ")");
@@ -83,7 +68,7 @@ int CacheFolder::openFolder(bool create) const {
     auto unusable = [&] {
         warnOnce(what_ + " " + path() + " cannot be used (" + std::strerror(errno) + "); " + otherwise_);
     };
-    FileDescriptor gloam(openSubfolder(root.fd, "gloam", create));
+    FileDescriptor gloam(openSubfolder(root.fd, kMadeThingsFolder, create));
     if (!gloam.ok()) {
         if (create || errno == ELOOP || errno == ENOTDIR) unusable();
         return -1;

@@ -1,5 +1,6 @@
 // The game's cache on disk: things it makes (sounds, pictures) kept once made, so that a run reads
-// them back instead of making them again. Each kind has a folder of its own, <root>/gloam/<kind>.
+// them back instead of making them again. The root is the cache folder the game made in its data
+// folder; each kind has a folder of its own, <root>/gloam/<kind>.
 //
 // Nothing in the cache is trusted blindly, and nothing is written outside it: the folders are
 // opened without following a link (a gloam/ or <kind>/ that is a link makes the cache unusable),
@@ -18,8 +19,8 @@
 
 namespace gloam {
 
-// $XDG_CACHE_HOME (when it is an absolute path), else $HOME/.cache; empty when neither is known.
-std::string defaultCacheRoot();
+// The folder under the root that holds every kind of made thing.
+inline constexpr const char* kMadeThingsFolder = "gloam";
 
 // A 64-bit FNV-1a digest (continued from `h`), and its 16 hex digits: what the cache's keys and
 // checksums are made of.
@@ -38,8 +39,9 @@ struct FileDescriptor {
 
 class CacheFolder {
   public:
-    // The folder <root>/gloam/<kind> (made when first written to). `warn` hears, once, why the cache
-    // cannot be used, if it cannot: "<what> <folder> cannot be used (<why>); <otherwise>".
+    // The folder <root>/gloam/<kind> (made when first written to; the root must be there). `warn` hears,
+    // once, why the cache cannot be used, if it cannot: "<what> <folder> cannot be used (<why>);
+    // <otherwise>".
     CacheFolder(std::string root, std::string kind, std::string what, std::string otherwise,
                 std::function<void(const std::string&)> warn = {});
 

@@ -333,13 +333,19 @@ std::map<std::string, ImageRecipe>& recipes() {
     static std::map<std::string, ImageRecipe> g = [] {
         std::map<std::string, ImageRecipe> r;
         const std::pair<const char*, ImageRecipe> builtIn[] = {
-            {"plaster", {makePlaster, 256, 0, paintingDigest()}}, {"wood", {makeWood, 256, 0, paintingDigest()}},
-            {"concrete", {makeConcrete, 256, 0, paintingDigest()}}, {"tiles", {makeTiles, 256, 0, paintingDigest()}},
-            {"metal", {makeMetal, 256, 0, paintingDigest()}},       {"paper", {makePaper, 256, 0, paintingDigest()}},
-            {"dirt", {makeDirt, 256, 0, paintingDigest()}},         {"white", {makeWhite, 8, 0, paintingDigest()}},
-            {"circle", {makeCircle, 64, 0, paintingDigest()}},      {"ring", {makeRing, 128, 0, paintingDigest()}},
+            {"plaster", {makePlaster, 256, 0, paintingDigest()}},
+            {"wood", {makeWood, 256, 0, paintingDigest()}},
+            {"concrete", {makeConcrete, 256, 0, paintingDigest()}},
+            {"tiles", {makeTiles, 256, 0, paintingDigest()}},
+            {"metal", {makeMetal, 256, 0, paintingDigest()}},
+            {"paper", {makePaper, 256, 0, paintingDigest()}},
+            {"dirt", {makeDirt, 256, 0, paintingDigest()}},
+            {"white", {makeWhite, 8, 0, paintingDigest()}},
+            {"circle", {makeCircle, 64, 0, paintingDigest()}},
+            {"ring", {makeRing, 128, 0, paintingDigest()}},
         };
-        for (auto& [name, recipe] : builtIn) r[name] = recipe;
+        for (auto& [name, recipe] : builtIn)
+            r[name] = recipe;
         return r;
     }();
     return g;
@@ -357,7 +363,6 @@ std::atomic<long> gPainted{0};
 struct Made {
     std::mutex mutex;
     std::map<std::pair<std::string, int>, std::weak_ptr<const Bitmap>> held;
-    bool rootSet = false;
     std::string root;
 };
 Made& made() {
@@ -378,10 +383,6 @@ constexpr int kMaxKeptSide = 4096;
 CacheFolder imageFolder() {
     Made& m = made();
     std::lock_guard lock(m.mutex);
-    if (!m.rootSet) {
-        m.root = defaultCacheRoot();
-        m.rootSet = true;
-    }
     return CacheFolder(m.root, "images", "IMAGES: the image cache", "pictures are painted every run");
 }
 
@@ -424,7 +425,8 @@ std::shared_ptr<Bitmap> readKept(const CacheFolder& folder, std::uint64_t key) {
     const size_t bytes = size_t(h.width) * size_t(h.height) * 4;
     if (::fstat(file.fd, &st) != 0 || size_t(st.st_size) != sizeof h + bytes) return nullptr;
     auto img = std::make_shared<Bitmap>(int(h.width), int(h.height));
-    if (!readAll(file.fd, img->rgba.data(), bytes) || fnv1a(img->rgba.data(), bytes) != h.checksum) return nullptr;
+    if (!readAll(file.fd, img->rgba.data(), bytes) || fnv1a(img->rgba.data(), bytes) != h.checksum)
+        return nullptr;
     return img;
 }
 
@@ -452,7 +454,9 @@ bool safeName(const std::string& name) {
 
 }  // namespace
 
-const char* paintingDigest() { return GLOAM_ART_DIGEST; }
+const char* paintingDigest() {
+    return GLOAM_ART_DIGEST;
+}
 
 void registerImageGenerator(const std::string& name, ImageRecipe recipe) {
     if (recipe.size <= 0) recipe.size = 256;
@@ -521,13 +525,14 @@ bool generateImage(const std::string& name, Bitmap& out, int size) {
     return true;
 }
 
-long paintedImageCount() { return gPainted; }
+long paintedImageCount() {
+    return gPainted;
+}
 
 void setImageCacheRoot(std::string root) {
     Made& m = made();
     std::lock_guard lock(m.mutex);
     m.root = std::move(root);
-    m.rootSet = true;
 }
 
 namespace {

@@ -68,7 +68,8 @@ std::shared_ptr<const Bitmap> generatedImage(const std::string& name, int size =
 bool generateImage(const std::string& name, Bitmap& out, int size = 0);
 // How many images this run has painted (those read back or shared are not painted).
 long paintedImageCount();
-// The image cache's root folder (defaultCacheRoot() until set; empty: no image is kept on disk).
+// The image cache's root folder: the cache folder of the game's data folder, set as a world is made
+// (empty until then, and when the data folder has no cache of the game's: nothing is kept on disk).
 void setImageCacheRoot(std::string root);
 
 // A surface texture: <assetsRoot>/textures/<name>.png when anything stands there, else the

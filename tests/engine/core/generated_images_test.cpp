@@ -34,7 +34,7 @@ class GeneratedImages : public ::testing::Test {
         registerImageGenerator("test_stripes", {paintStripes, 16, 8, "stripes-1"});
         gPaintings = 0;
     }
-    void TearDown() override { setImageCacheRoot(defaultCacheRoot()); }
+    void TearDown() override { setImageCacheRoot(""); }
     // The one file the cache holds.
     std::string keptFile() const {
         std::vector<std::string> files;
@@ -56,7 +56,8 @@ TEST_F(GeneratedImages, AreMadeOnceAndTheNextRunReadsThemBack) {
     EXPECT_EQ(generatedImage("test_stripes"), first) << "shared while held";
     EXPECT_EQ(gPaintings, 1);
     ASSERT_NE(keptFile(), "");
-    EXPECT_EQ(fs::status(fs::path(keptFile()).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(fs::path(keptFile()).parent_path()).permissions() & fs::perms::all,
+              fs::perms::owner_all);
     // nothing holds it any more, as in the next run: read back, not painted
     first.reset();
     Bitmap again;
