@@ -110,6 +110,61 @@ bool writePng(const std::string& path, const Bitmap& image, std::string& error) 
     return true;
 }
 
+namespace {
+// sRGB values to linear light, and linear light (in 4096 steps) back to sRGB values.
+struct SrgbTables {
+    float toLinear[256];
+    unsigned char toSrgb[4097];
+    SrgbTables() {
+        for (int i = 0; i < 256; ++i) {
+            const float c = float(i) / 255.0f;
+            toLinear[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+        }
+        for (int i = 0; i <= 4096; ++i) {
+            const float l = float(i) / 4096.0f;
+            const float c = l <= 0.0031308f ? l * 12.92f : 1.055f * std::pow(l, 1.0f / 2.4f) - 0.055f;
+            toSrgb[i] = static_cast<unsigned char>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+        }
+    }
+};
+const SrgbTables& srgb() {
+    static const SrgbTables t;
+    return t;
+}
+}  // namespace
+
+Bitmap halvedSrgb(const Bitmap& image) {
+    if (image.empty() || (image.width == 1 && image.height == 1) ||
+        image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
+        return {};
+    const SrgbTables& t = srgb();
+    Bitmap half(std::max(1, image.width / 2), std::max(1, image.height / 2));
+    // each pixel averages the two by two above it; an odd last row or column joins the last pixel
+    auto span = [](int i, int halfSide, int side) {
+        return std::make_pair(std::min(2 * i, side - 1), i == halfSide - 1 ? side : 2 * i + 2);
+    };
+    for (int y = 0; y < half.height; ++y) {
+        const auto [y0, y1] = span(y, half.height, image.height);
+        for (int x = 0; x < half.width; ++x) {
+            const auto [x0, x1] = span(x, half.width, image.width);
+            float light[3] = {0, 0, 0};
+            int alpha = 0, n = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx, ++n) {
+                    const unsigned char* p = image.at(sx, sy);
+                    for (int k = 0; k < 3; ++k)
+                        light[k] += t.toLinear[p[k]];
+                    alpha += p[3];
+                }
+            unsigned char* out = half.at(x, y);
+            for (int k = 0; k < 3; ++k)
+                out[k] = t.toSrgb[std::lround(light[k] / float(n) * 4096.0f)];
+            out[3] = static_cast<unsigned char>((alpha + n / 2) / n);
+        }
+    }
+    return half;
+}
+
 // ---- noise that tiles ----
 
 namespace {

@@ -32,6 +32,11 @@ bool loadImageFile(const std::string& path, Bitmap& out, std::string& error);
 // Writes a PNG; errors name the file.
 bool writePng(const std::string& path, const Bitmap& image, std::string& error);
 
+// The next smaller level of a texture: half the width and height (at least 1), each pixel the
+// average of the two by two above it in linear light, its alpha averaged as it stands. Empty when
+// `image` is a single pixel.
+Bitmap halvedSrgb(const Bitmap& image);
+
 // ---- generated images ----
 //
 // Each generated image is made once: painted at its first use (never when a scene only names it),
