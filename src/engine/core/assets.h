@@ -84,11 +84,11 @@ public:
     }
 
 private:
-  std::string root_, cacheRoot_;
-  Check textureCheck_;
-  std::set<std::string> texturesPassed_;
-  std::map<AssetKind, Provider> providers_;
-  std::map<std::pair<AssetKind, std::string>, std::shared_ptr<const Asset>> cache_;
+    std::string root_, cacheRoot_;
+    Check textureCheck_;
+    std::set<std::string> texturesPassed_;
+    std::map<AssetKind, Provider> providers_;
+    std::map<std::pair<AssetKind, std::string>, std::shared_ptr<const Asset>> cache_;
 };
 
 }  // namespace gloam
