@@ -94,7 +94,7 @@ void AudioBackend::registerTypes(TypeRegistry& types, Assets& assets) {
     // a clip may be made on any thread and after this world is gone: the cache's word on why it
     // cannot be used waits in the note for the next frame to log it
     std::weak_ptr<CacheNote> note = cacheNote_;
-    auto cache = std::make_shared<ClipCache>(defaultCacheRoot(), [note](const std::string& why) {
+    auto cache = std::make_shared<ClipCache>(assets.cacheRoot(), [note](const std::string& why) {
         if (auto n = note.lock()) {
             std::lock_guard lock(n->mutex);
             n->text = why;

@@ -287,8 +287,6 @@ TEST_F(Soundscape, APlayRecordsTheKindOfFloorUnderItsSource) {
 }
 
 TEST(HeadlessSound, ALevelRunHeadlessMakesNoSoundItNeverPlays) {
-    test::TempDir cache;
-    audiotest::ScopedEnv cacheHome("XDG_CACHE_HOME", cache.path());
     test::Harness h;
     const long made = synthesizedClipCount();
     ASSERT_TRUE(h.open("House").empty());
@@ -304,15 +302,16 @@ TEST(HeadlessSound, ALevelRunHeadlessMakesNoSoundItNeverPlays) {
 }
 
 TEST(HeadlessSound, ACacheThatCannotBeUsedIsSaidOnceInTheLog) {
-    test::TempDir cache, elsewhere;
-    std::filesystem::create_directory_symlink(elsewhere.path(), cache.path() + "/gloam");
-    audiotest::ScopedEnv cacheHome("XDG_CACHE_HOME", cache.path());
-    test::Harness h;
+    test::TempDir data, elsewhere;
+    { test::Harness first(data.path()); }  // the data folder and the cache folder the game makes in it
+    const std::string cache = data.path() + "/cache";
+    std::filesystem::create_directory_symlink(elsewhere.path(), cache + "/gloam");
+    test::Harness h(data.path());
     for (const char* name : {"drip_1", "drip_2"})
         EXPECT_EQ(h.world().assets().get<AudioClip>(name)->samples(), synthesizeClip(name));
     h.frames(2);
     const auto lines = h.infoLog();
-    const std::string said = "AUDIO: the clip cache " + cache.path() + "/gloam/clips cannot be used";
+    const std::string said = "AUDIO: the clip cache " + cache + "/gloam/clips cannot be used";
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.rfind(said, 0) == 0; }), 1);
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
