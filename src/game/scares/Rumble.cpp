@@ -1,0 +1,25 @@
+#include "game/scares/Rumble.h"
+
+#include "game/settings/Haptics.h"
+
+namespace gloam {
+
+void Rumble::onEnable() {
+    if (onShow) Shake();
+}
+
+void Rumble::Shake() {
+    Save* settings = SV.get();
+    if (!settings || !hapticsOn(*settings)) return;
+    system().vibrate(strength, milliseconds);
+}
+
+void Rumble::reflect(Fields<Rumble>& f) {
+    f.field("SV", &Rumble::SV);
+    f.field("strength", &Rumble::strength);
+    f.field("milliseconds", &Rumble::milliseconds);
+    f.field("onShow", &Rumble::onShow);
+    f.op("Shake", &Rumble::Shake);
+}
+
+}  // namespace gloam
