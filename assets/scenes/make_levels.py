@@ -1560,7 +1560,8 @@ def _view_copy(r, prefix):
         for c in o.get("children", []):
             visit(c)
     visit(view)
-    view["name"] = view.get("name", "View")
+    # not to be taken for the level's own views
+    view["name"] = "Journal%s%d%s" % (view.get("name", "View"), r["id"], r["level"])
     return view
 
 

@@ -20,11 +20,12 @@ class Playthrough : public LevelTest {
 
     void SetUp() override { boot(); }
 
-    // From the title screen through the warning and the loading screen into the house.
+    // From the title screen through the warning and the loading screen into the house (PLAY, or
+    // Continue where a game was saved).
     void menuToHouse() {
         expectOpen("MainMenu");
         tap("LoginButton");
-        tap("PlayButton");
+        tap(active("ContinueButton") ? "ContinueButton" : "PlayButton");  // a game saved: Continue
         tap("WarnContinueButton");
         runUntilScene("House");
         settle();
