@@ -40,17 +40,19 @@ void Journal::update() {
         }
         refresh();
     }
-    // the texts follow the language in force
-    for (size_t s = 0; s < Listed.size() && s < slotLabels.size(); ++s)
-        if (Text* label = slotLabels[s].get()) label->text = entries[size_t(Listed[s])].title->text;
-    const bool objective = Last >= 0 && entries[size_t(Last)].objective;
-    if (objectiveLine) objectiveLine->setActive(objective);
-    if (objective && objectiveText) objectiveText->text = entries[size_t(Last)].objective->text;
     // a view opened from the list hands back to the menu as it closes
     if (reading_ && !reading_->activeSelf()) {
         reading_ = {};
         if (menu) menu->setActive(true);
     }
+}
+
+void Journal::lateUpdate() {
+    for (size_t s = 0; s < Listed.size() && s < slotLabels.size(); ++s)
+        if (Text* label = slotLabels[s].get()) label->text = entries[size_t(Listed[s])].title->text;
+    const bool objective = Last >= 0 && entries[size_t(Last)].objective;
+    if (objectiveLine) objectiveLine->setActive(objective);
+    if (objective && objectiveText) objectiveText->text = entries[size_t(Last)].objective->text;
 }
 
 void Journal::refresh() {

@@ -52,6 +52,8 @@ class Journal : public Script {
 
     void start() override;
     void update() override;
+    // The texts shown follow the language in force, after the Translators of this frame.
+    void lateUpdate() override;
     // Opens the view of the entry in the slot numbered `slot` (1 for the first).
     void Open(const std::string& slot);
     bool read(int entry);
