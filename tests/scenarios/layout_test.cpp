@@ -176,8 +176,9 @@ TEST_F(Layout, TheJournalWithEverythingRead) {
     for (const char* scene : {"House", "Sewer"}) {
         SCOPED_TRACE(scene);
         // the longest hints of each level
-        prefs().setString("PlayerSettings_LastRead0", std::string(scene) == "House" ? "PlayerSettings_Readed21"
-                                                                                    : "PlayerSettings_Readed12");
+        prefs().setString("PlayerSettings_LastRead0", std::string(scene) == "House"
+                                                          ? "PlayerSettings_Readed21"
+                                                          : "PlayerSettings_Readed12");
         openScene(scene);
         wait(1.5f);
         checkPanels({

@@ -67,7 +67,8 @@ TEST_F(Flow, NewGameClearsEveryLevelKeyAndTheTimePlayedAndKeepsEverySetting) {
     tap("OptionsButton");
     tap("LanguageDropdown");
     Rect entry = component<Dropdown>("LanguageDropdown").optionRect(1);  // Portuguese
-    play("down 0 " + num(entry.x + entry.width / 2) + " " + num(entry.y + entry.height / 2) + "\nup 0\nwait 1");
+    play("down 0 " + num(entry.x + entry.width / 2) + " " + num(entry.y + entry.height / 2) +
+         "\nup 0\nwait 1");
     tap("OptionsBackButton");
     tap("ResumeButton");
     prefs().setInt("PlayerSettings_Haptics0", 0);
@@ -189,7 +190,8 @@ TEST_F(Flow, TheJournalListsExactlyWhatWasReadAndOpensItAsItShowedWhenFound) {
     ASSERT_TRUE(copy.activeInHierarchy());
     Transform* writing = copy.transform().find("Sheet/Writing");
     ASSERT_TRUE(writing);
-    EXPECT_EQ(writing->gameObject().getComponent<Text>()->text.substr(0, 33), "Tom, if you came after all: Lia i");
+    EXPECT_EQ(writing->gameObject().getComponent<Text>()->text.substr(0, 33),
+              "Tom, if you came after all: Lia i");
     tap("CloseNote");
     EXPECT_TRUE(active("JournalMenu"));
 }
@@ -223,8 +225,8 @@ TEST_F(Flow, TheEndingShowsTheTimePlayedInTheLevels) {
     h->open("Ending");
     h->frames(2);
     EXPECT_EQ(text("PlayTimeLabel"), "Time played:");
-    EXPECT_EQ(text("PlayTimeValue"), "1 min " + std::string(seconds % 60 < 10 ? "0" : "") +
-                                         std::to_string(seconds % 60) + " s");
+    EXPECT_EQ(text("PlayTimeValue"),
+              "1 min " + std::string(seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60) + " s");
     EXPECT_EQ(text("NotesFound"), "Notes read: 0 of 6");
     EXPECT_TRUE(active("BackToMenuButton"));
 }

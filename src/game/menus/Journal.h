@@ -37,15 +37,15 @@ class Journal : public Script {
   public:
     static constexpr const char* kLastKey = "PlayerSettings_LastRead";
 
-    std::vector<JournalEntry> entries;    // in the game's order
-    Ref<Save> SV;                         // this level's Save: what it stores may be a reading
-    Ref<Save> settings;                   // the shared settings' Save
-    std::vector<Ref<GameObject>> slots;   // the list's buttons, top to bottom
-    std::vector<Ref<Text>> slotLabels;    // their labels
-    Ref<GameObject> emptyText;            // shown while nothing was read
-    Ref<GameObject> objectiveLine;        // on the pause page, shown once a note was read
-    Ref<Text> objectiveText;              // where its hint stands
-    Ref<GameObject> menu;                 // the pause menu, out of the way while a view is open
+    std::vector<JournalEntry> entries;   // in the game's order
+    Ref<Save> SV;                        // this level's Save: what it stores may be a reading
+    Ref<Save> settings;                  // the shared settings' Save
+    std::vector<Ref<GameObject>> slots;  // the list's buttons, top to bottom
+    std::vector<Ref<Text>> slotLabels;   // their labels
+    Ref<GameObject> emptyText;           // shown while nothing was read
+    Ref<GameObject> objectiveLine;       // on the pause page, shown once a note was read
+    Ref<Text> objectiveText;             // where its hint stands
+    Ref<GameObject> menu;                // the pause menu, out of the way while a view is open
 
     std::vector<int> Listed;  // the entries on the list, by slot (indices into entries)
     int Last = -1;            // the entry read last, or -1
@@ -64,9 +64,9 @@ class Journal : public Script {
     void refresh();
     std::string storedName(int entry);
 
-    int seen_ = 0;                 // the level Save's events seen so far
-    std::vector<bool> wasRead_;    // by entry, at the last refresh
-    Ref<GameObject> reading_;      // the view opened from the list, while it is up
+    int seen_ = 0;               // the level Save's events seen so far
+    std::vector<bool> wasRead_;  // by entry, at the last refresh
+    Ref<GameObject> reading_;    // the view opened from the list, while it is up
 };
 
 }  // namespace gloam

@@ -14,8 +14,7 @@ void NewGame::start() {
 
 bool NewGame::savedGame() {
     for (auto& level : levels)
-        if (Save* sv = level.get(); sv && sv->LoadVector3("PlayerSettings_XYZ") != Vector3{})
-            return true;
+        if (Save* sv = level.get(); sv && sv->LoadVector3("PlayerSettings_XYZ") != Vector3{}) return true;
     for (auto& key : progress)
         if (settings->prefs().hasKey(key + std::to_string(settings->sceneID))) return true;
     return false;

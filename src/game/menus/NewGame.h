@@ -21,7 +21,7 @@ class NewGame : public Script {
     Ref<GameObject> playButton;         // shown with nothing saved
     Ref<GameObject> continueButton;     // these two with a game saved
     Ref<GameObject> newGameButton;
-    bool Saved = false;                 // a game was saved, as the buttons show
+    bool Saved = false;  // a game was saved, as the buttons show
 
     void start() override;
     // Clears the progress (the question before it is the scene's) and shows the buttons anew.

@@ -10,10 +10,10 @@ namespace gloam {
 class Rumble : public Script {
     GLOAM_COMPONENT(Rumble)
   public:
-    Ref<Save> SV;               // the shared settings' Save, where the option is kept
-    float strength = 0.8f;      // 0 .. 1
+    Ref<Save> SV;           // the shared settings' Save, where the option is kept
+    float strength = 0.8f;  // 0 .. 1
     int milliseconds = 250;
-    bool onShow = true;         // shake as the object shows
+    bool onShow = true;  // shake as the object shows
 
     void onEnable() override;
     void Shake();

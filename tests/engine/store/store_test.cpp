@@ -206,7 +206,9 @@ TEST_F(StoreTest, DeleteEveryKeyEmptiesMemoryAndDiskAtOnce) {
 // A new game: the levels' keys go and the settings stay, on disk at once and in one transaction,
 // changes of the frame under way included.
 TEST_F(StoreTest, DeletingSomeKeysKeepsTheOthersInMemoryAndOnDiskAtOnce) {
-    auto doomed = [](std::string_view k) { return k.ends_with("1") || k.ends_with("1x") || k == "PlayerSettings_LastRead0"; };
+    auto doomed = [](std::string_view k) {
+        return k.ends_with("1") || k.ends_with("1x") || k == "PlayerSettings_LastRead0";
+    };
     {
         auto s = open();
         s->setInt("PlayerSettings_Key_11", 1);

@@ -369,14 +369,20 @@ TEST_F(SaveTest, ItKnowsTheKeysItComposesByTheirEnding) {
         const char* key;
         bool composes;
     } cases[] = {
-        {1, "PlayerSettings_Key_11", true},     {1, "PlayerSettings_XYZ1x", true},
-        {1, "PlayerSettings_XYZ1w", true},      {1, "Pos1x1", true},  // an array's vector element
-        {1, "LengthFloat1", true},              {1, "PlayerSettings_Render0", false},
-        {1, "PlayerSettings_XYZ0x", false},     {1, "1", false},  // no key text at all
-        {1, "PlayerSettings_XYZ1q", false},     {12, "PlayerSettings_Key_112", true},
+        {1, "PlayerSettings_Key_11", true},
+        {1, "PlayerSettings_XYZ1x", true},
+        {1, "PlayerSettings_XYZ1w", true},
+        {1, "Pos1x1", true},  // an array's vector element
+        {1, "LengthFloat1", true},
+        {1, "PlayerSettings_Render0", false},
+        {1, "PlayerSettings_XYZ0x", false},
+        {1, "1", false},  // no key text at all
+        {1, "PlayerSettings_XYZ1q", false},
+        {12, "PlayerSettings_Key_112", true},
         {2, "PlayerSettings_Key_112", true},  // KeyID 11 in 2 as well as KeyID 1 in 12
         {-3, "PlayerSettings_Batterys-3", true},
-        {0, "PlayerSettings_Qualidade0", true}, {0, "PlayerSettings_Qualidade1", false},
+        {0, "PlayerSettings_Qualidade0", true},
+        {0, "PlayerSettings_Qualidade1", false},
     };
     for (const Case& c : cases) {
         sv.sceneID = c.sceneID;
