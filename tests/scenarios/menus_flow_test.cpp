@@ -97,6 +97,11 @@ TEST_F(Flow, NewGameClearsEveryLevelKeyAndTheTimePlayedAndKeepsEverySetting) {
     EXPECT_FALSE(active("NewGameConfirm"));
     EXPECT_TRUE(active("ContinueButton"));
     tap("NewGameButton");
+    play("key down escape\nwait 1\nkey up escape\nwait 1");  // Back closes the question, and only it
+    EXPECT_FALSE(active("NewGameConfirm"));
+    EXPECT_TRUE(active("MainPage"));
+    EXPECT_FALSE(active("ExitPage"));
+    tap("NewGameButton");
     tap("NewGameYesButton");
     EXPECT_FALSE(active("NewGameConfirm"));
     EXPECT_TRUE(active("WarnCanvas")) << "then on as PLAY goes, through the warning";
