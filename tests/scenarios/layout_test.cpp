@@ -141,7 +141,8 @@ TEST_F(Layout, TheHouse) {
     };
     for (GameObject* go : h->world().objects()) {
         const std::string& n = go->name();
-        if (n == "NoteView" || n == "PictureView" || n == "CameraPaper" || n == "KeypadPanel")
+        if (n == "NoteView" || n == "PictureView" || n == "CameraPaper" || n == "KeypadPanel" ||
+            n.starts_with("JournalNoteView") || n.starts_with("JournalPictureView"))
             panels.push_back({n + " of " + go->transform().parent()->gameObject().name(),
                               [go] { go->setActive(true); }, [go] { go->setActive(false); }});
         bool onHud =
