@@ -83,10 +83,10 @@ class Save : public Script {
     // gigabytes).
     static constexpr int kMaxArrayLength = 1 << 20;
 
-    // Whether `storedKey` is one this Save could have composed: it ends in the decimal text of
-    // sceneID, or in that and one component letter, or it is an array's element (that text after
-    // its index and letter). What another scene composes can end the same way (the keys carry no
-    // separator), so a caller asks only where the scenes' ids keep them apart.
+    // Whether `storedKey` is one this Save could have composed: something followed by the decimal
+    // text of sceneID (a single value, an array's element or length), or by that and one component
+    // letter (a vector's component). What another scene composes can end the same way (the keys
+    // carry no separator), so a caller asks only where the scenes' ids keep them apart.
     bool composes(std::string_view storedKey);
 
     // Flags and integers stored with a value that changed (an item taken, a door opened, a note
