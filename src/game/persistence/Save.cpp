@@ -296,8 +296,8 @@ void Save::SaveInt(const std::string& key, int value) {
 }
 
 void Save::noteEvent(const std::string& key, const std::string& composedKey, int value) {
-    Prefs& p = prefs();
-    if (p.hasKey(composedKey) && p.getInt(composedKey) == value) return;
+    // one lookup: an absent key (or one of another type) reads as ~value, which differs from value
+    if (prefs().getInt(composedKey, ~value) == value) return;
     ++events_;
     lastEvent_ = key;
 }
