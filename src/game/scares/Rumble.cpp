@@ -1,6 +1,6 @@
 #include "game/scares/Rumble.h"
 
-#include "game/settings/Haptics.h"
+#include "game/settings/SharedSettings.h"
 
 namespace gloam {
 
@@ -9,13 +9,11 @@ void Rumble::onEnable() {
 }
 
 void Rumble::Shake() {
-    Save* settings = SV.get();
-    if (!settings || !hapticsOn(*settings)) return;
+    if (!hapticsOn(prefs())) return;
     system().vibrate(strength, milliseconds);
 }
 
 void Rumble::reflect(Fields<Rumble>& f) {
-    f.field("SV", &Rumble::SV);
     f.field("strength", &Rumble::strength);
     f.field("milliseconds", &Rumble::milliseconds);
     f.field("onShow", &Rumble::onShow);

@@ -2,7 +2,6 @@
 // as its object shows (and when Shake is called), only while the "Vibration" option is on.
 #pragma once
 
-#include "game/persistence/Save.h"
 #include "platform/gloam.h"
 
 namespace gloam {
@@ -10,7 +9,6 @@ namespace gloam {
 class Rumble : public Script {
     GLOAM_COMPONENT(Rumble)
   public:
-    Ref<Save> SV;           // the shared settings' Save, where the option is kept
     float strength = 0.8f;  // 0 .. 1
     int milliseconds = 250;
     bool onShow = true;  // shake as the object shows
