@@ -95,7 +95,8 @@ TEST_F(Layout, MainMenuWithAGameSaved) {
     openScene("MainMenu");
     wait(0.1f);
     checkPanels({
-        {"main menu with a game saved", tapping("tap LoginButton\nwait 2"), nullptr},
+        {"main menu with a game saved", tapping("tap CalibrationDoneButton\nwait 2\ntap LoginButton\nwait 2"),
+         nullptr},
         {"new game question", tapping("tap NewGameButton\nwait 2"), tapping("tap NewGameNoButton\nwait 2")},
     });
 }

@@ -53,6 +53,7 @@ class Flow : public Playthrough {
 
 TEST_F(Flow, NewGameClearsEveryLevelKeyAndTheTimePlayedAndKeepsEverySetting) {
     expectOpen("MainMenu");
+    tap("CalibrationDoneButton");  // the brightness screen of the first start
     tap("LoginButton");
     EXPECT_TRUE(active("PlayButton")) << "nothing saved: PLAY alone";
     EXPECT_FALSE(active("ContinueButton"));
