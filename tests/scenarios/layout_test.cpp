@@ -89,6 +89,18 @@ TEST_F(Layout, MainMenuAndItsPages) {
     });
 }
 
+// With a game saved: Continue and New game in PLAY's place, and the question before a new game.
+TEST_F(Layout, MainMenuWithAGameSaved) {
+    prefs().setInt("PlayerSettings_PlayedSeconds0", 90);
+    openScene("MainMenu");
+    wait(0.1f);
+    checkPanels({
+        {"main menu with a game saved", tapping("tap CalibrationDoneButton\nwait 2\ntap LoginButton\nwait 2"),
+         nullptr},
+        {"new game question", tapping("tap NewGameButton\nwait 2"), tapping("tap NewGameNoButton\nwait 2")},
+    });
+}
+
 // A loading screen goes on to its scene within frames: each language opens it anew, and its texts
 // are checked before a frame passes.
 TEST_F(Layout, LoadingScreensWithEachHint) {
@@ -131,7 +143,8 @@ TEST_F(Layout, TheHouse) {
     };
     for (GameObject* go : h->world().objects()) {
         const std::string& n = go->name();
-        if (n == "NoteView" || n == "PictureView" || n == "CameraPaper" || n == "KeypadPanel")
+        if (n == "NoteView" || n == "PictureView" || n == "CameraPaper" || n == "KeypadPanel" ||
+            n.starts_with("JournalNoteView") || n.starts_with("JournalPictureView"))
             panels.push_back({n + " of " + go->transform().parent()->gameObject().name(),
                               [go] { go->setActive(true); }, [go] { go->setActive(false); }});
         bool onHud =
@@ -141,6 +154,7 @@ TEST_F(Layout, TheHouse) {
             panels.push_back({(caption ? "caption " : "prompt ") + n, [go] { go->setActive(true); },
                               [go] { go->setActive(false); }});
     }
+    panels.push_back({"saved sign", activate({"SavedSign"}), activate({"SavedSign"}, false)});
     // the captions again as the options can draw them: larger, on their dark plate
     std::vector<GameObject*> captions;
     for (GameObject* go : h->world().objects())
@@ -167,6 +181,8 @@ TEST_F(Layout, TheHouse) {
                           play("tap PauseButton\nwait 2");
                       },
                       nullptr});
+    panels.push_back({"journal, nothing read", tapping("tap JournalButton\nwait 2"),
+                      tapping("tap JournalBackButton\nwait 2")});
     panels.push_back({"options", tapping("tap OptionsButton\nwait 2"), nullptr});
     panels.push_back({"options with the language list open", tapping("tap LanguageDropdown\nwait 2"),
                       [this] { component<Dropdown>("LanguageDropdown").hide(); }});
@@ -180,12 +196,35 @@ TEST_F(Layout, TheHouse) {
     checkPanels(panels);
 }
 
+// Everything read: the journal's list full, the objective of the last note on the pause page.
+TEST_F(Layout, TheJournalWithEverythingRead) {
+    for (int id = 1; id <= 4; ++id)
+        prefs().setInt("PlayerSettings_Readed" + std::to_string(id) + "1", 1);
+    prefs().setInt("PlayerSettings_Seen11", 1);
+    prefs().setInt("PlayerSettings_Readed12", 1);
+    prefs().setInt("PlayerSettings_Readed22", 1);
+    for (const char* scene : {"House", "Sewer"}) {
+        SCOPED_TRACE(scene);
+        // the longest hints of each level
+        prefs().setString("PlayerSettings_LastRead0", std::string(scene) == "House"
+                                                          ? "PlayerSettings_Readed21"
+                                                          : "PlayerSettings_Readed12");
+        openScene(scene);
+        wait(1.5f);
+        checkPanels({
+            {std::string(scene) + " pause with the objective", tapping("tap PauseButton\nwait 2"), nullptr},
+            {std::string(scene) + " journal, everything read", tapping("tap JournalButton\nwait 2"), nullptr},
+        });
+    }
+}
+
 TEST_F(Layout, TheSewersNotes) {
     openScene("Sewer");
     wait(1.5f);
     std::vector<Panel> panels = {{"HUD", nullptr, nullptr}};
     for (GameObject* go : h->world().objects())
-        if (go->name() == "NoteView")
+        if (go->name() == "NoteView" || go->name().starts_with("JournalNoteView") ||
+            go->name().starts_with("JournalPictureView"))
             panels.push_back({"NoteView of " + go->transform().parent()->gameObject().name(),
                               [go] { go->setActive(true); }, [go] { go->setActive(false); }});
     checkPanels(panels);

@@ -245,9 +245,11 @@ TEST_F(Options, TheProgressResetErasesEveryKeyAndGoesBackToTheFirstScene) {
     EXPECT_TRUE(h->logged("UNABLE TO ACESS THE PLAYER LEVEL QUALITY, SETTING 1"));
 }
 
-TEST_F(Options, TheAdvancedPanelGoesBackToTheMenuWithTimeRunningOrErasesAndQuits) {
-    openOptions();
-    play("tap AdvancedButton\nwait 1\ntap MainMenuButton\nwait 1");
+TEST_F(Options, ThePausePageGoesBackToTheMenuWithTimeRunningAndTheAdvancedPanelErasesAndQuits) {
+    play("wait 5\ntap PauseButton\nwait 1");
+    EXPECT_FALSE(h->object("AdvancedContents")->transform().find("MainMenuButton"))
+        << "the way to the menu stands on the pause page, not beside the reset";
+    play("tap MainMenuButton\nwait 1");
     EXPECT_EQ(sceneName(), "LoadingMainMenu");
     EXPECT_FLOAT_EQ(h->world().clock().timeScale(), 1);  // left from the pause, yet the wait runs
     EXPECT_TRUE(runUntilScene("MainMenu", 200));
