@@ -137,6 +137,7 @@ struct Renderer::Impl {
     int lastW = 0, lastH = 0;
     bool rendered = false;
     int forcedQuality = -1;
+    float brightness = 1.0f;  // the system services' gamma of this frame
     bool syncedTimings = false;
     bool batching = true;
     FrameStats stats;
@@ -338,15 +339,16 @@ const QualityLevel& Renderer::Impl::quality(World& w) {
         if (!err.empty()) logOnce("RENDER: " + err + "; using the built-in quality levels");
     }
     int index = int(levels.size()) - 1;
-    if (forcedQuality >= 0) {
-        index = forcedQuality;
-    } else {
-        try {
-            index = w.system().qualityLevel();
-        } catch (const std::exception&) {
-            // a world without system services (a test's) renders at the best level
-        }
+    float gamma = 1.0f;
+    try {
+        SystemServices& system = w.system();
+        if (forcedQuality < 0) index = system.qualityLevel();
+        gamma = system.brightness();
+    } catch (const std::exception&) {
+        // a world without system services (a test's) renders at the best level, as drawn
     }
+    if (forcedQuality >= 0) index = forcedQuality;
+    brightness = std::isfinite(gamma) ? std::clamp(gamma, 0.5f, 2.5f) : 1.0f;
     index = std::clamp(index, 0, int(levels.size()) - 1);
     stats.qualityLevel = index;
     return levels[size_t(index)];
@@ -421,13 +423,16 @@ GLuint Renderer::Impl::texture(const std::string& name, const GameObject& who) {
         return white;
     }
     // Rows from the top of the image: the first row goes to t = 1, so uv (0, 0) is the bottom left.
-    std::vector<unsigned char> flipped(img.rgba.size());
+    Bitmap level(img.width, img.height);
     size_t row = size_t(img.width) * 4;
     for (int y = 0; y < img.height; ++y)
-        std::memcpy(&flipped[size_t(img.height - 1 - y) * row], &img.rgba[size_t(y) * row], row);
-    GLuint t = makeTexture(img.width, img.height, GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data(),
-                           GL_LINEAR, GL_REPEAT);
-    glGenerateMipmap(GL_TEXTURE_2D);
+        std::memcpy(&level.rgba[size_t(img.height - 1 - y) * row], &img.rgba[size_t(y) * row], row);
+    GLuint t = makeTexture(img.width, img.height, GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                           level.rgba.data(), GL_LINEAR, GL_REPEAT);
+    // the smaller levels are made here, not by the driver: a software one compiles a blit for that
+    for (GLint n = 1; !(level = halvedSrgb(level)).empty(); ++n)
+        glTexImage2D(GL_TEXTURE_2D, n, GL_SRGB8_ALPHA8, level.width, level.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level.rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     if (gl::hasExtension("GL_EXT_texture_filter_anisotropic"))
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
@@ -895,6 +900,8 @@ void Renderer::Impl::renderEffects(World& w, const View& v, const QualityLevel& 
                 {l.light->type == LightType::Directional, l.pos, l.dir, linear(l.light->color)});
     f.lights = &effectLights;
     f.effectQuality = q.effectQuality;
+    f.forms = q.effects;
+    f.gamma = brightness;
     f.worldFrame = w.frameIndex();
     f.renderFrame = frameNo;
     effects.render(f);
