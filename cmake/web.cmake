@@ -9,9 +9,11 @@ endif()
 
 # The sources of each library compiled a few at a time in one unit: the web stage of CI compiles
 # the whole game a second time, with a compiler that reads the same headers for every file. A
-# source whose file-local names clash with a neighbour's is compiled alone.
+# source whose file-local names clash with a neighbour's ("redefinition of ...") is compiled alone.
 set(CMAKE_UNITY_BUILD ON)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/engine/scene/loader.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/engine/scene/loader.cpp
+                            ${CMAKE_SOURCE_DIR}/src/game/menus/PauseMenuController.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # Every library of the game, and everything linked into the page, handles exceptions natively.
 add_compile_options(-fwasm-exceptions)

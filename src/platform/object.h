@@ -130,11 +130,6 @@ constexpr std::size_t GameObject::transformOffset() {
            alignof(std::max_align_t);
 }
 
-inline Transform& GameObject::transform() const {
-    auto* at = reinterpret_cast<char*>(const_cast<GameObject*>(this)) + transformOffset();
-    return *std::launder(reinterpret_cast<Transform*>(at));
-}
-
 class Component : public Object {
   public:
     ~Component() override = default;
@@ -305,6 +300,12 @@ class Transform final : public Component {
     Watch watch_;
     std::vector<Transform*> children_;
 };
+
+// After Transform is whole: std::launder wants the complete type (libc++ checks it).
+inline Transform& GameObject::transform() const {
+    auto* at = reinterpret_cast<char*>(const_cast<GameObject*>(this)) + transformOffset();
+    return *std::launder(reinterpret_cast<Transform*>(at));
+}
 
 // A script: one small class of the game. Public fields are scene-configured or read by other
 // scripts; hooks are overridden as needed.

@@ -12,7 +12,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { artifacts, launch, menuToHouse, phone, serve, sleep, Tab } from './tab.mjs';
+import { artifacts, launch, menuToHouse, phone, playButton, serve, sleep, Tab, toMainPage } from './tab.mjs';
 
 const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 
@@ -90,7 +90,7 @@ test('the game plays in a phone browser with touch, keeps its progress and share
     await step('after a reload, Continue puts the player back where they were', async () => {
       await sleep(1500);  // the store's folder is written back within about a second
       await tab.load(url);
-      await menuToHouse(tab);
+      assert.equal(await menuToHouse(tab), 'ContinueButton', 'the main page offers no Continue');
       const back = await tab.object('_FPSPlayer');
       assert.ok(distance(back.position, left) < 0.1, `the player is at ${back.position}, was at ${left}`);
     });
@@ -197,8 +197,8 @@ test('the game plays in a phone browser with touch, keeps its progress and share
       await bare.load(url);
       const notice = await page.$eval('#notice', (n) => (n.hidden ? '' : n.textContent));
       assert.match(notice, /keeps no saved game/);
-      await bare.tap('LoginButton');
-      await bare.waitFor('PlayButton');
+      await toMainPage(bare);
+      assert.equal(await playButton(bare), 'PlayButton');
       await page.close();
       await context.close();
     });

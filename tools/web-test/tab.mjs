@@ -137,10 +137,33 @@ export class Tab {
   }
 }
 
-// From the title screen through the warning into the House, where the HUD is out.
-export async function menuToHouse(tab) {
+// From the title screen to the main page: past the brightness screen of a first start.
+export async function toMainPage(tab) {
+  await tab.waitFor('LoginButton');
+  await tab.frames(2);
+  if (await tab.object('CalibrationDoneButton')) await tab.tap('CalibrationDoneButton');
   await tab.tap('LoginButton');
-  await tab.tap('PlayButton');
+}
+
+// The main page's way into the game: Continue where a game is saved, else Play.
+export async function playButton(tab, timeout = 30000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    for (const name of ['ContinueButton', 'PlayButton']) {
+      const o = await tab.object(name);
+      if (o && o.screen) return name;
+    }
+    if (Date.now() > end) throw new Error(`${tab.name}: neither Continue nor Play after ${timeout} ms`);
+    await sleep(100);
+  }
+}
+
+// From the title screen through the warning into the House, where the HUD is out.
+// Returns the button it took.
+export async function menuToHouse(tab) {
+  await toMainPage(tab);
+  const button = await playButton(tab);
+  await tab.tap(button);
   await tab.tap('WarnContinueButton');
   await tab.waitFor('PauseButton', 90000);
   await tab.waitFor('_FPSPlayer');
@@ -148,5 +171,6 @@ export async function menuToHouse(tab) {
   // frame here is long, and the game's frame time is held to at most a tenth of a second)
   await tab.frames(5);
   await sleep(2000);
+  return button;
 }
 
