@@ -127,7 +127,9 @@ test('the game plays in a phone browser with touch, keeps its progress and share
       await tab.touch('touchMove', [[1, stick[0], stick[1] + 60]]);
       await tab.page.waitForFunction(() => window.gloamHiding.phase === 'holding', { polling: 20, timeout: 30000 });
       const written = await tab.page.evaluate(() => window.gloamHiding.written);
-      await tab.frames(2);  // walking on, past what was written
+      // walking on, past what was written
+      for (let i = 0; i < 20 && distance((await tab.object('_FPSPlayer')).position, written) < 0.2; i++)
+        await tab.frames(1);
       const hidden = await tab.page.evaluate(() => {
         const w = window.gloamHiding;
         const at = JSON.parse(Module.ccall('gloam_web_object', 'string', ['string'], ['_FPSPlayer'])).position;
