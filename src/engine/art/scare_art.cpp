@@ -6,88 +6,16 @@
 #include <map>
 #include <mutex>
 
+#include "engine/art/paint_kit.h"
 #include "engine/core/images.h"
 
 namespace gloam {
 
 namespace {
 
-// ---- small painting kit: coordinates have y up, x in -aspect..aspect, y in -1..1 ----
+using namespace paint;
 
-struct Rgb {
-    float r = 0, g = 0, b = 0;
-    Rgb operator+(Rgb o) const { return {r + o.r, g + o.g, b + o.b}; }
-    Rgb operator*(float s) const { return {r * s, g * s, b * s}; }
-    Rgb operator*(Rgb o) const { return {r * o.r, g * o.g, b * o.b}; }
-};
-
-float clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
-}
-float mix(float a, float b, float t) {
-    return a + (b - a) * t;
-}
-Rgb mix(Rgb a, Rgb b, float t) {
-    return {mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)};
-}
-float smooth(float e0, float e1, float x) {
-    float t = clamp01((x - e0) / (e1 - e0));
-    return t * t * (3 - 2 * t);
-}
-float sq(float v) {
-    return v * v;
-}
-float fract(float v) {
-    return v - std::floor(v);
-}
-
-float hash(int x, int y, unsigned seed) {
-    unsigned h = unsigned(x) * 374761393u + unsigned(y) * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    h ^= h >> 16;
-    return float(h & 0xffffffu) / float(0xffffff);
-}
-
-// Value noise in 0..1.
-float noise(float x, float y, unsigned seed) {
-    int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    float fx = x - float(x0), fy = y - float(y0);
-    fx = fx * fx * (3 - 2 * fx);
-    fy = fy * fy * (3 - 2 * fy);
-    float a = hash(x0, y0, seed), b = hash(x0 + 1, y0, seed), c = hash(x0, y0 + 1, seed),
-          d = hash(x0 + 1, y0 + 1, seed);
-    return mix(mix(a, b, fx), mix(c, d, fx), fy);
-}
-
-float fbm(float x, float y, int octaves, unsigned seed) {
-    float sum = 0, amp = 0.5f, norm = 0;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amp * noise(x, y, seed + unsigned(o) * 131u);
-        norm += amp;
-        amp *= 0.5f;
-        x = x * 2.03f + 17.1f;
-        y = y * 2.03f - 9.7f;
-    }
-    return sum / norm;
-}
-
-// Thin dark lines where the noise crosses its middle: veins, cracks.
-float ridges(float x, float y, int octaves, unsigned seed, float width) {
-    float n = fbm(x, y, octaves, seed);
-    return 1.0f - smooth(0.0f, width, std::fabs(n - 0.5f));
-}
-
-// 1 inside the ellipse around (cx, cy) with radii (rx, ry), 0 outside, soft over `soft`.
-float ellipse(float x, float y, float cx, float cy, float rx, float ry, float soft = 0.02f) {
-    float d = std::sqrt(sq((x - cx) / rx) + sq((y - cy) / ry));
-    float px = soft / std::min(rx, ry);
-    return 1.0f - smooth(1.0f - px, 1.0f + px, d);
-}
-
-// A smooth bump (1 at the centre) with radii (rx, ry).
-float bump(float x, float y, float cx, float cy, float rx, float ry) {
-    return std::exp(-(sq((x - cx) / rx) + sq((y - cy) / ry)));
-}
+// Coordinates have y up, x in -aspect..aspect, y in -1..1.
 
 // Distance from p to the segment a-b.
 [[maybe_unused]] float segment(float px, float py, float ax, float ay, float bx, float by) {
@@ -249,8 +177,8 @@ Bitmap scareScream(int w) {
         skin = mix(skin, Rgb{0.22f, 0.12f, 0.25f}, vein * 0.6f);
         Shade sh = shade(height, x, y, 0.2f, -0.8f, 0.6f, 1.6f);
         float flash = std::exp(-sq(x * 0.9f) - sq((y + 0.65f) * 1.1f));
-        Rgb col =
-            skin * (0.04f + sh.diffuse * 1.3f * flash) + Rgb{0.5f, 0.5f, 0.45f} * (sh.specular * 0.25f * flash);
+        Rgb col = skin * (0.04f + sh.diffuse * 1.3f * flash) +
+                  Rgb{0.5f, 0.5f, 0.45f} * (sh.specular * 0.25f * flash);
         for (float s : {-1.0f, 1.0f}) {  // black sockets with a pin of light in each
             float socket = ellipse(x, y, s * 0.24f, 0.19f, 0.1f, 0.075f, 0.04f);
             col = mix(col, Rgb{0.0f, 0.0f, 0.0f}, socket);
