@@ -14,6 +14,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/ui_system.h"
 #include "game/register.h"
 #include "render/room_scene.h"
 
@@ -71,6 +72,17 @@ void BM_FirstSightOfANote(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstSightOfANote)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// A headless world with the game's scripts and the test scenes, its store in `data`.
+WiredWorld gameWorld(const std::string& data) {
+    WorldSetup s;
+    s.headless = true;
+    s.dataDir = data;
+    s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
+    s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
+    s.scripts = {registerGameScripts};
+    return makeWorld(s);
+}
+
 // A level's HUD (the player prefab's canvases) over nothing, at 1280 x 720.
 void BM_HudFrame(benchmark::State& state) {
     static rtest::GlWindow window = [] {
@@ -82,13 +94,7 @@ void BM_HudFrame(benchmark::State& state) {
     gl::detectDialect();
     std::string data =
         (std::filesystem::temp_directory_path() / ("gloam-ui-bench-" + std::to_string(getpid()))).string();
-    WorldSetup s;
-    s.headless = true;
-    s.dataDir = data;
-    s.assetsDir = std::string(GLOAM_SOURCE_DIR) + "/assets";
-    s.testScenesDir = std::string(GLOAM_SOURCE_DIR) + "/tests/scenes";
-    s.scripts = {registerGameScripts};
-    WiredWorld wired = makeWorld(s);
+    WiredWorld wired = gameWorld(data);
     auto& world = wired.world;
     world->setScreenSize(1280, 720);
     SceneManager* sm = wired.scenes;
@@ -120,6 +126,42 @@ void BM_HudFrame(benchmark::State& state) {
     std::filesystem::remove_all(data, ec);
 }
 BENCHMARK(BM_HudFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A tap on the HUD (a finger down in one frame and up in the next) through the UI's input, in the
+// Arena with the given number of plain objects added to the scene: what a touch costs follows the
+// UI on screen, not the scene around it.
+void BM_TapOnTheHud(benchmark::State& state) {
+    std::string data =
+        (std::filesystem::temp_directory_path() / ("gloam-ui-bench-tap-" + std::to_string(getpid())))
+            .string();
+    WiredWorld wired = gameWorld(data);
+    World& world = *wired.world;
+    auto problems = wired.scenes->openNow("Arena");
+    if (!problems.empty()) return state.SkipWithError(("Arena: " + problems.front()).c_str());
+    std::vector<GameObject*> extra;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        extra.push_back(&world.createObject("Clutter" + std::to_string(i)));
+    world.introduce(extra);
+    world.frame(1.0f / 60);
+    UiSystem ui;
+    TouchBoard board;
+    Vector2 at = screenCentre(*findActiveUiObject(world, "CrouchButton"));
+    for (auto _ : state) {
+        world.input().beginFrame();
+        board.down(0, at);
+        board.apply(world.input());
+        ui.processInput(world);
+        world.input().beginFrame();
+        board.up(0);
+        board.apply(world.input());
+        ui.processInput(world);
+    }
+    state.counters["objects"] = double(world.objectCount());
+    wired.world.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+}
+BENCHMARK(BM_TapOnTheHud)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace gloam

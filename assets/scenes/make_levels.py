@@ -245,23 +245,24 @@ FILL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "anchored
 TEXT_COLOR = [0.92, 0.9, 0.84, 0.92]
 
 
-def hud_text(oid, name, key, y=190, size=28, width=900, height=60, comps=None, parent="player/hud",
+def hud_text(oid, name, key, row=1, size=26, width=520, height=96, comps=None, parent="player/hud",
              active=False):
+    """A caption at the top of the view, clear of the thumbs' controls (row 2 stands under row 1)."""
     return {"id": oid, "name": name, "parent": parent, "active": active,
-            "rect": {"anchor": [0.5, 0], "pivot": [0.5, 0.5], "anchoredPosition": [0, y],
+            "rect": {"anchor": [0.5, 1], "pivot": [0.5, 0.5], "anchoredPosition": [0, -160 - 102 * (row - 1)],
                      "sizeDelta": [width, height]},
-            "components": [text(key, fontSize=size, color=TEXT_COLOR), translator(key)] + (comps or [])}
+            "components": [text(key, fontSize=size, color=TEXT_COLOR, shadow=True), translator(key)] + (comps or [])}
 
 
 def prompt(oid, name, key, calls):
     """An interaction prompt on the HUD, where every prompt of the game stands (right thumb)."""
     return {"id": oid, "name": name, "tag": "Prompt", "active": False, "parent": "player/prompts",
-            "rect": {"anchor": [1, 0], "pivot": [1, 0.5], "anchoredPosition": [-40, 470],
-                     "sizeDelta": [300, 80]},
+            "rect": {"anchor": [1, 0], "pivot": [1, 0.5], "anchoredPosition": [-140, 560],
+                     "sizeDelta": [270, 100]},
             "components": [{"type": "Image", "color": [0.85, 0.85, 0.8, 0.16]},
                            {"type": "Button", "onClick": calls}],
             "children": [{"name": "Label", "rect": copy.deepcopy(FILL),
-                          "components": [text(key, fontSize=26, color=TEXT_COLOR), translator(key)]}]}
+                          "components": [text(key, fontSize=26, color=TEXT_COLOR, shadow=True), translator(key)]}]}
 
 
 def interactable(oid, name, pos, prompt_name, prompt_key, text_key, calls=None, meshes=None, comps=None,
@@ -876,7 +877,7 @@ def house():
         meshes=[box("Cabinet", (0, 0.13, 0), (0.4, 0.26, 0.18), mat("wood", (0.3, 0.18, 0.1)), collider=False),
                 box("Dial", (0.1, 0.15, -0.095), (0.12, 0.06, 0.01), mat(None, (0.7, 0.6, 0.3),
                     emission=(0.2, 0.15, 0.05)), collider=False),
-                hud_text("radioknocks", "RadioKnocksCaption", "house.knocks", y=250,
+                hud_text("radioknocks", "RadioKnocksCaption", "house.knocks", row=2,
                          comps=[{"type": "AudioSource", "clip": "knocks", "playOnAwake": True,
                                  "spatialBlend": 0}])]))
 
@@ -966,7 +967,7 @@ def house():
         comps=[{"type": "Desactive", "unabled": "lullaby"}],
         meshes=[box("Box", (0, 0.06, 0), (0.22, 0.12, 0.16), mat("wood", (0.4, 0.18, 0.2)), collider=False),
                 box("Dancer", (0, 0.17, 0), (0.03, 0.1, 0.03), mat(None, (0.8, 0.75, 0.7)), collider=False),
-                hud_text("lullaby", "LullabyCaption", "house.lullaby", y=250)]))
+                hud_text("lullaby", "LullabyCaption", "house.lullaby", row=2)]))
     # the child's drawings under the night light: the tall man, over and over
     shadows = []
     for i, (x, hgt) in enumerate([(-33.2, 1.9), (-32.2, 2.1), (-31.0, 1.8), (-27.8, 2.2), (-26.4, 2.0)]):
@@ -1348,7 +1349,7 @@ def sewer():
 # ---- the ending --------------------------------------------------------------------------------------------
 
 
-SUMMARY_COLOR = [0.75, 0.73, 0.68, 0.65]
+SUMMARY_COLOR = [0.78, 0.76, 0.71, 0.85]
 
 
 def finds(name, scene_id, level):
@@ -1369,8 +1370,8 @@ def ending(levels):
     def found_text(oid, name, form_id, side, x, places):
         return {"id": oid, "name": name,
                 "rect": {"anchor": [0.5, 0.5], "pivot": [side, 0.5], "anchoredPosition": [x, 0],
-                         "sizeDelta": [430, 34]},
-                "components": [{"type": "Text", "text": "", "fontSize": 20, "alignment": 5 if side else 3,
+                         "sizeDelta": [430, 36]},
+                "components": [{"type": "Text", "text": "", "fontSize": 22, "alignment": 5 if side else 3,
                                 "color": SUMMARY_COLOR},
                                {"type": "FoundCount", "levels": places, "form": form_id, "textFound": oid}]}
 
@@ -1380,34 +1381,34 @@ def ending(levels):
                 "components": [text(key, fontSize=size, color=color), translator(key)]}
 
     canvas = {"id": "canvas", "name": "EndingCanvas", "components": [{"type": "Canvas"}], "children": [
-        {"id": "backdrop", "name": "EndingBackdrop", "rect": copy.deepcopy(FILL),
-         "components": [{"type": "Image", "color": [0, 0, 0, 0.55]}]},
-        txt("title", "EndingTitle", "game.title", 250, 64, 800, 90, color=[0.85, 0.82, 0.75, 0.9]),
-        txt("story", "EndingStory", "ending.story", 70, 26, 900, 260),
-        txt("thanks", "EndingThanks", "game.thanks", -95, 30, 800, 50, color=[0.9, 0.86, 0.78, 0.85]),
-        txt("credits", "EndingCredits", "ending.credits", -145, 20, 900, 60, color=[0.75, 0.73, 0.68, 0.65]),
+        {"id": "backdrop", "name": "EndingBackdrop", "rect": dict(copy.deepcopy(FILL), ignoreSafeArea=True),
+         "components": [{"type": "Image", "color": [0, 0, 0, 0.72]}]},
+        txt("title", "EndingTitle", "game.title", 265, 64, 800, 80, color=[0.85, 0.82, 0.75, 0.9]),
+        txt("story", "EndingStory", "ending.story", 90, 26, 900, 250),
+        txt("thanks", "EndingThanks", "game.thanks", -70, 30, 800, 44, color=[0.9, 0.86, 0.78, 0.85]),
+        txt("credits", "EndingCredits", "ending.credits", -122, 22, 900, 56, color=SUMMARY_COLOR),
         {"id": "playtime", "name": "PlayTimeLine",
-         "rect": {"anchor": [0.5, 0.5], "pivot": [0.5, 0.5], "anchoredPosition": [0, -192], "sizeDelta": [600, 34]},
+         "rect": {"anchor": [0.5, 0.5], "pivot": [0.5, 0.5], "anchoredPosition": [0, -176], "sizeDelta": [600, 36]},
          "children": [
              {"id": "playtimelabel", "name": "PlayTimeLabel",
-              "rect": {"anchor": [0.5, 0.5], "pivot": [1, 0.5], "anchoredPosition": [-6, 0], "sizeDelta": [280, 34]},
-              "components": [text("ending.play_time", fontSize=20, alignment=5, color=SUMMARY_COLOR),
+              "rect": {"anchor": [0.5, 0.5], "pivot": [1, 0.5], "anchoredPosition": [-6, 0], "sizeDelta": [280, 36]},
+              "components": [text("ending.play_time", fontSize=22, alignment=5, color=SUMMARY_COLOR),
                              translator("ending.play_time")]},
              {"id": "playtimevalue", "name": "PlayTimeValue",
-              "rect": {"anchor": [0.5, 0.5], "pivot": [0, 0.5], "anchoredPosition": [6, 0], "sizeDelta": [280, 34]},
-              "components": [{"type": "Text", "text": "", "fontSize": 20, "alignment": 3, "color": SUMMARY_COLOR},
+              "rect": {"anchor": [0.5, 0.5], "pivot": [0, 0.5], "anchoredPosition": [6, 0], "sizeDelta": [280, 36]},
+              "components": [{"type": "Text", "text": "", "fontSize": 22, "alignment": 3, "color": SUMMARY_COLOR},
                              {"type": "PlayTimeText", "SV": "settings", "textPlayed": "playtimevalue",
                               "minutesForm": "playtimeminutes", "hoursForm": "playtimehours"}]},
              form("playtimeminutes", "PlayTimeMinutesForm", "ending.time_minutes"),
              form("playtimehours", "PlayTimeHoursForm", "ending.time_hours"),
              # the stored play-time text, which the game itself never writes, after the time counted
              {"id": "playtimestored", "name": "PlayTimeStored",
-              "rect": {"anchor": [0.5, 0.5], "pivot": [0, 0.5], "anchoredPosition": [160, 0], "sizeDelta": [140, 34]},
-              "components": [{"type": "Text", "text": "", "fontSize": 20, "alignment": 3, "color": SUMMARY_COLOR},
+              "rect": {"anchor": [0.5, 0.5], "pivot": [0, 0.5], "anchoredPosition": [160, 0], "sizeDelta": [140, 36]},
+              "components": [{"type": "Text", "text": "", "fontSize": 22, "alignment": 3, "color": SUMMARY_COLOR},
                              {"type": "playTime", "SV": "settings", "textPlayTime": "playtimestored"}]}]},
         # what was found on the way: the notes read and the batteries taken in each level
         {"id": "found", "name": "FoundLine",
-         "rect": {"anchor": [0.5, 0.5], "pivot": [0.5, 0.5], "anchoredPosition": [0, -226], "sizeDelta": [900, 34]},
+         "rect": {"anchor": [0.5, 0.5], "pivot": [0.5, 0.5], "anchoredPosition": [0, -214], "sizeDelta": [900, 36]},
          "children": [
              found_text("notesfound", "NotesFound", "notesform", 1, -12,
                         [{"SV": l["save"], "key": "PlayerSettings_Readed", "ids": l["notes"]} for l in levels]),
@@ -1417,7 +1418,7 @@ def ending(levels):
                          for l in levels]),
              form("batteriesform", "BatteriesForm", "ending.batteries_taken")]},
         {"id": "backbutton", "name": "BackToMenuButton",
-         "rect": {"anchor": [0.5, 0], "pivot": [0.5, 0.5], "anchoredPosition": [0, 60], "sizeDelta": [380, 64]},
+         "rect": {"anchor": [0.5, 0], "pivot": [0.5, 0.5], "anchoredPosition": [0, 60], "sizeDelta": [380, 100]},
          "components": [{"type": "Image", "sprite": "white", "color": [0.1, 0.1, 0.1, 0.65]},
                         {"type": "Button", "onClick": [{"target": "flow", "call": "Load.LoadScene",
                                                         "arg": "LoadingMainMenu"}]}],

@@ -80,6 +80,12 @@ public:
         if (!held && held_[i]) up_[i] = true;
         held_[i] = held;
     }
+    // The key is taken by the engine (the back key closing a dialog): until it is let go and
+    // pressed again, scripts see it neither held nor going down.
+    void swallowKey(KeyCode k) {
+        held_[idx(k)] = false;
+        down_[idx(k)] = false;
+    }
     void setMouseButton(int b, bool held) {
         if (b < 0 || b >= 3) return;
         if (held && !mouseHeld_[b]) mouseDown_[b] = true;

@@ -121,10 +121,34 @@ const Canvas* canvasOf(const Transform& t) {
 
 float Canvas::scaleFactor() const {
     const Runtime& w = gameObject().runtime();
-    float sw = float(w.screenWidth()), sh = float(w.screenHeight());
+    Rect area = w.safeArea();
+    float sw = area.width, sh = area.height;
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || sw <= 0 || sh <= 0) return 1.0f;
-    float lw = std::log2(sw / referenceResolution.x), lh = std::log2(sh / referenceResolution.y);
-    return std::exp2(mathf::lerp(lw, lh, matchWidthOrHeight));
+    float byWidth = sw / referenceResolution.x, byHeight = sh / referenceResolution.y;
+    float s = 1.0f;
+    switch (screenMatchMode) {
+        case ScreenMatchMode::Expand:
+            s = std::min(byWidth, byHeight);
+            break;
+        case ScreenMatchMode::Shrink:
+            s = std::max(byWidth, byHeight);
+            break;
+        case ScreenMatchMode::MatchWidthOrHeight:
+            s = std::exp2(
+                mathf::lerp(std::log2(byWidth), std::log2(byHeight), mathf::clamp01(matchWidthOrHeight)));
+            break;
+    }
+    if (minimumUnitMm > 0 && w.screenDpi() > 0) s = std::max(s, minimumUnitMm * w.screenDpi() / 25.4f);
+    return s;
+}
+
+float Transform::canvasScale() const {
+    const Canvas* canvas = canvasOf(*this);
+    return canvas ? canvas->scaleFactor() : 1.0f;
+}
+
+Rect Canvas::layoutRect() const {
+    return gameObject().runtime().safeArea();
 }
 
 Transform::RectData& Transform::rect() {
@@ -132,11 +156,21 @@ Transform::RectData& Transform::rect() {
     return *rect_;
 }
 
+void Transform::setAnchoredPosition(Vector2 p) {
+    rect().anchoredPosition = p;
+    touch();
+}
+
 Rect Transform::screenRect() const {
     const Runtime& w = gameObject().runtime();
     Rect screen{0, 0, float(w.screenWidth()), float(w.screenHeight())};
     if (!rect_ || gameObject().getComponent<Canvas>()) return screen;
-    Rect pr = parent_ && parent_->rect_ ? parent_->screenRect() : (parent_ ? parent_->screenRect() : screen);
+    // A canvas's elements stand in its safe area, but for a backdrop that covers the glass.
+    const Canvas* parentCanvas = parent_ ? parent_->gameObject().getComponent<Canvas>() : nullptr;
+    Rect pr = rect_->ignoreSafeArea ? screen
+              : parentCanvas        ? parentCanvas->layoutRect()
+              : parent_             ? parent_->screenRect()
+                                    : screen;
     const Canvas* canvas = canvasOf(*this);
     float s = canvas ? canvas->scaleFactor() : 1.0f;
     const RectData& r = *rect_;

@@ -208,11 +208,17 @@ public:
         Vector2 pivot{0.5f, 0.5f};
         Vector2 anchoredPosition{0, 0};
         Vector2 sizeDelta{100, 100};
+        // Laid out on the whole screen rather than in its parent (or its canvas's safe area): a
+        // backdrop that dims the glass round a notch too. Never a control.
+        bool ignoreSafeArea = false;
     };
     bool isRect() const { return rect_ != nullptr; }
     RectData& rect();  // makes the object a UI element when it was not one
+    void setAnchoredPosition(Vector2 p);
     // The element's rectangle on the screen in pixels (origin bottom left).
     Rect screenRect() const;
+    // Pixels per reference unit of the canvas the element is in (1 outside every canvas).
+    float canvasScale() const;
 
     // Counts every change to this transform or a parent's, for the engine's change tracking.
     std::uint64_t version() const;

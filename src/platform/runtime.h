@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/math.h"
 #include "platform/sequence.h"
 #include "platform/services.h"
 
@@ -45,9 +46,27 @@ class Runtime : public Services {
         screenW_ = w;
         screenH_ = h;
     }
+    // What a notch, a camera hole or rounded corners take from each edge, in pixels: the UI keeps
+    // its canvases' contents inside the rest.
+    struct Insets {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        bool operator==(const Insets&) const = default;
+    };
+    const Insets& safeAreaInsets() const { return safe_; }
+    void setSafeAreaInsets(Insets in) { safe_ = in; }
+    // The screen less the insets (origin bottom left); never smaller than one pixel.
+    Rect safeArea() const {
+        float w = float(screenW_) - safe_.left - safe_.right, h = float(screenH_) - safe_.top - safe_.bottom;
+        return {safe_.left, safe_.bottom, w < 1 ? 1 : w, h < 1 ? 1 : h};
+    }
+    // Pixels per inch of the screen; 0 when the device does not say.
+    float screenDpi() const { return dpi_; }
+    void setScreenDpi(float dpi) { dpi_ = dpi > 0 ? dpi : 0; }
 
   private:
     int screenW_ = 1280, screenH_ = 720;
+    Insets safe_;
+    float dpi_ = 0;
 };
 
 }  // namespace gloam

@@ -43,6 +43,15 @@ public:
     virtual void setQualityLevel(int index, bool applyExpensiveChanges = true) = 0;
     virtual int qualityLevel() const = 0;
     virtual int qualityLevelCount() const = 0;
+    // The name a quality level goes by ("Low", "Medium", ...); "" outside the levels.
+    virtual std::string qualityLevelName(int index) const = 0;
+    // The picture's brightness: a gamma the last pass applies to the whole view (1 shows it as
+    // drawn, above 1 lifts the dark, below 1 deepens it), kept within [0.5, 2.5].
+    virtual void setBrightness(float gamma) = 0;
+    virtual float brightness() const = 0;
+    // A short rumble of the phone or of the player's controller, where there is one to rumble
+    // (strength 0 .. 1). Nothing happens on a device without one.
+    virtual void vibrate(float strength, int milliseconds) = 0;
     virtual void setTargetFrameRate(int fps) = 0;
     virtual int targetFrameRate() const = 0;
     virtual void setCursorLocked(bool locked) = 0;  // locks and hides, or frees and shows

@@ -68,17 +68,34 @@ private:
 };
 using SpriteRef = std::shared_ptr<const Sprite>;
 
+// A canvas lays its elements out in the screen's safe area (the whole screen less a notch's or
+// rounded corners' insets) scaled from its reference resolution. How the scale follows the screen's
+// shape:
+//   Expand              the reference fits whole: width on a screen narrower than it (4:3), height
+//                       on a wider one (21:9); the other side gains room, and anchors keep
+//                       elements in their corners (the default)
+//   Shrink              the reference covers the screen: the other side loses room
+//   MatchWidthOrHeight  between width (0) and height (1) by matchWidthOrHeight, whatever the shape
+// With the screen's DPI known, minimumUnitMm keeps one reference unit at least that many
+// millimetres on the glass (0: no floor), so that thumb controls keep their size on a small phone.
 class Canvas : public Component {
     GLOAM_COMPONENT(Canvas)
+    enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
     int sortingOrder = 0;
     Vector2 referenceResolution{1280, 720};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
     float matchWidthOrHeight = 0.5f;
+    float minimumUnitMm = 0;
     // Pixels per reference unit on the current screen.
     float scaleFactor() const;
+    // Where the canvas's elements are laid out: the screen's safe area, in pixels.
+    Rect layoutRect() const;
     static void reflect(Fields<Canvas>& f) {
         f.field("sortingOrder", &Canvas::sortingOrder);
         f.field("referenceResolution", &Canvas::referenceResolution);
+        f.field("screenMatchMode", &Canvas::screenMatchMode);
         f.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+        f.field("minimumUnitMm", &Canvas::minimumUnitMm);
     }
 };
 
@@ -96,6 +113,10 @@ public:
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
                         LowerCenter, LowerRight };
 
+// A text wraps at its rectangle's width. With bestFit, one too big for its rectangle in some
+// language or on some screen is drawn smaller, down to minFontSize, so that no word is cut and no
+// line leaves the rectangle. A shadow is a dark copy just under it, so that a label over the 3-D
+// view reads on a bright wall as on a dark one.
 class Text : public Graphic {
     GLOAM_COMPONENT(Text)
     Text() { raycastTarget = false; }
@@ -103,6 +124,9 @@ class Text : public Graphic {
     int fontSize = 28;
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool bold = false;
+    bool bestFit = true;
+    int minFontSize = 12;
+    bool shadow = false;
     static void reflect(Fields<Text>& f) {
         reflectGraphic(f);
         // given by a text id, the wording is the text table's English
@@ -110,6 +134,9 @@ class Text : public Graphic {
         f.field("fontSize", &Text::fontSize);
         f.field("alignment", &Text::alignment);
         f.field("bold", &Text::bold);
+        f.field("bestFit", &Text::bestFit);
+        f.field("minFontSize", &Text::minFontSize);
+        f.field("shadow", &Text::shadow);
     }
 };
 
@@ -181,6 +208,10 @@ class Slider : public Selectable {
     float value() const { return value_; }
     void setValue(float v);
     float normalizedValue() const;
+    // Where the value puts the knob: how far it moves from where its rectangle stands, in pixels;
+    // and the part of the fill's rectangle that is filled.
+    Vector2 handleOffset() const;
+    Rect fillRect() const;
     static void reflect(Fields<Slider>& f);
     void onPointerDrag(const PointerEvent& e) override;
 
@@ -200,7 +231,8 @@ class Dropdown : public Selectable {
     int value() const { return value_; }
     void setValue(int v);
     bool isExpanded() const { return expanded_; }
-    // While expanded, option i is listed below the dropdown in this rectangle (screen pixels).
+    // While expanded, option i is listed in this rectangle (screen pixels): below the dropdown, or
+    // above it where there is more room, in as many columns as the safe area needs.
     Rect optionRect(size_t i) const;
     void show();
     void hide();
@@ -242,7 +274,8 @@ private:
 
 // The on-screen joystick. Its object is the touch area; `background` (the ring) and `handle` are
 // children. Fixed mode: the ring stays at its home place and is always shown. Floating mode: the
-// ring is hidden until the area is pressed, then shown under the finger, and hidden on release.
+// ring is hidden until the area is pressed, then shown under the finger, and hidden on release;
+// meanwhile `rest`, when there is one, shows faintly where the thumb should go.
 class Joystick : public Behaviour, public PointerHandler {
     GLOAM_COMPONENT(Joystick)
     enum class Mode { Fixed = 0, Floating = 1 };
@@ -250,6 +283,7 @@ class Joystick : public Behaviour, public PointerHandler {
     float handleRange = 1.0f;    // of the ring's radius
     Ref<GameObject> background;  // the ring
     Ref<GameObject> handle;
+    Ref<GameObject> rest;  // optional: the mark of the home place while the floating ring is hidden
 
     Mode mode() const { return mode_; }
     void setMode(Mode m);
@@ -261,7 +295,8 @@ class Joystick : public Behaviour, public PointerHandler {
     // wrote since then stays.
     void setInput(Vector2 v);
     bool held() const { return pointerId_ != kNoPointer; }
-    Vector2 homePosition() const { return home_; }
+    // The ring's home place on the screen now (it follows the screen's size and shape).
+    Vector2 homePosition() const;
 
     void start();  // records the home place (called by the engine at start-up)
     void onEnable() override;
@@ -274,13 +309,25 @@ class Joystick : public Behaviour, public PointerHandler {
 private:
     static constexpr int kNoPointer = -1000000;
     void placeHandle();
+    void goHome();
+    void showRest();
     Mode mode_ = Mode::Fixed;
     Vector2 input_{};
-    Vector2 home_{};
+    Vector2 home_{};  // the ring's anchored position at start-up, in reference units
     bool started_ = false;
     int pointerId_ = kNoPointer;
     bool fingerPush_ = false;  // the input vector is the finger's push, not a script's value
     Vector2 centre_{};
+};
+
+// A panel that the back key (Escape, a phone's back button) closes: when the key goes down, the
+// topmost active dialog runs onBack (bound in scene data to what its own back or close control
+// does), and the key reaches nothing else until it is let go, so that one press closes one
+// dialog and opens none beneath it.
+class Dialog : public Behaviour {
+    GLOAM_COMPONENT(Dialog)
+    UIEvent onBack;
+    static void reflect(Fields<Dialog>& f) { f.field("onBack", &Dialog::onBack); }
 };
 
 // Shows the frame rate in the Text of its object ("60 FPS"): the UI renderer writes the text twice

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gloam.h"
+#include "platform/runtime.h"
 
 namespace gloam {
 
@@ -52,6 +53,19 @@ void Slider::setValue(float v) {
     onValueChanged.invoke();
 }
 
+Vector2 Slider::handleOffset() const {
+    if (!handle) return {};
+    Rect track = transform().screenRect();
+    float cx = handle->transform().screenRect().center().x;
+    return {track.x + track.width * normalizedValue() - cx, 0};
+}
+
+Rect Slider::fillRect() const {
+    if (!fill) return {};
+    Rect fr = fill->transform().screenRect();
+    return {fr.x, fr.y, fr.width * normalizedValue(), fr.height};
+}
+
 void Slider::onPress(const PointerEvent& e) { onPointerDrag(e); }
 
 void Slider::onPointerDrag(const PointerEvent& e) {
@@ -86,7 +100,21 @@ void Dropdown::hide() { expanded_ = false; }
 
 Rect Dropdown::optionRect(size_t i) const {
     Rect r = transform().screenRect();
-    return {r.x, r.y - r.height * float(i + 1), r.width, r.height};
+    Rect area = gameObject().runtime().safeArea();
+    size_t n = std::max<size_t>(1, options.size());
+    float h = r.height > 0 ? r.height : 1;
+    float below = r.y - area.y, above = area.y + area.height - (r.y + r.height);
+    bool down = below >= float(n) * h || below >= above;
+    size_t rows = std::clamp<size_t>(size_t(std::max(0.0f, (down ? below : above) / h)), 1, n);
+    size_t columns = (n + rows - 1) / rows;
+    float w = std::min(r.width, area.width / float(columns));
+    // the columns stand centred under (or over) the dropdown, kept inside the safe area
+    float left = r.x + r.width * 0.5f - w * float(columns) * 0.5f;
+    left = std::clamp(left, area.x, std::max(area.x, area.x + area.width - w * float(columns)));
+    if (columns == 1) left = std::clamp(r.x, area.x, std::max(area.x, area.x + area.width - w));
+    size_t col = i / rows, row = i % rows;
+    float y = down ? r.y - h * float(row + 1) : r.y + r.height + h * float(row);
+    return {left + w * float(col), y, w, h};
 }
 
 void Dropdown::onRelease(const PointerEvent&, bool inside) {
@@ -164,13 +192,30 @@ void Joystick::reflect(Fields<Joystick>& f) {
     f.field("handleRange", &Joystick::handleRange);
     f.field("background", &Joystick::background);
     f.field("handle", &Joystick::handle);
+    f.field("rest", &Joystick::rest).optional();
 }
 
 void Joystick::start() {
     if (started_) return;
     started_ = true;
-    if (background) home_ = Vector2(background->transform().position());
+    // kept in reference units, so that the home place follows the screen when its size changes
+    if (background) home_ = background->transform().rect().anchoredPosition;
     setMode(mode_);
+}
+
+Vector2 Joystick::homePosition() const {
+    if (!background) return {};
+    Transform& t = background->transform();
+    Vector2 now = Vector2(t.position());
+    return now + (home_ - t.rect().anchoredPosition) * t.canvasScale();
+}
+
+void Joystick::goHome() {
+    if (background) background->transform().setAnchoredPosition(home_);
+}
+
+void Joystick::showRest() {
+    if (rest) rest->setActive(mode_ == Mode::Floating && !(background && background->activeSelf()));
 }
 
 void Joystick::onEnable() { start(); }
@@ -183,13 +228,15 @@ void Joystick::onDisable() {
 
 void Joystick::setMode(Mode m) {
     mode_ = m;
-    if (!background) return;
+    // before start-up the mode waits: start() applies it once the home place is known
+    if (!started_ || !background) return;
     if (mode_ == Mode::Fixed) {
-        background->transform().setPosition(Vector3(home_));
+        goHome();
         background->setActive(true);
     } else if (!held()) {
         background->setActive(false);
     }
+    showRest();
     placeHandle();
 }
 
@@ -212,6 +259,7 @@ void Joystick::onPointerDown(const PointerEvent& e) {
         background->setActive(true);
         background->transform().setPosition(Vector3(e.position));
     }
+    showRest();
     centre_ = background ? Vector2(background->transform().position()) : e.position;
     onPointerDrag(e);
 }
@@ -233,9 +281,10 @@ void Joystick::onPointerUp(const PointerEvent& e) {
     if (fingerPush_) input_ = {};
     fingerPush_ = false;
     if (mode_ == Mode::Floating && background) {
-        background->transform().setPosition(Vector3(home_));
+        goHome();
         background->setActive(false);
     }
+    showRest();
     placeHandle();
 }
 

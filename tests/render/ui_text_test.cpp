@@ -2,6 +2,8 @@
 // and its errors, line breaking, and malformed UTF-8.
 #include <filesystem>
 
+#include "engine/text/text_layout.h"
+#include "engine/ui/ui_dump.h"
 #include "ui_fixture.h"
 
 namespace gloam::rtest {
@@ -187,6 +189,55 @@ TEST_F(UiTextRender, AlignmentPlacesTheTextInItsRect) {
     EXPECT_GT(litShare(img, {240, 40, 80, 40}), 0.02f);
     // lower alignment: the text sits in the rect's lower half
     EXPECT_GT(litShare(img, {240, 40, 80, 20}), litShare(img, {240, 60, 80, 20}));
+}
+
+// What --dump-ui says of a text is what the renderer draws: the words' width measured without a
+// screen is the width of the lit pixels, a text too long for its room is drawn smaller to fit it,
+// and a word that no size fits is reported so.
+TEST_F(UiTextRender, TheMeasureWithoutAScreenIsWhatIsDrawn) {
+    const char* texts[] = {"DISTANCE D'AFFICHAGE", "ЧУВСТВИТЕЛЬНОСТЬ ПО ВЕРТИКАЛИ", "夜视 暗視 야간 투시",
+                           "Night vision"};
+    std::string objects;
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        if (i) objects += ",";
+        objects += element("t" + std::to_string(i), 10, float(150 - 40 * int(i)), 150, 30,
+                           R"({"type": "Text", "fontSize": 16, "minFontSize": 6, "alignment": 3, "text": ")" +
+                               std::string(texts[i]) + R"("})");
+    }
+    ASSERT_TRUE(s.load(scene(canvas(objects))));
+    Image img = s.draw();
+    savePng(img, "ui_measure.png");
+    FontOptions measureOnly;
+    measureOnly.measureOnly = true;
+    Font font;
+    std::string err;
+    ASSERT_TRUE(font.init(err, measureOnly)) << err;
+    TextLayouter texts2(font);
+    auto described = describeUi(s.h.world(), texts2);
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(texts[i]);
+        GameObject* go = s.id("t" + std::to_string(i));
+        auto it = std::find_if(described.begin(), described.end(), [&](auto& e) { return e.object == go; });
+        ASSERT_NE(it, described.end());
+        EXPECT_TRUE(it->fits);
+        EXPECT_LE(it->textWidth, 150.5f);
+        Rect r = go->transform().screenRect();
+        int first = img.w, last = -1;
+        for (int y = int(r.y); y < int(r.y + r.height); ++y)
+            for (int x = 0; x < img.w; ++x)
+                if (img.lum(x, img.h - 1 - y) > 0.15f) first = std::min(first, x), last = std::max(last, x);
+        ASSERT_GE(last, first);
+        // the glyphs' own edges stand a pixel or two inside the pen's advance
+        EXPECT_NEAR(float(last + 1 - first), it->textWidth, 3.0f);
+        EXPECT_GE(first, int(r.x) - 1);
+        EXPECT_LE(last, int(r.x + r.width));
+    }
+    // one word wider than its room at the smallest size allowed does not fit, and says so
+    s.get<Text>("t0")->minFontSize = 16;
+    auto again = describeUi(s.h.world(), texts2);
+    auto it = std::find_if(again.begin(), again.end(), [&](auto& e) { return e.object == s.id("t0"); });
+    ASSERT_NE(it, again.end());
+    EXPECT_FALSE(it->fits);
 }
 
 }  // namespace

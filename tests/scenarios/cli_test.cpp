@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/layout_check.h"
 
 using gloam::test::TempDir;
 
@@ -249,4 +250,62 @@ TEST(CommandLine, ALevelStartClearsOnlyTheCacheFolderTheGameMadeAndFollowsNoLink
     EXPECT_TRUE(fs::is_directory(cache));
     EXPECT_TRUE(fs::is_empty(cache));
     EXPECT_TRUE(fs::exists(beyond));
+}
+
+// --dump-ui: one line per element on the screen that --size and --safe-area make, the same that a
+// run in the test's own process describes; bad sizes, insets and DPIs are usage errors.
+TEST(CommandLine, DumpUiDescribesTheScreenOfTheSizeAsked) {
+    TempDir dir;
+    std::string dump = dir.path() + "/ui.tsv";
+    RunResult r = gloamRun(
+        "--headless --scene MainMenu --frames 3 --size 2400x1080 --safe-area 96,24,96,48 --dpi 405 "
+        "--dump-ui " +
+        dump + " --data-dir " + dir.path() + "/data");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream f(dump);
+    std::stringstream text;
+    text << f.rdbuf();
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(text, line);) {
+        rows.emplace_back();
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            rows.back().push_back(cell);
+        if (!line.empty() && line.back() == '\t') rows.back().push_back("");
+        EXPECT_EQ(rows.back().size(), 9u) << line;
+    }
+    auto row = [&](const std::string& path) {
+        for (auto& r : rows)
+            if (r[0] == path) return r;
+        return std::vector<std::string>{};
+    };
+    EXPECT_EQ(row("LoginCanvas/LoginBackdrop"),
+              (std::vector<std::string>{"LoginCanvas/LoginBackdrop", "Image", "0", "0", "2400", "1080", "",
+                                        "", ""}))
+        << "a backdrop covers the glass";
+    auto button = row("LoginCanvas/LoginButton");
+    ASSERT_EQ(button.size(), 9u);
+    EXPECT_EQ(button[1], "Button");
+    EXPECT_EQ(button[2] + " " + button[3] + " " + button[4] + " " + button[5], "96 48 2208 1008")
+        << "the safe area";
+    auto label = row("LoginCanvas/LoginButton/LoginLabel");
+    ASSERT_EQ(label.size(), 9u);
+    EXPECT_EQ(label[8], "TAP TO ENTER");
+    EXPECT_GT(std::stof(label[6]), 0);
+
+    // the same screen described in this process, by the layout tests' own means
+    gloam::test::Harness h;
+    h.world().setScreenSize(2400, 1080);
+    h.world().setSafeAreaInsets({96, 24, 96, 48});
+    h.world().setScreenDpi(405);
+    ASSERT_TRUE(h.open("MainMenu").empty());
+    h.frames(3);
+    EXPECT_EQ(text.str(), gloam::formatUiDump(gloam::describeUi(h.world(), gloam::test::measuringTexts())));
+
+    for (const char* bad : {"--size 2400", "--size 10x10", "--size 2400x1080x2", "--safe-area 1,2,3",
+                            "--safe-area 1,2,3,x", "--safe-area 700,0,700,0", "--dpi 0", "--dump-ui \"\""}) {
+        RunResult u = gloamRun(std::string("--headless --scene MainMenu --frames 1 ") + bad);
+        EXPECT_EQ(u.code, 2) << bad;
+        EXPECT_FALSE(u.err.empty()) << bad;
+    }
 }

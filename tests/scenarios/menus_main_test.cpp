@@ -73,6 +73,26 @@ TEST_F(MainMenuPages, TheHeldBackKeyKeepsTheExitQuestionUpEvenAgainstAPageButton
     EXPECT_EQ(pages(), (Pages{true, false, false}));
 }
 
+// One dialog at a time: Back closes the one on top, and nothing opens under it; on the pages
+// themselves Back asks whether to leave, as ever.
+TEST_F(MainMenuPages, BackClosesTheDialogOnTopAndOpensNoneUnderIt) {
+    const char* back = "key down escape\nwait 1\nkey up escape\nwait 1";
+    play("tap LoginButton\nwait 1\ntap PlayButton\nwait 1");
+    ASSERT_TRUE(h->active("WarnCanvas"));
+    play(back);
+    EXPECT_FALSE(h->active("WarnCanvas"));
+    EXPECT_EQ(pages(), (Pages{true, false, false})) << "no exit question behind the warning";
+
+    play("tap InfoButton\nwait 1");
+    ASSERT_TRUE(h->active("InfoPanel"));
+    play(back);
+    EXPECT_FALSE(h->active("InfoPanel"));
+    EXPECT_EQ(pages(), (Pages{true, false, false}));
+
+    play(back);
+    EXPECT_EQ(pages(), (Pages{false, false, true}));
+}
+
 TEST_F(MainMenuPages, TheInformationPagesSwapAndTheSubMenuClosesWhereItWas) {
     play("tap LoginButton\nwait 1\ntap InfoButton\nwait 1");
     EXPECT_TRUE(h->active("InfoPanel"));

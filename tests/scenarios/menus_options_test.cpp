@@ -16,6 +16,11 @@ class Options : public MenuScenes {
   public:
     void SetUp() override { start("Arena"); }
     void openOptions() { play("wait 5\ntap PauseButton\nwait 1\ntap OptionsButton\nwait 1"); }
+    // The options' second page: the joystick's style and the sliders of the view.
+    void openControls() {
+        openOptions();
+        play("tap OptionsNextPageButton\nwait 1");
+    }
     // A finger on a slider at `share` of its width.
     void touchSlider(const std::string& name, float share) {
         Rect r = h->object(name)->transform().screenRect();
@@ -105,7 +110,7 @@ TEST_F(Options, TheSlidersShapeTheViewAndTheZoomButtonOnTheHudClosesIn) {
     auto& fpc = *h->component<FirstPersonController>("_FPSPlayer");
     EXPECT_FLOAT_EQ(fpc.m_MouseLook.XSensitivity, 0.3f);  // nothing stored: the slider's least
     EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_FOV0"), 60);
-    openOptions();
+    openControls();
 
     touchSlider("RenderDistanceSlider", 0.25f);  // 30 + 270 x 0.25 = 97.5, to the even 98
     EXPECT_FLOAT_EQ(playerCam().farClipPlane, 98);
@@ -172,7 +177,7 @@ TEST_F(Options, AStoredViewSettingThatIsNoNumberOrOutOfRangeGivesTheFirstRunValu
             EXPECT_TRUE(same(prefs().getFloat(keys[i]), c.values[i])) << keys[i];
     }
     // chosen on the sliders, the values are stored as ever
-    openOptions();
+    openControls();
     touchSlider("RenderDistanceSlider", 0.25f);  // 98
     touchSlider("FieldOfViewSlider", 0.5f);      // 80
     touchSlider("SensitivityXSlider", 0.4f);     // 0.78
@@ -186,7 +191,7 @@ TEST_F(Options, TheZoomHeldWhilePausingIsReleasedByThePause) {
     // ZOOM held, the pause tapped with another finger, ZOOM lifted while paused
     play("wait 5\ndown 0 ZoomButton\nwait 30\ntap PauseButton\nwait 2\nup 0\nwait 1");
     ASSERT_LT(playerCam().fieldOfView, 40);
-    play("tap OptionsButton\nwait 1");
+    play("tap OptionsButton\nwait 1\ntap OptionsNextPageButton\nwait 1");
     touchSlider("FieldOfViewSlider", 0.5f);  // 80 degrees
     EXPECT_EQ(text("FieldOfViewValue"), "80");
     EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_FOV0"), 80);

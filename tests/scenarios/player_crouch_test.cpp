@@ -77,7 +77,8 @@ TEST_F(PlayerCrouch, CrouchingWhileRunningStopsTheRunAndLeavesTheJoystickHidden)
         settle();
         if (c.fixedStyle != style().Active)
             play(
-                "tap PauseButton\nwait 1\ntap OptionsButton\nwait 1\ntap JoystickStyleButton\nwait 1\n"
+                "tap PauseButton\nwait 1\ntap OptionsButton\nwait 1\ntap OptionsNextPageButton\nwait 1\ntap "
+                "JoystickStyleButton\nwait 1\n"
                 "tap OptionsBackButton\nwait 1\ntap ResumeButton\nwait 1");
         ASSERT_EQ(style().Active, c.fixedStyle);
         play("down 1 RunButton\nwait 20\ntap CrouchButton\nwait 5");

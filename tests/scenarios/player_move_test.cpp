@@ -150,7 +150,8 @@ TEST_F(PlayerMove, TheJoystickThumbLiftedWhileRunningLeavesTheRunsPush) {
 TEST_F(PlayerMove, ReleasingRunShowsTheJoystickInTheFixedStyleToo) {
     settle();
     play(
-        "tap PauseButton\nwait 1\ntap OptionsButton\nwait 1\ntap JoystickStyleButton\nwait 1\ntap "
+        "tap PauseButton\nwait 1\ntap OptionsButton\nwait 1\ntap OptionsNextPageButton\nwait 1\ntap "
+        "JoystickStyleButton\nwait 1\ntap "
         "ResumeButton\nwait 1");
     ASSERT_EQ(joystick().mode(), Joystick::Mode::Fixed);
     play("hold RunButton 20\nwait 2");

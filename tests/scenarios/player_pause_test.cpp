@@ -122,6 +122,35 @@ TEST_F(PlayerPause, ThePanelsToggleAndTheMenuReopensOnTheLastOne) {
     EXPECT_FALSE(pause().inOptions());
 }
 
+// Back steps out of the pause menu a panel at a time, the way its own back buttons go, and
+// resumes from the first panel; one press takes one step.
+TEST_F(PlayerPause, BackStepsOutOfThePauseMenuOnePanelAtATime) {
+    settle();
+    const char* back = "key down escape\nwait 1\nkey up escape\nwait 1";
+    play(
+        "tap PauseButton\nwait 1\ntap OptionsButton\nwait 1\ntap AdvancedButton\nwait 1\ntap "
+        "ResetButton\nwait 1");
+    ASSERT_TRUE(h->active("ResetConfirm"));
+    play(back);
+    EXPECT_FALSE(h->active("ResetConfirm"));
+    EXPECT_TRUE(h->active("AdvancedMenu"));
+    play(back);
+    EXPECT_FALSE(h->active("AdvancedMenu"));
+    EXPECT_TRUE(h->active("OptionsMenu"));
+    play("tap OptionsNextPageButton\nwait 1");
+    play(back);
+    EXPECT_FALSE(h->active("OptionsMenu"));
+    EXPECT_TRUE(h->active("StartMenu"));
+    EXPECT_TRUE(pause().InPause);
+    play(back);
+    EXPECT_FALSE(pause().InPause);
+    EXPECT_TRUE(h->active("PlayerCanvas"));
+    // the options open again on their first page
+    play("tap PauseButton\nwait 1\ntap OptionsButton\nwait 1");
+    EXPECT_TRUE(h->active("PicturePage"));
+    EXPECT_FALSE(h->active("ControlsPage"));
+}
+
 TEST_F(PlayerPause, GoingBackFromAnOptionsPanelThatIsGoneChangesNothing) {
     settle();
     play("tap PauseButton\nwait 1\ntap OptionsButton\nwait 1");

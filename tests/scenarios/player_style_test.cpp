@@ -7,7 +7,8 @@ namespace {
 using PlayerStyle = PlayerArena;
 
 const char* kPressStyle =
-    "tap PauseButton\nwait 1\ntap OptionsButton\nwait 1\ntap JoystickStyleButton\nwait 1\n"
+    "tap PauseButton\nwait 1\ntap OptionsButton\nwait 1\ntap OptionsNextPageButton\nwait 1\ntap "
+    "JoystickStyleButton\nwait 1\n"
     "tap OptionsBackButton\nwait 1\ntap ResumeButton\nwait 1";
 
 TEST_F(PlayerStyle, TheOptionSwitchesBetweenFloatingAndFixedAndIsStoredWithTheSettings) {
@@ -16,7 +17,7 @@ TEST_F(PlayerStyle, TheOptionSwitchesBetweenFloatingAndFixedAndIsStoredWithTheSe
     EXPECT_EQ(joystick().mode(), Joystick::Mode::Floating);
     EXPECT_FALSE(h->object("JoystickStyleCheck")->activeSelf());
     EXPECT_FALSE(h->active("JoystickRing"));
-    EXPECT_EQ(h->object("Joystick")->transform().position(), (Vector3{391, 297, 0}));
+    EXPECT_EQ(h->object("JoystickPlace")->transform().position(), (Vector3{391, 297, 0}));
     settle();
     play("down 0 240 200\nwait 2");
     EXPECT_TRUE(h->active("JoystickRing"));
@@ -29,7 +30,7 @@ TEST_F(PlayerStyle, TheOptionSwitchesBetweenFloatingAndFixedAndIsStoredWithTheSe
     EXPECT_EQ(joystick().mode(), Joystick::Mode::Fixed);
     EXPECT_TRUE(h->object("JoystickStyleCheck")->activeSelf());
     EXPECT_TRUE(h->active("JoystickRing"));
-    EXPECT_EQ(h->object("Joystick")->transform().position(), (Vector3{391, 297, 0}));
+    EXPECT_EQ(h->object("JoystickPlace")->transform().position(), (Vector3{391, 297, 0}));
     // the option belongs to the shared settings (sceneID 0), not to the level
     EXPECT_EQ(prefs().getInt("PlayerSettings_JoystickStyle0"), 1);
     EXPECT_FALSE(prefs().hasKey("PlayerSettings_JoystickStyle90"));
@@ -50,6 +51,34 @@ TEST_F(PlayerStyle, TheOptionSwitchesBetweenFloatingAndFixedAndIsStoredWithTheSe
     EXPECT_EQ(joystick().mode(), Joystick::Mode::Floating);
     EXPECT_FALSE(h->object("JoystickStyleCheck")->activeSelf());
     EXPECT_EQ(prefs().getInt("PlayerSettings_JoystickStyle0"), 0);
+}
+
+// While the floating ring waits for a finger, a faint ring shows where the left thumb goes; and on
+// any screen the joystick keeps its corner, whatever the style puts where.
+TEST_F(PlayerStyle, AFaintRingMarksTheThumbsPlaceAndTheJoystickKeepsItsCornerOnEveryScreen) {
+    settle(5);
+    EXPECT_TRUE(h->active("JoystickRest"));
+    EXPECT_EQ(Vector2(h->object("JoystickRest")->transform().position()), joystick().homePosition());
+    play("down 0 240 200\nwait 2");
+    EXPECT_FALSE(h->active("JoystickRest")) << "the ring itself is under the finger";
+    play("up 0\nwait 2");
+    EXPECT_TRUE(h->active("JoystickRest"));
+    play(kPressStyle);
+    EXPECT_FALSE(h->active("JoystickRest")) << "the fixed ring is always shown";
+    play(kPressStyle);
+
+    boot();
+    h->world().setScreenSize(2400, 1080);  // the corner at the screen's scale of 1.5
+    openScene("Arena");
+    settle(5);
+    Rect area = h->object("Joystick")->transform().screenRect();
+    EXPECT_EQ(area.min(), (Vector2{0, 0}));
+    EXPECT_NEAR(area.width, 391 * 1.5f, 0.01f);
+    EXPECT_NEAR(area.height, 297 * 1.5f, 0.01f);
+    EXPECT_EQ(joystick().homePosition(), area.center());
+    h->world().setScreenSize(1024, 768);  // a screen turned to another shape: the home follows
+    area = h->object("Joystick")->transform().screenRect();
+    EXPECT_EQ(joystick().homePosition(), area.center());
 }
 
 TEST_F(PlayerStyle, WalkingIntoTheLooseCratePushesIt) {

@@ -159,6 +159,7 @@ TEST_F(RoomsCamera, WithoutHudEntriesTheCameraButtonDoesNothing) {
     EXPECT_FALSE(rig().CamActive);
 }
 
+// Both counters show the count as it changes: the HUD's and the camera's battery mark.
 TEST_F(RoomsCamera, BatteriesCountUpToTenAndAStoredTwelveShowsOnce) {
     struct Case {
         int before;                // stored before the level starts; -1: nothing stored
@@ -189,6 +190,7 @@ TEST_F(RoomsCamera, BatteriesCountUpToTenAndAStoredTwelveShowsOnce) {
         tap("TakeBattery1");
         h->frames(1);
         EXPECT_EQ(text("BatteryCount"), c.markAfter);
+        EXPECT_EQ(text("BatteryCounterText"), c.markAfter) << "the HUD's counter agrees with the camera's";
         EXPECT_EQ(storedInt("PlayerSettings_Batterys"), c.storedAfter);
         EXPECT_EQ(h->object("Battery") != nullptr, !c.taken);
         // a battery left lying shows its prompt again while the player stands near

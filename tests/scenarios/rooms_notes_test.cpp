@@ -1,6 +1,9 @@
 // Notes, the picture and the radio in the Rooms: notes read and gone at the next start, two halves of
 // one page sharing a PaperID, the picture's prompt hidden until its view is closed, and the radio's
 // knocks timed in real time through a pause while its line waits in game time.
+#include <algorithm>
+
+#include "engine/ui/ui_system.h"
 #include "scenarios/rooms_fixture.h"
 
 namespace gloam::test {
@@ -32,6 +35,30 @@ TEST_F(Rooms, ANoteReadIsGoneWithItsMarkerAtTheNextStart) {
     EXPECT_FALSE(active("Note1Marker"));
     EXPECT_FALSE(active("Note1View"));
     EXPECT_TRUE(active("Note2a"));  // the other notes are still unread
+}
+
+// A note open over the HUD: every control of the HUD lies under its dark backdrop alike (ZOOM and
+// the camera's buttons too), and Back closes it without pausing.
+TEST_F(Rooms, AnOpenNoteDimsTheWholeHudAndBackClosesIt) {
+    walkTo(-33, -18.6f);
+    tap("ReadNote1");
+    ASSERT_TRUE(active("Note1View"));
+    std::vector<GameObject*> order = UiSystem::drawOrder(h->world());
+    auto at = [&](const std::string& name) {
+        auto it = std::find(order.begin(), order.end(), &object(name));
+        return it == order.end() ? -1 : int(it - order.begin());
+    };
+    int backdrop = -1;
+    for (auto* t : object("Note1View").transform().children())
+        if (t->gameObject().name() == "Backdrop") backdrop = at("Note1View") + 1;
+    ASSERT_GT(backdrop, 0);
+    for (const char* control : {"PauseButton", "JumpButton", "RunButton", "CrouchButton", "ZoomButton"}) {
+        ASSERT_GE(at(control), 0) << control;
+        EXPECT_LT(at(control), backdrop) << control << " is drawn over the note";
+    }
+    play("key down escape\nwait 1\nkey up escape\nwait 1");
+    EXPECT_FALSE(active("Note1View"));
+    EXPECT_FALSE(component<PauseMenuController>("PauseMenu").InPause);
 }
 
 TEST_F(Rooms, TwoNotesSharingAnIdAreReadTogether) {

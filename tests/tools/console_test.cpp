@@ -142,6 +142,7 @@ TEST_F(ConsoleRun, SetWritesStoredKeysThatDumpLists) {
     EXPECT_EQ(prefs.getInt("Console_Int"), -3);
     EXPECT_EQ(prefs.getFloat("Console_Float"), 0.5f);
     EXPECT_EQ(prefs.getString("Console Text"), "a b");
+    session->world().storeModule()->flush();  // the writer may still hold the frame
     MemoryLog log;
     EXPECT_EQ(SqliteStore(dataDir(), log, SqliteStore::Access::ReadOnly).getInt("Console_Int"), -3);
     EXPECT_EQ(run("dump Console"),

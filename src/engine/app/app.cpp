@@ -10,6 +10,7 @@
 
 #include "engine/app/session.h"
 #include "engine/app/system_services.h"
+#include "engine/art/hud_icons.h"
 #include "engine/art/memory_art.h"
 #include "engine/art/scare_art.h"
 #include "engine/core/core_types.h"
@@ -38,6 +39,7 @@
 #endif
 #if __has_include("engine/ads/local_ads.h")
 #include "engine/ads/local_ads.h"
+#include "engine/core/text.h"
 #define GLOAM_HAVE_ADS 1
 #endif
 
@@ -45,19 +47,7 @@ namespace gloam {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool parseLong(const std::string& s, long long& out) {
-    try {
-        size_t used = 0;
-        out = std::stoll(s, &used);
-        return used == s.size();
-    } catch (...) {
-        return false;
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::string& error) {
     AppOptions o;
@@ -79,7 +69,7 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
         auto number = [&](long long& out, long long lo, long long hi) {
             std::string v;
             if (!value(v)) return false;
-            if (!parseLong(v, out) || out < lo || out > hi) {
+            if (!parseWholeNumber(v, out) || out < lo || out > hi) {
                 error = a + ": \"" + v + "\" is not a whole number from " + std::to_string(lo) + " to " +
                         std::to_string(hi);
                 return false;
@@ -126,6 +116,44 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
         } else if (a == "--monkey") {
             if (!number(n, 0, 1'000'000'000)) return std::nullopt;
             o.monkey = n;
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            size_t x = v.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !parseWholeNumber(v.substr(0, x), w) || !parseWholeNumber(v.substr(x + 1), h) ||
+                w < 64 || w > 16384 || h < 64 || h > 16384) {
+                error = "--size: \"" + v + "\" is not WIDTHxHEIGHT in pixels, each from 64 to 16384";
+                return std::nullopt;
+            }
+            o.width = int(w);
+            o.height = int(h);
+        } else if (a == "--safe-area") {
+            if (!value(v)) return std::nullopt;
+            std::vector<std::string> parts{""};
+            for (char c : v) {
+                if (c == ',')
+                    parts.emplace_back();
+                else
+                    parts.back() += c;
+            }
+            float in[4];
+            size_t got = 0;
+            for (; parts.size() == 4 && got < 4; ++got) {
+                long long px = 0;
+                if (!parseWholeNumber(parts[got], px) || px < 0 || px > 4096) break;
+                in[got] = float(px);
+            }
+            if (got != 4) {
+                error =
+                    "--safe-area: \"" + v + "\" is not LEFT,TOP,RIGHT,BOTTOM in whole pixels from 0 to 4096";
+                return std::nullopt;
+            }
+            o.safeArea = {in[0], in[1], in[2], in[3]};
+        } else if (a == "--dpi") {
+            if (!number(n, 1, 10000)) return std::nullopt;
+            o.dpi = float(n);
+        } else if (a == "--dump-ui") {
+            if (!value(o.dumpUi)) return std::nullopt;
         } else if (a == "--width") {
             if (!number(n, 64, 16384)) return std::nullopt;
             o.width = int(n);
@@ -146,6 +174,7 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
             error =
                 "usage: gloam [--headless] [--scene NAME] [--frames N] [--dt S] [--seed N] [--data-dir DIR]\n"
                 "             [--input FILE] [--record FILE] [--monkey N] [--screenshot FILE] [--stats]\n"
+                "             [--size WxH] [--safe-area L,T,R,B] [--dpi N] [--dump-ui FILE]\n"
                 "             [--test-scenes DIR] [--console \"CMD; CMD\"]\n"
                 "       gloam --check-scenes [--test-scenes DIR] | --dump-prefs [--data-dir DIR]";
             return std::nullopt;
@@ -159,6 +188,12 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
         error =
             "--console: the console is the window's tools; leave out --headless, --check-scenes and "
             "--dump-prefs";
+        return std::nullopt;
+    }
+    if (o.safeArea.left + o.safeArea.right >= float(o.width) - 32 ||
+        o.safeArea.top + o.safeArea.bottom >= float(o.height) - 32) {
+        error = "--safe-area leaves less than 32 pixels of the " + std::to_string(o.width) + "x" +
+                std::to_string(o.height) + " screen";
         return std::nullopt;
     }
     return o;
@@ -203,6 +238,7 @@ WiredWorld makeWorld(const WorldSetup& s) {
 #endif
     registerScareArt();
     registerMemoryArt();
+    registerHudIcons();
 #ifdef GLOAM_HAVE_PHYSICS
     world.setPhysics(std::make_unique<BulletPhysics>(world));
 #endif

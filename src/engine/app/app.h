@@ -31,7 +31,10 @@ struct AppOptions {
     bool checkScenes = false;  // --check-scenes
     bool dumpPrefs = false;    // --dump-prefs
     bool stats = false;        // --stats
-    int width = 1280, height = 720;
+    int width = 1280, height = 720;  // --size WxH: the window, the screenshot, the headless screen
+    Runtime::Insets safeArea;        // --safe-area L,T,R,B: pixels a notch or round corners take
+    float dpi = 0;                   // --dpi N: the screen's pixels per inch; 0: as the display says
+    std::string dumpUi;              // --dump-ui FILE: the UI's elements at the end of the run
     std::string assetsDir;      // where assets/ is; found next to the program or the source tree
     std::string testScenesDir;  // --test-scenes DIR: a build list of test scenes after the game's
     std::vector<ScriptRegistrar> scripts;  // the game's scripts, for every world of the run

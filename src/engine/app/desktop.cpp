@@ -154,6 +154,11 @@ int runWindowed(const AppOptions& o) {
     }
     RunSession session(o);
     session.resize(win.drawableW, win.drawableH);
+    // SDL 2 tells the DPI but no safe area: a phone's system keeps an SDL 2 window clear of the
+    // notch, and --safe-area stands in for one here.
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(win.window), &ddpi, nullptr, nullptr) == 0)
+        session.setDisplayDpi(ddpi);
     WindowScreen screen(win);
     screen.renderer.setAssetsDir(session.assetsDir());
     screen.renderer.setSyncedTimings(o.stats);  // each part of the frame timed whole, rasterising included

@@ -1,4 +1,5 @@
 #include "engine/app/input_script.h"
+#include "engine/core/text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,16 +9,6 @@
 namespace gloam {
 
 namespace {
-
-bool toInt(const std::string& s, long long& out) {
-    try {
-        size_t used = 0;
-        out = std::stoll(s, &used);
-        return used == s.size();
-    } catch (...) {
-        return false;
-    }
-}
 
 bool toFloat(const std::string& s, float& out) {
     try {
@@ -37,13 +28,11 @@ struct Shape {
     int minArgs, maxArgs;
 };
 constexpr Shape kShapes[] = {
-    {"wait", Op::Wait, 1, 1}, {"tap", Op::Tap, 1, 1},
-    {"hold", Op::Hold, 2, 2}, {"down", Op::Down, 2, 3},
-    {"move", Op::Move, 3, 3}, {"up", Op::Up, 1, 1},
-    {"drag", Op::Drag, 4, 4}, {"stick", Op::Stick, 3, 3},
-    {"key", Op::Key, 2, 2},   {"text", Op::Text, 0, 1000},
-    {"quit", Op::Quit, 0, 0}, {"walkto", Op::WalkTo, 1, 3},
-    {"face", Op::Face, 1, 2}, {"screenshot", Op::Screenshot, 1, 1},
+    {"wait", Op::Wait, 1, 1},     {"tap", Op::Tap, 1, 1},      {"click", Op::Click, 1, 1},
+    {"hold", Op::Hold, 2, 2},     {"down", Op::Down, 2, 3},    {"move", Op::Move, 3, 3},
+    {"up", Op::Up, 1, 1},         {"drag", Op::Drag, 4, 4},    {"stick", Op::Stick, 3, 3},
+    {"key", Op::Key, 2, 2},       {"text", Op::Text, 0, 1000}, {"quit", Op::Quit, 0, 0},
+    {"walkto", Op::WalkTo, 1, 3}, {"face", Op::Face, 1, 2},    {"screenshot", Op::Screenshot, 1, 1},
 };
 
 // Commands that take a number of frames never take fewer than one.
@@ -103,7 +92,7 @@ bool parseInputScript(const std::string& text, const std::string& file, std::vec
         auto arg = [&](int k) -> const std::string& { return words[size_t(k) + 1]; };
         auto whole = [&](int k, long long lo, long long hi, int& to) {
             long long v = 0;
-            if (!toInt(arg(k), v) || v < lo || v > hi) {
+            if (!parseWholeNumber(arg(k), v) || v < lo || v > hi) {
                 error = where() + "\"" + arg(k) + "\" is not a whole number from " + std::to_string(lo) +
                         " to " + std::to_string(hi);
                 return false;
@@ -126,6 +115,7 @@ bool parseInputScript(const std::string& text, const std::string& file, std::vec
                 ok = whole(0, 0, kMaxFrames, c.frames);
                 break;
             case Op::Tap:
+            case Op::Click:
             case Op::Screenshot:
                 c.name = arg(0);
                 break;
@@ -251,6 +241,7 @@ void InputDriver::fingerMove(int id, Vector2 p) {
 }
 void InputDriver::fingerUp(int id) {
     board_.up(id);
+    lifted_ = frame_;
     if (rec_) record("up " + std::to_string(id));
 }
 void InputDriver::keyEvent(KeyCode k, bool down) {
@@ -271,7 +262,7 @@ GameObject* InputDriver::uiObject(const InputCommand& c, const std::string& name
 
 int InputDriver::freeFinger() const {
     for (int id = 0;; ++id)
-        if (!board_.isDown(id)) {
+        if (!board_.has(id)) {
             bool pending = false;
             for (auto& r : releases_)
                 if (r.id == id) pending = true;
@@ -341,6 +332,15 @@ bool InputDriver::step() {
                 releases_.push_back({id, frame_ + n});
                 blockFrames_ = n;
                 return true;
+            }
+            case Op::Click: {
+                // down and up before the frame: the press reaches the game all the same
+                GameObject* go = uiObject(c, c.name);
+                if (!go) return false;
+                int id = freeFinger();
+                fingerDown(id, screenCentre(*go));
+                fingerUp(id);
+                break;
             }
             case Op::Down: {
                 Vector2 p{c.x, c.y};
@@ -427,6 +427,75 @@ bool InputDriver::step() {
     return true;
 }
 
+namespace {
+
+// What a random finger never presses: the controls bound to an operation that erases the player's
+// progress or ends the run. A run of random touches is there to play all of its frames.
+constexpr std::string_view kOffLimits[] = {
+    "deleteAllFiles.Crash",           // the progress reset
+    "deleteAllFiles.DeleteAllFiles",  // the progress reset, then quitting
+    "MainMenuController.CloseGame",   // quitting
+};
+
+bool endsOrErases(World& world, GameObject& go) {
+    for (auto& c : go.components()) {
+        const ComponentType* type = world.types().find(c->typeName());
+        if (!type || !type->table) continue;
+        for (auto& field : type->table->fields) {
+            if (field.type->kind != ValueKind::Event) continue;
+            auto* event = static_cast<const UIEvent*>(field.access(type->self(c.get())));
+            for (auto& b : event->bindings())
+                for (auto op : kOffLimits)
+                    if (b.call == op) return true;
+        }
+    }
+    return false;
+}
+
+PointerHandler* activeHandler(GameObject& go) {
+    for (auto& c : go.components())
+        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled()) return h;
+    return nullptr;
+}
+
+// The element a finger going down at `p` presses: the topmost one there that takes pointers, or
+// the nearest of its parents that handles them, as the UI hands the press on. Null for none.
+GameObject* pressedAt(World& world, Vector2 p) {
+    GameObject* hit = UiSystem::hitTest(world, p);
+    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+        if (activeHandler(t->gameObject())) return &t->gameObject();
+    return nullptr;
+}
+
+// Where a finger pressing the touch area `area` lands on the area itself: its middle, or the point
+// nearest it that no control on top covers (the look area lies under the right thumb's buttons).
+Vector2 openSpot(World& world, GameObject& area) {
+    Rect r = area.transform().screenRect();
+    Vector2 best = r.center();
+    if (pressedAt(world, best) == &area) return best;
+    float bestDistance = -1;
+    constexpr int kSteps = 12;
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j) {
+            Vector2 p{r.x + r.width * (0.05f + 0.9f * float(i) / kSteps),
+                      r.y + r.height * (0.05f + 0.9f * float(j) / kSteps)};
+            float d = Vector2::distance(p, r.center());
+            if (pressedAt(world, p) == &area && (bestDistance < 0 || d < bestDistance)) {
+                best = p;
+                bestDistance = d;
+            }
+        }
+    return best;
+}
+
+bool aListIsOpen(World& world) {
+    for (auto* dd : world.componentsOf<Dropdown>())
+        if (dd->isExpanded() && dd->isActiveAndEnabled()) return true;
+    return false;
+}
+
+}  // namespace
+
 // Steers the player with touches only: a look drag turns it toward the point and, for walkto, a
 // finger on the joystick pushes it forward until it stands within half a unit.
 bool InputDriver::steer(const InputCommand& c) {
@@ -470,7 +539,7 @@ bool InputDriver::steer(const InputCommand& c) {
     if (look && std::fabs(err) >= 1.0f) {
         if (steer_.lookId < 0 || !board_.isDown(steer_.lookId)) {
             steer_.lookId = freeFinger();
-            fingerDown(steer_.lookId, screenCentre(*look));
+            fingerDown(steer_.lookId, openSpot(world_, *look));
         } else {
             Vector2 p = board_.position(steer_.lookId);
             float dx = mathf::clamp(err * 0.35f, -30.0f, 30.0f);
@@ -508,57 +577,13 @@ bool InputDriver::steer(const InputCommand& c) {
     return true;
 }
 
-namespace {
-
-// What a random finger never presses: the controls bound to an operation that erases the player's
-// progress or ends the run. A run of random touches is there to play all of its frames.
-constexpr std::string_view kOffLimits[] = {
-    "deleteAllFiles.Crash",           // the progress reset
-    "deleteAllFiles.DeleteAllFiles",  // the progress reset, then quitting
-    "MainMenuController.CloseGame",   // quitting
-};
-
-bool endsOrErases(World& world, GameObject& go) {
-    for (auto& c : go.components()) {
-        const ComponentType* type = world.types().find(c->typeName());
-        if (!type || !type->table) continue;
-        for (auto& field : type->table->fields) {
-            if (field.type->kind != ValueKind::Event) continue;
-            auto* event = static_cast<const UIEvent*>(field.access(type->self(c.get())));
-            for (auto& b : event->bindings())
-                for (auto op : kOffLimits)
-                    if (b.call == op) return true;
-        }
-    }
-    return false;
-}
-
-PointerHandler* activeHandler(GameObject& go) {
-    for (auto& c : go.components())
-        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled()) return h;
-    return nullptr;
-}
-
-// The element a finger going down at `p` presses: the topmost one there that takes pointers, or
-// the nearest of its parents that handles them, as the UI hands the press on. Null for none.
-GameObject* pressedAt(World& world, Vector2 p) {
-    GameObject* hit = UiSystem::hitTest(world, p);
-    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
-        if (activeHandler(t->gameObject())) return &t->gameObject();
-    return nullptr;
-}
-
-bool aListIsOpen(World& world) {
-    for (auto* dd : world.componentsOf<Dropdown>())
-        if (dd->isExpanded() && dd->isActiveAndEnabled()) return true;
-    return false;
-}
-
-}  // namespace
-
 void InputDriver::monkeyFrame() {
     std::uniform_int_distribution<int> pct(0, 99);
     if (pct(rng_) >= 25) return;
+    // A finger lifted in this frame may press a button that opens something over the place looked
+    // at below before the new finger lands (the reset's question over the advanced panel): a
+    // frame in which a finger lifts puts none down.
+    if (lifted_ == frame_) return;
     // the active HUD elements a finger could press, but for those that end the run or erase progress
     std::vector<GameObject*> targets;
     for (auto* go : UiSystem::drawOrder(world_))

@@ -3,6 +3,8 @@
 //   # comments, one command a line
 //   wait N               N frames
 //   tap NAME             pointer down at the centre of the active UI object NAME, up the next frame
+//   click NAME           pointer down and up at the centre of NAME before this frame (a tap shorter
+//                        than a frame: down in this frame, up in the next)
 //   hold NAME N          pointer down on NAME for N frames
 //   down ID NAME | down ID X Y     a finger (ID >= 0; a negative ID is the mouse) goes down
 //   move ID X Y          that finger moves to X, Y (pixels, origin bottom left)
@@ -37,6 +39,7 @@ struct InputCommand {
     enum class Op : std::uint8_t {
         Wait,
         Tap,
+        Click,
         Hold,
         Down,
         Move,
@@ -142,6 +145,7 @@ private:
     } steer_;
 
     bool monkey_ = false;
+    long long lifted_ = -1;  // the last frame in which a finger lifted
     std::mt19937_64 rng_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> rec_{nullptr, &std::fclose};
     long long lastRecordedFrame_ = 0;

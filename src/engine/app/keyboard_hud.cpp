@@ -68,6 +68,8 @@ void KeyboardHud::update(World& world, InputDriver& driver) {
             GameObject* now = f.target.get();
             if (suspended || !keyHeld || !now || !now->activeInHierarchy()) lift(driver, id, f);
         } else if (!suspended && pressed) {
+            // the back key closes a dialog on screen rather than pausing under it
+            if (b == Pause && UiSystem::topDialog(world)) continue;
             if (GameObject* go = buttonTarget(world, Button(b))) {
                 driver.fingerDown(id, screenCentre(*go));
                 f.down = true;

@@ -7,7 +7,8 @@
 //   C                      presses the crouch button ("CrouchButton")
 //   E                      presses the interaction prompt on screen (an active UI object tagged
 //                          "Prompt")
-//   Escape                 presses the pause button ("PauseButton")
+//   Escape                 presses the pause button ("PauseButton"), unless a dialog is on
+//                          screen: the UI closes that one (platform/ui.h's Dialog)
 // A finger goes down on a button when its key goes down, stays while the key is held and lifts
 // with it, or when the button leaves the screen. The joystick finger follows the movement keys for
 // as long as any is held and the joystick is shown. While an input field has the focus the keys

@@ -12,6 +12,8 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/store/sqlite_store.h"
+#include "engine/text/text_layout.h"
+#include "engine/ui/ui_dump.h"
 
 namespace gloam {
 
@@ -104,6 +106,10 @@ RunSession::RunSession(const AppOptions& opts, const WorldSetup& setup)
       frameLimit_(opts.frames) {
     if (!opts.headless && !opts.screenshot.empty() && frameLimit_ < 0) frameLimit_ = 1;
     if (opts.stats) stats_ = std::make_unique<Stats>();
+    // the screen of --size, --safe-area and --dpi; a window's drawable then gives its own size
+    world().setScreenSize(opts.width, opts.height);
+    world().setSafeAreaInsets(opts.safeArea);
+    world().setScreenDpi(opts.dpi);
 }
 
 RunSession::~RunSession() = default;
@@ -203,6 +209,10 @@ void RunSession::mousePosition(Vector2 p) {
 
 void RunSession::resize(int width, int height) {
     world().setScreenSize(width, height);
+}
+
+void RunSession::setDisplayDpi(float dpi) {
+    if (opts_.dpi <= 0) world().setScreenDpi(dpi);
 }
 
 void RunSession::focusLost() {
@@ -335,7 +345,21 @@ std::optional<RunSession::Clock::time_point> RunSession::nextFrameDue() const {
     return budget_.due(frameStart_, wired_.system->targetFrameRate());
 }
 
+bool RunSession::dumpUi() {
+    Font font;
+    std::string error;
+    FontOptions measure;
+    measure.measureOnly = true;
+    if (font.init(error, measure)) {
+        TextLayouter texts(font);
+        if (writeUiDump(world(), texts, opts_.dumpUi, error)) return true;
+    }
+    std::fprintf(stderr, "gloam: --dump-ui: %s\n", error.c_str());
+    return false;
+}
+
 int RunSession::finish() {
+    if (!opts_.dumpUi.empty() && !dumpUi()) rc_ = 1;
     background();
     if (stats_ && !presenter_) {
         double seconds = std::chrono::duration<double>(Clock::now() - since_).count();

@@ -139,6 +139,8 @@ class RunSession {
     void mouseButton(int button, bool down);  // 1 right, 2 middle (the left one is finger -1)
     void mousePosition(Vector2 p);
     void resize(int width, int height);
+    // The pixels per inch the display reports (0: it does not say); --dpi has the last word.
+    void setDisplayDpi(float dpi);
     // The device no longer reaches the game (the window lost the focus): what was held is let go.
     void focusLost();
     // The game goes to the background (or may be closed without warning): the store is flushed.
@@ -159,7 +161,8 @@ class RunSession {
     bool storeCommitted() const { return committed_; }
     // When the next frame is due by the target frame rate; none: at once.
     std::optional<Clock::time_point> nextFrameDue() const;
-    // Ends the run: the store flushed, the headless --stats; the program's exit code.
+    // Ends the run: --dump-ui written, the store flushed, the headless --stats; the program's exit
+    // code.
     int finish();
 
     // The tools' way in (engine/tools), between frames:
@@ -179,6 +182,7 @@ class RunSession {
     int prepareInput();
     // Writes what the presenter drew; false with the problem printed and in `error`.
     bool screenshot(const std::string& path, std::string& error);
+    bool dumpUi();
 
     AppOptions opts_;
     WorldSetup setup_;

@@ -5,13 +5,16 @@
 #include <sys/wait.h>
 
 #include <langinfo.h>
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/render/quality.h"
 #include "engine/scene/loader.h"
 
 extern char** environ;
@@ -31,11 +34,12 @@ DesktopSystem::DesktopSystem(Log& log, std::string assetsDir, std::string dataDi
             for (auto& [k, v] : doc->items()) settings_[k] = v.is_string() ? v.get<std::string>() : v.dump();
         }
     }
-    if (fs::exists(assets_ + "/quality.json")) {
-        auto doc = readJsonFile(assets_ + "/quality.json", err);
-        if (doc && doc->is_object() && doc->contains("levels") && (*doc)["levels"].is_array() &&
-            !(*doc)["levels"].empty())
-            qualityCount_ = int((*doc)["levels"].size());
+    {
+        // a broken quality file is the renderer's to report; the levels' names fall back with it
+        std::string qualityError;
+        auto levels = fs::exists(assets_ + "/quality.json") ? loadQualityLevels(assets_ + "/quality.json", qualityError)
+                                                            : defaultQualityLevels();
+        for (const auto& q : levels) qualityNames_.push_back(q.name);
     }
     if (const char* c = std::getenv("GLOAM_CLOCK")) clock_ = std::string(c);
     makeCache();
@@ -192,9 +196,22 @@ std::string DesktopSystem::setting(const std::string& key) const {
 }
 
 void DesktopSystem::setQualityLevel(int index, bool) {
-    if (index < 0) index = 0;
-    if (index >= qualityCount_) index = qualityCount_ - 1;
-    quality_ = index;
+    quality_ = std::clamp(index, 0, qualityLevelCount() - 1);
+}
+
+std::string DesktopSystem::qualityLevelName(int index) const {
+    return index >= 0 && index < qualityLevelCount() ? qualityNames_[size_t(index)] : std::string();
+}
+
+void DesktopSystem::setBrightness(float gamma) {
+    brightness_ = std::isfinite(gamma) ? std::clamp(gamma, 0.5f, 2.5f) : 1.0f;
+}
+
+void DesktopSystem::vibrate(float strength, int milliseconds) {
+    if (!std::isfinite(strength) || milliseconds <= 0) return;
+    Rumble r{std::clamp(strength, 0.0f, 1.0f), std::min(milliseconds, 2000)};
+    rumbles_.push_back(r);
+    if (rumbler_) rumbler_(r);
 }
 
 }  // namespace gloam

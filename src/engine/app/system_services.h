@@ -1,8 +1,9 @@
 // The system services on Linux: the clock as the locale's short time, the system language from
 // the environment, links opened without a shell, quitting, the download cache, seeded random
-// numbers, the game's settings file, quality levels and the target frame rate.
+// numbers, the game's settings file, quality levels, the brightness, rumbles and the target frame rate.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -28,7 +29,11 @@ public:
     std::string setting(const std::string& key) const override;
     void setQualityLevel(int index, bool applyExpensiveChanges) override;
     int qualityLevel() const override { return quality_; }
-    int qualityLevelCount() const override { return qualityCount_; }
+    int qualityLevelCount() const override { return int(qualityNames_.size()); }
+    std::string qualityLevelName(int index) const override;
+    void setBrightness(float gamma) override;
+    float brightness() const override { return brightness_; }
+    void vibrate(float strength, int milliseconds) override;
     void setTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
     int targetFrameRate() const override { return targetFrameRate_; }
     void setCursorLocked(bool locked) override { cursorLocked_ = locked; }
@@ -39,6 +44,14 @@ public:
     void setClockText(std::optional<std::string> t) { clock_ = std::move(t); }
     void setLanguage(std::optional<SystemLanguage> l) { language_ = l; }
     const std::vector<std::string>& openedLinks() const { return opened_; }
+    // Where rumbles go: the front end with a device to shake sets it (SDL's controller rumble, the
+    // browser's vibrate). Every rumble asked for is also kept, for tests.
+    struct Rumble {
+        float strength;
+        int milliseconds;
+    };
+    void setRumbler(std::function<void(const Rumble&)> rumbler) { rumbler_ = std::move(rumbler); }
+    const std::vector<Rumble>& rumbles() const { return rumbles_; }
     // The download cache: a folder the game made itself in the data folder (see clearCache).
     std::string cacheDir() const { return dataDir_ + "/cache"; }
 
@@ -58,7 +71,11 @@ private:
     bool headless_;
     bool quitRequested_ = false;
     bool cursorLocked_ = false;
-    int quality_ = 0, qualityCount_ = 7;
+    int quality_ = 0;
+    std::vector<std::string> qualityNames_;
+    float brightness_ = 1.0f;
+    std::function<void(const Rumble&)> rumbler_;
+    std::vector<Rumble> rumbles_;
     int targetFrameRate_ = 60;
     std::optional<std::string> clock_;
     std::optional<SystemLanguage> language_;

@@ -8,6 +8,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/gl.h"
+#include "engine/text/text_layout.h"
 #include "platform/ui.h"
 
 namespace gloam {
@@ -216,48 +217,10 @@ struct UiRenderer::Impl {
     std::vector<Dropdown*> openLists;
     std::vector<InputField*> carets;
 
-    // Layouts of the texts on screen, kept while they are drawn: most texts are the same every
-    // frame (translated texts are set anew each frame, to the same words).
-    struct LayoutKey {
-        std::string text;
-        int px;
-        bool bold;
-        int width;  // in 1/8 pixels
-        bool operator==(const LayoutKey&) const = default;
-    };
-    struct LayoutKeyHash {
-        size_t operator()(const LayoutKey& k) const {
-            size_t h = std::hash<std::string>()(k.text);
-            return h ^ (size_t(k.px) * 0x9e3779b97f4a7c15ull) ^ (size_t(k.width) << 20) ^ size_t(k.bold);
-        }
-    };
-    struct CachedLayout {
-        TextLayout layout;
-        long long lastUsed = 0;
-    };
-    std::unordered_map<LayoutKey, CachedLayout, LayoutKeyHash> layouts;
-    long long frameNo = 0;
-    std::uint64_t layoutGeneration = 0;
-
-    const TextLayout& layout(const std::string& text, int px, bool bold, float width) {
-        LayoutKey key{text, px, bold, int(std::lround(width * 8))};
-        auto it = layouts.find(key);
-        if (it == layouts.end())
-            it = layouts.emplace(std::move(key), CachedLayout{font.layout(text, px, bold, width), 0}).first;
-        it->second.lastUsed = frameNo;
-        return it->second.layout;
-    }
-
-    void ageLayouts() {
-        ++frameNo;
-        if (layoutGeneration != font.generation()) {  // the atlas was reset: glyph places changed
-            layouts.clear();
-            layoutGeneration = font.generation();
-        }
-        if (layouts.size() < 256) return;
-        for (auto it = layouts.begin(); it != layouts.end();)
-            it = frameNo - it->second.lastUsed > 60 ? layouts.erase(it) : std::next(it);
-    }
+    // The texts on screen laid out and fitted as a run without a screen measures them; kept while
+    // they are drawn (most texts are the same every frame: translated texts are set anew each
+    // frame, to the same words).
+    TextLayouter texts{font};
 
     ~Impl() { releaseGl(); }
 
@@ -462,16 +425,22 @@ struct UiRenderer::Impl {
             vertex(r.x + p.x * r.width, r.y + p.y * r.height, p.x, 1 - p.y, c, kModeImage);
     }
 
-    // Lays out and draws a text in a rectangle; returns where its last line ends (pen, baseline).
-    Vector2 drawString(const std::string& text, Rect r, int px, bool bold, TextAnchor anchor, Color c) {
+    // Lays out, fits and draws a text in a rectangle (sizes in pixels); returns where its last line
+    // ends (pen, baseline).
+    Vector2 drawString(const std::string& text, Rect r, int px, int minPx, bool bold, bool bestFit,
+                       TextAnchor anchor, Color c, bool shadow = false) {
         int col = int(anchor) % 3,
             row = int(anchor) / 3;  // column: left, centre, right; row: upper, middle, lower
         if (text.empty() || c.a <= 0) {
             float x = col == 0 ? r.x : col == 1 ? r.x + r.width * 0.5f : r.x + r.width;
             return {x, r.y + r.height * 0.5f - float(px) * 0.35f};
         }
-        const TextLayout& lay = layout(text, px, bold, r.width > 0 ? r.width : 0);
+        FittedText fitted = texts.fit(text, r, px, minPx, bold, bestFit);
+        const TextLayout& lay = *fitted.layout;
         const FontMetrics& m = lay.metrics;
+        // a shadow: the same glyphs a little down and right, dark, drawn first
+        float drop = std::max(1.0f, std::round(float(fitted.px) * 0.07f));
+        Color dark{0, 0, 0, c.a * 0.75f};
         float blockH = lay.height();
         float top = r.y + r.height;
         if (row == 1)
@@ -500,6 +469,10 @@ struct UiRenderer::Impl {
                 if (g.width <= 0 || g.height <= 0) continue;
                 float gx = std::round(x + p.x) + float(g.left);
                 float gy = baseline + float(g.top) - float(g.height);
+                if (shadow)
+                    quad(gx + drop, gy - drop, gx + drop + float(g.width), gy - drop + float(g.height),
+                         float(g.atlasX), float(g.atlasY), float(g.atlasX + g.width),
+                         float(g.atlasY + g.height), dark, kModeText);
                 quad(gx, gy, gx + float(g.width), gy + float(g.height), float(g.atlasX), float(g.atlasY),
                      float(g.atlasX + g.width), float(g.atlasY + g.height), c, kModeText);
             }
@@ -509,8 +482,15 @@ struct UiRenderer::Impl {
     }
 
     void drawText(const Text& t, const GameObject& go, Rect r, float scale) {
-        int px = std::max(1, int(std::lround(float(t.fontSize) * scale)));
-        textEnds[&go] = drawString(t.text, r, px, t.bold, t.alignment, t.color);
+        textEnds[&go] =
+            drawString(t.text, r, pixelSize(float(t.fontSize), scale), pixelSize(float(t.minFontSize), scale),
+                       t.bold, t.bestFit, t.alignment, t.color, t.shadow);
+    }
+
+    // The caption a dropdown or an input field draws without a text object of its own.
+    Vector2 drawCaption(const BuiltInCaption& cap, float scale, Color c) {
+        return drawString(*cap.text, cap.rect, pixelSize(float(cap.fontSize), scale),
+                          pixelSize(float(cap.minFontSize), scale), false, true, TextAnchor::MiddleLeft, c);
     }
 
     static Color tintOf(const GameObject& go) {
@@ -568,12 +548,7 @@ struct UiRenderer::Impl {
         }
         if (auto* dd = go.getComponent<Dropdown>(); dd && dd->isActiveAndEnabled()) {
             if (!hasGraphic(go)) solid(r, mul({0.05f, 0.05f, 0.06f, 0.6f}, tint));
-            if (!dd->captionText && dd->value() >= 0 && dd->value() < int(dd->options.size())) {
-                float pad = 10 * scale;
-                drawString(dd->options[size_t(dd->value())], {r.x + pad, r.y, r.width - pad * 3, r.height},
-                           std::max(1, int(std::lround(24 * scale))), false, TextAnchor::MiddleLeft,
-                           kTextPale);
-            }
+            if (auto cap = builtInCaption(go)) drawCaption(*cap, scale, kTextPale);
             // the arrow
             float s = std::min(r.height * 0.22f, 9 * scale);
             float ax = r.x + r.width - s * 2, ay = r.y + r.height * 0.5f;
@@ -592,12 +567,7 @@ struct UiRenderer::Impl {
             drew = true;
         }
         if (auto* f = go.getComponent<InputField>(); f && f->isActiveAndEnabled()) {
-            if (!f->textComponent) {
-                float pad = 10 * scale;
-                textEnds[&go] = drawString(f->text(), {r.x + pad, r.y, r.width - pad * 2, r.height},
-                                           std::max(1, int(std::lround(24 * scale))), false,
-                                           TextAnchor::MiddleLeft, kTextPale);
-            }
+            if (auto cap = builtInCaption(go)) textEnds[&go] = drawCaption(*cap, scale, kTextPale);
             if (f->isFocused()) carets.push_back(f);
             drew = true;
         }
@@ -606,17 +576,17 @@ struct UiRenderer::Impl {
 
     void drawOpenList(Dropdown& dd) {
         float scale = scaleOf(dd.gameObject());
-        int px = std::max(1, int(std::lround(float(dd.captionText ? dd.captionText->fontSize : 24) * scale)));
         Color tc = dd.captionText ? dd.captionText->color : kTextPale;
         float pad = 10 * scale;
         for (size_t i = 0; i < dd.options.size(); ++i) {
-            Rect o = dd.optionRect(i);
+            OptionCaption cap = optionCaption(dd, i);
+            Rect o = cap.area;
             solid(o, kPanel);
             if (int(i) == dd.value()) solid({o.x, o.y, o.width, o.height}, {0.86f, 0.88f, 0.9f, 0.12f});
             solid({o.x + pad, o.y, o.width - 2 * pad, std::max(1.0f, std::round(scale))},
                   {0.86f, 0.88f, 0.9f, 0.15f});
-            drawString(dd.options[i], {o.x + pad, o.y, o.width - 2 * pad, o.height}, px, false,
-                       TextAnchor::MiddleLeft, tc);
+            drawString(dd.options[i], cap.text, pixelSize(float(cap.fontSize), scale),
+                       pixelSize(float(cap.minFontSize), scale), false, true, TextAnchor::MiddleLeft, tc);
         }
     }
 
@@ -668,16 +638,8 @@ struct UiRenderer::Impl {
         carets.clear();
         for (auto* sl : world.componentsOf<Slider>()) {
             if (!sl->isActiveAndEnabled()) continue;
-            float t = sl->normalizedValue();
-            Rect track = sl->transform().screenRect();
-            if (GameObject* fill = sl->fill.get()) {
-                Rect fr = fill->transform().screenRect();
-                fillRects[fill] = {fr.x, fr.y, fr.width * t, fr.height};
-            }
-            if (GameObject* handle = sl->handle.get()) {
-                float cx = handle->transform().screenRect().center().x;
-                offsets[handle] = {track.x + track.width * t - cx, 0};
-            }
+            if (GameObject* fill = sl->fill.get()) fillRects[fill] = sl->fillRect();
+            if (GameObject* handle = sl->handle.get()) offsets[handle] = sl->handleOffset();
         }
         for (auto* js : world.componentsOf<Joystick>()) {
             if (!js->isActiveAndEnabled()) continue;
@@ -739,7 +701,7 @@ struct UiRenderer::Impl {
         screenW = w;
         screenH = h;
         if (font.atlasFill() > 0.85f) font.resetAtlas();
-        ageLayouts();
+        texts.age();
         dropUnusedSprites();
         prepare(world);
         auto items = drawList(world);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/font.h"
+#include "engine/text/font.h"
 #include "platform/ui.h"
 
 namespace gloam {

@@ -304,6 +304,13 @@ void FieldWriter::placeTransform(Transform& t, const json& position, const json&
                            : k == "anchoredPosition" ? &r.anchoredPosition
                            : k == "sizeDelta"        ? &r.sizeDelta
                                                      : nullptr;
+            if (k == "ignoreSafeArea") {
+                if (v.is_boolean())
+                    r.ignoreSafeArea = v.get<bool>();
+                else
+                    problem("rect.ignoreSafeArea: expected true or false");
+                continue;
+            }
             if (k == "anchor") {
                 if (floats(v, 2, f))
                     r.anchorMin = r.anchorMax = {f[0], f[1]};

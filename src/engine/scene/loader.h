@@ -7,7 +7,7 @@
 //   { "id": "door1", "name": "Door", "tag": "Untagged", "active": true,
 //     "position": [x, y, z], "rotation": [pitch, yaw, roll] or [x, y, z, w], "scale": [x, y, z],
 //     "rect": { "anchorMin": [..], "anchorMax": [..], "pivot": [..], "anchoredPosition": [..],
-//               "sizeDelta": [..] },
+//               "sizeDelta": [..], "ignoreSafeArea": false },   ("anchor": [..] sets both anchors)
 //     "components": [ { "type": "DoorLocked", "DoorID": 2, "key": "key1", ... } ],
 //     "parent": "player/prompts",   (optional: built under that object instead, e.g. a prompt on the HUD)
 //     "children": [ object, ... ] }

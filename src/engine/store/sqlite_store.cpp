@@ -1,4 +1,5 @@
 #include "engine/store/sqlite_store.h"
+#include "engine/core/text.h"
 
 #include <sqlite3.h>
 
@@ -54,15 +55,6 @@ const char* kindName(int k) {
         default:
             return "text";
     }
-}
-
-std::string timeStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
 }
 
 // Errors that say nothing about the file's health: the file is left alone.
@@ -702,7 +694,7 @@ void SqliteStore::closeDatabase() {
 }
 
 bool SqliteStore::moveAside(const std::string& why, const std::string& then) {
-    std::string base = path_ + ".bad-" + timeStamp();
+    std::string base = path_ + ".bad-" + localTimeStamp();
     std::string target = base;
     std::error_code ec;
     for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)

@@ -14,6 +14,7 @@
 
 #include "engine/app/input_script.h"
 #include "engine/app/session.h"
+#include "engine/core/text.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/store/sqlite_store.h"
 #include "engine/tools/scene_reload.h"
@@ -128,15 +129,6 @@ bool groundBelow(World& world, Vector3 from, const Collider* ignore, float& y) {
     if (!world.physics().raycast(from, Vector3::down(), 100.0f, hit, ignore, false)) return false;
     y = hit.point.y;
     return true;
-}
-
-std::string stamp() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char b[32];
-    std::strftime(b, sizeof b, "%Y%m%d-%H%M%S", &tm);
-    return b;
 }
 
 }  // namespace
@@ -434,7 +426,7 @@ std::vector<std::string> Console::run(const std::string& command) {
                 std::string folder = session_.setup().dataDir + "/screenshots";
                 std::error_code ec;
                 fs::create_directories(folder, ec);
-                path = folder + "/gloam-" + stamp() + ".png";
+                path = folder + "/gloam-" + localTimeStamp() + ".png";
             }
             if (onScreenshot) onScreenshot(true);
             session_.requestScreenshot(path, [this, alive, path](const std::string& err) {

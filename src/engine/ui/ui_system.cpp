@@ -1,6 +1,7 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace gloam {
 
@@ -120,8 +121,22 @@ void UiSystem::up(World& w, int id, Vector2 p) {
     w.runHook(*comp, "onPointerUp", [&] { press.handler->onPointerUp(e); });
 }
 
+Dialog* UiSystem::topDialog(World& world) {
+    Dialog* top = nullptr;
+    if (world.componentsOf<Dialog>().empty()) return nullptr;
+    for (GameObject* go : drawOrder(world))
+        if (auto* d = go->getComponent<Dialog>(); d && d->isActiveAndEnabled()) top = d;
+    return top;
+}
+
 void UiSystem::processInput(World& w) {
     Input& in = w.input();
+    // The back key closes the topmost dialog, and only that: it reaches no script until let go.
+    if (in.keyDown(KeyCode::Escape))
+        if (Dialog* d = topDialog(w)) {
+            in.swallowKey(KeyCode::Escape);
+            w.runHook(*d, "onBack", [&] { d->onBack.invoke(); });
+        }
     for (const Touch& t : in.touches()) {
         switch (t.phase) {
             case TouchPhase::Began:
@@ -156,70 +171,95 @@ void UiSystem::processInput(World& w) {
 
 // ---- touch board ----
 
+TouchBoard::Finger* TouchBoard::held(int id) {
+    auto it = latest_.find(id);
+    return it == latest_.end() || fingers_[it->second].ended ? nullptr : &fingers_[it->second];
+}
+
+const TouchBoard::Finger* TouchBoard::held(int id) const {
+    return const_cast<TouchBoard*>(this)->held(id);
+}
+
 void TouchBoard::down(int id, Vector2 p) {
-    if (auto it = down_.find(id); it != down_.end()) {
-        fingers_[it->second].pos = p;
+    if (Finger* f = held(id)) {
+        f->pos = p;
         return;
     }
-    down_[id] = fingers_.size();
-    fingers_.push_back(Finger{id, p, p, true, false, false});
+    latest_[id] = fingers_.size();
+    fingers_.push_back(Finger{id, p, p});
 }
 
 void TouchBoard::move(int id, Vector2 p) {
-    if (auto it = down_.find(id); it != down_.end()) fingers_[it->second].pos = p;
+    if (Finger* f = held(id)) f->pos = p;
 }
 
 void TouchBoard::up(int id) {
-    if (auto it = down_.find(id); it != down_.end()) {
-        fingers_[it->second].ended = true;
-        down_.erase(it);
-    }
+    if (Finger* f = held(id)) f->ended = true;
 }
 
 bool TouchBoard::isDown(int id) const {
-    return down_.count(id) > 0;
+    return held(id) != nullptr;
+}
+
+bool TouchBoard::has(int id) const {
+    return latest_.count(id) > 0;
 }
 
 Vector2 TouchBoard::position(int id) const {
-    if (auto it = down_.find(id); it != down_.end()) return fingers_[it->second].pos;
-    for (auto& f : fingers_)
-        if (f.id == id) return f.pos;
-    return {};
+    auto it = latest_.find(id);
+    return it == latest_.end() ? Vector2{} : fingers_[it->second].pos;
 }
 
 void TouchBoard::apply(Input& input) {
     auto& touches = input.mutableTouches();
     touches.clear();
+    std::unordered_set<int> seen;  // the ids whose first press spoke this frame: the later ones wait
     for (auto& f : fingers_) {
+        if (!seen.insert(f.id).second) continue;
+        // a press that went down and up since the last frame is down now and up the next time
+        bool lifts = f.ended && !f.began;
         if (f.id < 0) {
             input.setMousePosition(f.pos);
-            input.setMouseButton(0, !f.ended);
-            f.began = false;
-            continue;
+            input.setMouseButton(0, !lifts);
+        } else {
+            Touch t;
+            t.fingerId = f.id;
+            t.position = f.pos;
+            t.deltaPosition = f.pos - f.last;
+            t.phase = f.began ? TouchPhase::Began
+                              : (lifts ? TouchPhase::Ended
+                                       : (t.deltaPosition.sqrMagnitude() > 0 ? TouchPhase::Moved
+                                                                             : TouchPhase::Stationary));
+            touches.push_back(t);
         }
-        Touch t;
-        t.fingerId = f.id;
-        t.position = f.pos;
-        t.deltaPosition = f.pos - f.last;
-        t.phase = f.began ? TouchPhase::Began
-                          : (f.ended ? TouchPhase::Ended
-                                     : (t.deltaPosition.sqrMagnitude() > 0 ? TouchPhase::Moved : TouchPhase::Stationary));
-        touches.push_back(t);
         f.last = f.pos;
+        f.gone = lifts;
         f.began = false;
     }
-    fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.ended; }),
+    fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.gone; }),
                    fingers_.end());
-    down_.clear();
+    latest_.clear();
     for (std::size_t i = 0; i < fingers_.size(); ++i)
-        down_[fingers_[i].id] = i;
+        latest_[fingers_[i].id] = i;
 }
 
 Vector2 screenCentre(const GameObject& go) { return go.transform().screenRect().center(); }
 
+namespace {
+GameObject* findIn(GameObject& go, const std::string& name) {
+    if (!go.activeInHierarchy() || go.isDestroyed()) return nullptr;
+    if (go.transform().isRect() && go.name() == name) return &go;
+    for (auto* ch : go.transform().children())
+        if (GameObject* found = findIn(ch->gameObject(), name)) return found;
+    return nullptr;
+}
+}  // namespace
+
 GameObject* findActiveUiObject(World& world, const std::string& name) {
-    GameObject* go = world.find(name);
-    return go && go->transform().isRect() ? go : nullptr;
+    // among the canvases' elements only: what it costs follows the UI, not the scene
+    for (auto* c : world.componentsOf<Canvas>())
+        if (GameObject* found = findIn(c->gameObject(), name)) return found;
+    return nullptr;
 }
 
 // ---- registration ----
@@ -234,6 +274,7 @@ void UiSystem::registerTypes(TypeRegistry& t) {
     t.add<InputField>();
     t.add<Joystick>();
     t.add<FPSCounter>();
+    t.add<Dialog>();
 }
 
 }  // namespace gloam

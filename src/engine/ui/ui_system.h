@@ -21,8 +21,10 @@ public:
     static GameObject* hitTest(World& world, Vector2 screenPoint);
     // Every UI element in drawing order (the last one is on top).
     static std::vector<GameObject*> drawOrder(World& world);
+    // The topmost active dialog, which the back key closes, or null.
+    static Dialog* topDialog(World& world);
 
-private:
+  private:
     struct Press {
         Ref<GameObject> handlerObject;
         PointerHandler* handler = nullptr;
@@ -37,30 +39,41 @@ private:
 
 // Fingers on the screen, for whoever produces touches (the desktop's SDL events, input scripts,
 // tests). Call apply() once a frame, after Input::beginFrame() and before World::tick().
+//
+// Every press reaches the game, however short: a finger that goes down and up between two frames
+// is down in the next frame and up in the one after, and presses of one finger that come faster
+// than the frames wait their turn, one change of each finger a frame.
 class TouchBoard {
 public:
     void down(int id, Vector2 p);
     void move(int id, Vector2 p);
     void up(int id);
     bool isDown(int id) const;
+    // A press of `id` is on the board, held or lifted and not yet told.
+    bool has(int id) const;
     Vector2 position(int id) const;
     // Writes this frame's touches (ids >= 0) into the input state; a negative id is the mouse.
     void apply(Input& input);
     void clear() {
         fingers_.clear();
-        down_.clear();
+        latest_.clear();
     }
 
-private:
+  private:
     struct Finger {
         int id = 0;
         Vector2 pos, last;
-        bool began = true, ended = false, moved = false;
+        bool began = true, ended = false;
+        bool gone = false;  // lifted in this frame's touches
     };
+    // The press of `id` that is not yet lifted, or null.
+    Finger* held(int id);
+    const Finger* held(int id) const;
+    // In the order the presses came; one id has several only while short presses wait.
     std::vector<Finger> fingers_;
-    // Where in fingers_ the finger of each id that is down stands, so that a frame of many
-    // touches costs a lookup for each and not a search through all of them.
-    std::unordered_map<int, std::size_t> down_;
+    // Where in fingers_ the latest press of each id stands, so that a frame of many touches costs
+    // a lookup for each and not a search through all of them.
+    std::unordered_map<int, std::size_t> latest_;
 };
 
 // The centre of a UI element on the screen.

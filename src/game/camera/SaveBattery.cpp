@@ -6,9 +6,13 @@ namespace gloam {
 
 void SaveBattery::start() {
     Batterys = SV->LoadInt("PlayerSettings_Batterys");
+    stored_ = Batterys;
 }
 
 void SaveBattery::update() {
+    // A battery taken since stores a new count: the counter follows it, as the camera's does.
+    int stored = SV->LoadInt("PlayerSettings_Batterys");
+    if (stored != stored_) Batterys = stored_ = stored;
     NumberBaterrys->text = batteryCounterText(Batterys);
     if (Batterys > 10) Batterys = 10;
 }

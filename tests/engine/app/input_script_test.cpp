@@ -46,6 +46,19 @@ TEST(InputScript, AWalkToANameThatIsNotThereFailsWithItsLine) {
         EXPECT_EQ(h.play(c.script), c.error) << c.script;
 }
 
+TEST(InputScript, AClickIsDownAndUpBeforeOneFrameAndPressesAllTheSame) {
+    test::Harness h;
+    ASSERT_TRUE(h.open("Arena").empty());
+    h.frames(2);
+    ASSERT_EQ(h.play("click PauseButton\nwait 2"), "");
+    EXPECT_TRUE(h.active("PauseCanvas"));
+    // a click is told as a press in its frame and a release in the next, where the button acts
+    ASSERT_EQ(h.play("click ResumeButton\nwait 2\nclick PauseButton\nwait 2\nclick ResumeButton\nwait 2"),
+              "");
+    EXPECT_FALSE(h.active("PauseCanvas"));
+    EXPECT_TRUE(h.active("PlayerCanvas"));
+}
+
 // A canvas with a plain button and two that erase every stored value: one lies over the middle of
 // the plain button, so a finger aimed at the plain one can land on it; the other quits as well.
 std::string buttons() {

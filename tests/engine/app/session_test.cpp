@@ -8,6 +8,8 @@
 
 #include "engine/app/session.h"
 #include "engine/store/sqlite_store.h"
+#include "game/player/FixedButton.h"
+#include "game/register.h"
 #include "support/harness.h"
 
 namespace gloam {
@@ -124,6 +126,40 @@ TEST_F(Session, LosingTheFocusLetsGoOfTheFingersAndKeysHeld) {
     pump(*s, 1);
     EXPECT_EQ(input.touchCount(), 0);
     EXPECT_FALSE(input.key(KeyCode::W));
+}
+
+// A window at a few frames a second gets a whole click, down and up, between two frames; a
+// phone's quick taps are the same. Each press still reaches the control, one frame down and one up.
+TEST_F(Session, PressesShorterThanAFrameReachTheirControls) {
+    opts.scene = "Arena";
+    opts.scripts = {registerGameScripts};
+    auto s = start();
+    pump(*s, 2);
+    // a finger's tap on the jump's hold button: held for the frame after it came, then let go
+    auto* jump = s->world().find("JumpButton")->getComponent<FixedButton>();
+    std::vector<bool> held;
+    s->world().afterTick = [&](World&) { held.push_back(jump->Pressed); };
+    s->beginFrame();
+    s->fingerDown(0, screenCentre(jump->gameObject()));
+    s->fingerUp(0);
+    s->frame();
+    pump(*s, 2);
+    s->world().afterTick = nullptr;
+    EXPECT_EQ(held, (std::vector<bool>{true, false, false}));
+
+    // three clicks of the mouse between two frames: three presses
+    GameObject& crouch = *s->world().find("CrouchButton");
+    int clicks = 0;
+    crouch.getComponent<Button>()->onClick.addListener([&] { ++clicks; });
+    const Vector2 at = screenCentre(crouch);
+    s->beginFrame();
+    for (int i = 0; i < 3; ++i) {
+        s->fingerDown(-1, at);
+        s->fingerUp(-1);
+    }
+    s->frame();
+    pump(*s, 6);
+    EXPECT_EQ(clicks, 3);
 }
 
 TEST(FrameBudget, ScriptedAndScreenshotRunsTakeFixedStepsAndOthersTheClampedClock) {

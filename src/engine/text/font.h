@@ -8,7 +8,7 @@
 // reported by hasGlyphs().
 //
 // This part knows nothing of OpenGL: the atlas is a CPU image with a dirty band that the UI
-// renderer uploads.
+// renderer uploads, and a run without a screen measures its texts with the same fonts.
 #pragma once
 
 #include <cstdint>
@@ -59,11 +59,15 @@ struct TextLayout {
     float width = 0;  // widest line
     float height() const { return metrics.lineHeight * float(lines.size()); }
     int missing = 0;  // characters drawn as boxes
+    int cuts = 0;     // places where a word longer than a line was cut
 };
 
 struct FontOptions {
     // Empty: the system's fonts. Otherwise only the fonts in these folders (the game's own, tests).
     std::vector<std::string> onlyDirs;
+    // Glyphs are measured and never drawn: no atlas (a run without a screen that reports its UI).
+    // The layouts are the same as those of a font that draws.
+    bool measureOnly = false;
 };
 
 class Font {
@@ -131,6 +135,7 @@ class Font {
     int dirtyBegin_ = 0, dirtyEnd_ = 0;
     std::uint64_t generation_ = 0;
     bool full_ = false;  // a glyph found no room: the atlas wants a reset
+    bool measureOnly_ = false;
     Glyph overflow_;     // what such a glyph gets meanwhile (not cached, so it is tried again)
 };
 

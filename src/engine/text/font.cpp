@@ -1,4 +1,4 @@
-#include "engine/render/font.h"
+#include "engine/text/font.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -239,6 +239,7 @@ bool Font::init(std::string& error, const FontOptions& options) {
     resolved_.clear();
     glyphs_.clear();
     metrics_.clear();
+    measureOnly_ = options.measureOnly;
     if (FT_Init_FreeType(&impl_->lib) != 0) {
         error = "FreeType could not start";
         return false;
@@ -442,6 +443,14 @@ const Glyph& Font::glyph(char32_t c, int px, bool bold) {
                 extra = std::max<FT_Pos>(32, px * 3);  // 26.6 units: about px / 21
                 FT_Outline_Embolden(&slot->outline, extra);
             }
+            if (measureOnly_) {
+                // the advance is the loaded glyph's: drawing it would not change it
+                g.present = true;
+                g.face = fi;
+                g.index = index;
+                g.advance = float(slot->advance.x + extra) / 64.0f;
+                return glyphs_.emplace(key, g).first->second;
+            }
             if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
                 const FT_Bitmap& bm = slot->bitmap;
                 g.present = true;
@@ -482,6 +491,7 @@ const Glyph& Font::glyph(char32_t c, int px, bool bold) {
         g.left = std::max(1, px / 16);
         g.top = h;
         g.advance = float(w + 2 * g.left);
+        if (measureOnly_) return glyphs_.emplace(key, g).first->second;
         int x = 0, y = 0;
         if (!place(w, h, x, y)) {
             full_ = true;
@@ -586,10 +596,12 @@ TextLayout Font::layout(std::string_view utf8, int px, bool bold, float wrapWidt
             for (auto& q : cur)
                 if (!isSpace(q.c)) hasVisible = true;
             if (hasVisible) {
+                if (breakAt == 0) ++out.cuts;
                 wrapFrom(breakAt > 0 ? breakAt : cur.size());
                 p.x = pen;
                 // the rest may still be too wide (a long word): cut it where it overflows
                 if (pen + p.glyph.advance > wrapWidth + 0.01f && !cur.empty()) {
+                    ++out.cuts;
                     wrapFrom(cur.size());
                     p.x = pen;
                 }
