@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <cstdlib>
 
 #include "engine/art/paint_kit.h"
 #include "engine/core/images.h"
@@ -58,7 +57,7 @@ Canvas render(const Frame& f, F&& paint) {
 // what a light does on it: the slope, the shadows the heights cast, and the dark that gathers in
 // the hollows.
 class Relief {
-public:
+  public:
     template <class H>
     Relief(const Frame& f, H&& height, int reach) : f_(f), z_(size_t(f.w) * size_t(f.h)), around_(z_.size()) {
         for (int j = 0; j < f.h; ++j)
@@ -108,7 +107,7 @@ public:
         return lit;
     }
 
-private:
+  private:
     size_t index(int i, int j) const { return size_t(j) * size_t(f_.w) + size_t(i); }
     Frame f_;
     std::vector<float> z_, around_;
@@ -255,16 +254,17 @@ float headHeight(float u, float v, const Face& f) {
     float z = 0.5f * std::sqrt(1 - sq(u / rx)) * std::pow(std::max(0.0f, 1 - v * v), 0.25f);
     for (float s : {-1.0f, 1.0f}) {
         float eu = u - s * kEyeX, ev = v - kEyeY;
-        z += 0.06f * bump(eu, ev, 0, 0.15f, 0.19f, 0.055f);                               // brow
-        z -= 0.19f * bump(eu, ev, 0, 0, 0.16f, 0.1f);                                     // socket
-        z += 0.09f * dome(eu, ev, 0.12f, 0.085f);                                         // eyeball
-        z += 0.05f * bump(u, v, s * 0.43f, -0.15f, 0.14f, 0.08f);                         // cheekbone
-        z -= (0.03f + 0.1f * f.gaunt) * bump(u, v, s * 0.41f, -0.47f, 0.12f, 0.15f);      // cheek
-        z -= 0.07f * f.gaunt * bump(u, v, s * 0.64f, 0.24f, 0.1f, 0.16f);                 // temple
-        z += 0.04f * bump(u, v, s * 0.085f, -0.31f, 0.05f, 0.04f);                        // nostril's wing
-        z -= 0.06f * bump(u, v, s * 0.045f, -0.35f, 0.022f, 0.013f);                      // nostril
-        z += 0.06f * f.grin * bump(u, v, s * 0.36f, -0.36f, 0.12f, 0.1f);                 // cheeks pushed up
-        z -= 0.03f * bump(u, v, s * (0.2f + 0.25f * f.grin), -0.5f, 0.03f, 0.12f) * 0.5f; // fold to the mouth
+        z += 0.06f * bump(eu, ev, 0, 0.15f, 0.19f, 0.055f);                           // brow
+        z -= 0.19f * bump(eu, ev, 0, 0, 0.16f, 0.1f);                                 // socket
+        z += 0.09f * dome(eu, ev, 0.12f, 0.085f);                                     // eyeball
+        z += 0.05f * bump(u, v, s * 0.43f, -0.15f, 0.14f, 0.08f);                     // cheekbone
+        z -= (0.03f + 0.1f * f.gaunt) * bump(u, v, s * 0.41f, -0.47f, 0.12f, 0.15f);  // cheek
+        z -= 0.07f * f.gaunt * bump(u, v, s * 0.64f, 0.24f, 0.1f, 0.16f);             // temple
+        z += 0.04f * bump(u, v, s * 0.085f, -0.31f, 0.05f, 0.04f);                    // nostril's wing
+        z -= 0.06f * bump(u, v, s * 0.045f, -0.35f, 0.022f, 0.013f);                  // nostril
+        z += 0.06f * f.grin * bump(u, v, s * 0.36f, -0.36f, 0.12f, 0.1f);             // cheeks pushed up
+        z -=
+            0.03f * bump(u, v, s * (0.2f + 0.25f * f.grin), -0.5f, 0.03f, 0.12f) * 0.5f;  // fold to the mouth
     }
     // the nose, from between the eyes to its tip
     float along = smooth(0.08f, -0.3f, v);
@@ -297,8 +297,8 @@ struct Look {
     Rgb irisColour{0.18f, 0.15f, 0.12f};
     float iris = 0.04f;  // its radius; the pupil is a third of it
     float ambient = 0.03f;
-    float fill = 0.2f;   // light from everywhere else the key light comes from, as a part of it
-    float bruise = 0.5f;  // how dark the skin goes around the eyes
+    float fill = 0.2f;      // light from everywhere else the key light comes from, as a part of it
+    float bruise = 0.5f;    // how dark the skin goes around the eyes
     Rgb eyeshine{0, 0, 0};  // what the pupils give back of the light, as an animal's eyes do
     float gazeX = 0, gazeY = 0;
 };
@@ -323,7 +323,8 @@ Tooth teethAt(float u, float v, const Mouth& m, float stretch, unsigned seed) {
     float length = (upper ? 0.075f : 0.06f) * (1 - 0.45f * side) * (0.8f + 0.35f * hash(idx, upper, seed));
     bool canine = idx == 2 || idx == -3;
     float tip = canine ? std::pow(across, 1.5f) * 0.9f : std::pow(across, 6.0f);
-    float on = smooth(0.92f, 0.8f, across) * smooth(length * (1 - tip) + 0.004f, length * (1 - tip) - 0.004f, from);
+    float on =
+        smooth(0.92f, 0.8f, across) * smooth(length * (1 - tip) + 0.004f, length * (1 - tip) - 0.004f, from);
     float round = std::sqrt(std::max(0.0f, 1 - across * across));
     float shade = (0.35f + 0.65f * round) * (1 - 0.75f * side) * (0.55f + 0.45f * smooth(0.0f, 0.03f, from)) *
                   (0.75f + 0.25f * hash(idx, upper + 2, seed));
@@ -349,7 +350,6 @@ Painted paintFace(const Look& k, const Relief& relief, float x, float y, int i, 
     for (float s : {-1.0f, 1.0f})
         sunken += bump(u - s * kEyeX, vw - kEyeY, 0, 0.01f, 0.2f, 0.14f);
     float skinShade = 1 - k.bruise * clamp01(sunken);
-    if (getenv("DBG")) { int m = atoi(getenv("DBG")); float q = m == 1 ? std::max(0.0f, dot(n, k.toLight)) : m == 2 ? relief.open(i, j, k.toLight) : m==3? hollow : n.y * 0.5f + 0.5f; return {Rgb{q, q, q} * 0.05f, cover}; }
     // blotched, veined skin, the lips darker
     Rgb skin = mix(k.skin, k.skin * Rgb{0.75f, 0.78f, 0.74f}, smooth(0.4f, 0.75f, fbm(u * 5, vw * 5, 4, 5u)));
     skin = mix(skin, k.skin * Rgb{0.55f, 0.45f, 0.6f}, ridges(u * 5 + 3, vw * 5, 3, 21u, 0.015f) * 0.2f);
@@ -360,9 +360,10 @@ Painted paintFace(const Look& k, const Relief& relief, float x, float y, int i, 
     float brows = 0;
     for (float s : {-1.0f, 1.0f}) {
         float bu = u - s * kEyeX;
-        brows += smooth(0.02f, 0.0f, std::fabs(vw - 0.125f - 0.05f * std::max(0.0f, 1 - sq(bu / 0.15f)) +
-                                               0.02f * s * bu * 0)) *
-                 smooth(0.17f, 0.12f, std::fabs(bu + s * 0.02f));
+        brows +=
+            smooth(0.02f, 0.0f,
+                   std::fabs(vw - 0.125f - 0.05f * std::max(0.0f, 1 - sq(bu / 0.15f)) + 0.02f * s * bu * 0)) *
+            smooth(0.17f, 0.12f, std::fabs(bu + s * 0.02f));
     }
     skin = mix(skin, skin * 0.25f, clamp01(brows) * 0.8f);
     // half-lit skin reddens a little, as light goes through it
@@ -388,7 +389,8 @@ Painted paintFace(const Look& k, const Relief& relief, float x, float y, int i, 
         Rgb eye = e * light;
         // the glint of the light on its wet surface
         float gx = eu - k.toLight.x * 0.035f, gy = ev - k.toLight.y * 0.03f;
-        eye = eye + Rgb{1.0f, 0.97f, 0.9f} * (bump(gx, gy, 0, 0, 0.012f, 0.01f) * 1.6f * std::min(1.0f, reach + 0.3f));
+        eye = eye + Rgb{1.0f, 0.97f, 0.9f} *
+                        (bump(gx, gy, 0, 0, 0.012f, 0.01f) * 1.6f * std::min(1.0f, reach + 0.3f));
         eye = eye + k.eyeshine * smooth(k.iris * 0.55f, k.iris * 0.2f, r);
         col = mix(col, eye, open);
     }
@@ -398,7 +400,8 @@ Painted paintFace(const Look& k, const Relief& relief, float x, float y, int i, 
         Rgb inside = Rgb{0.06f, 0.012f, 0.01f} * ((1 - deep) * (k.ambient + 0.4f * reach));
         // the tongue low in it, the throat black behind
         float tongue = smooth(-0.3f, -0.75f, m.across) * smooth(0.9f, 0.5f, std::fabs(u) / m.halfWidth);
-        inside = mix(inside, Rgb{0.2f, 0.06f, 0.06f} * (k.ambient + 0.5f * reach) * (1 - deep * 0.5f), tongue * 0.8f);
+        inside = mix(inside, Rgb{0.2f, 0.06f, 0.06f} * (k.ambient + 0.5f * reach) * (1 - deep * 0.5f),
+                     tongue * 0.8f);
         Tooth t = teethAt(u, vw, m, 1 + 0.5f * f.jaw, 47u);
         Rgb enamel = Rgb{0.72f, 0.66f, 0.5f} * (t.shade * (k.ambient + std::max(0.0f, k.toLight.z) * reach));
         inside = mix(inside, enamel, t.on);
@@ -436,7 +439,8 @@ Bitmap scareScream(int w) {
         float hw = 0.19f + 0.3f * smooth(-0.8f, -1.2f, y);
         return std::fabs(x) < hw && y < k.cy ? 0.12f * std::sqrt(1 - sq(x / hw)) : 0.0f;  // behind the jaw
     };
-    Relief relief(fr, [&](float x, float y) { return std::max(headRelief(k, x, y), neck(x, y)); }, 4);
+    Relief relief(
+        fr, [&](float x, float y) { return std::max(headRelief(k, x, y), neck(x, y)); }, 4);
     Canvas c = render(fr, [&](float x, float y, int i, int j) {
         // the torch held under the chin
         float reach = 0.4f * std::exp(-sq(x * 0.9f) - sq(y + 1.0f));
@@ -445,7 +449,8 @@ Bitmap scareScream(int w) {
             V3 n = relief.normal(i, j);
             float lit = std::max(0.0f, dot(n, k.toLight)) * reach * relief.open(i, j, k.toLight);
             float under = clamp01(relief.hollow(i, j) / k.size * 12.0f);  // in the jaw's shadow
-            col = k.skin * ((0.02f + lit) * 0.3f * (1 - 0.9f * under)) * (0.9f + 0.2f * ridges(x * 4, y * 2, 3, 9u, 0.02f));
+            col = k.skin * ((0.02f + lit) * 0.3f * (1 - 0.9f * under)) *
+                  (0.9f + 0.2f * ridges(x * 4, y * 2, 3, 9u, 0.02f));
         }
         Painted face = paintFace(k, relief, x, y, i, j, reach);
         col = mix(col, face.col, face.cover);
@@ -457,7 +462,8 @@ Bitmap scareScream(int w) {
                       smooth(0.02f, -0.02f, std::fabs(u) - headHalfWidth(v) - 0.06f);
         float width = smooth(1.15f, 0.95f, std::fabs(u) - 0.15f * smooth(-0.3f, -1.6f, v));
         Hair hair = lankHair(u, v, 0, std::max(sides, crown) * width, 13u);
-        Rgb strands = Rgb{0.004f, 0.004f, 0.005f} + Rgb{0.05f, 0.05f, 0.048f} * (hair.sheen * hair.sheen * reach);
+        Rgb strands =
+            Rgb{0.004f, 0.004f, 0.005f} + Rgb{0.05f, 0.05f, 0.048f} * (hair.sheen * hair.sheen * reach);
         return mix(col, strands, hair.cover);
     });
     return camcorder(c, w, heightFor(w), 101u);
@@ -477,7 +483,8 @@ Bitmap scareGrin(int w) {
     k.iris = 0.036f;
     k.ambient = 0.01f;
     k.bruise = 0.75f;
-    Relief relief(fr, [&](float x, float y) { return headRelief(k, x, y); }, 9);
+    Relief relief(
+        fr, [&](float x, float y) { return headRelief(k, x, y); }, 9);
     Canvas c = render(fr, [&](float x, float y, int i, int j) {
         Rgb col = Rgb{0.006f, 0.008f, 0.009f} * (0.4f + fbm(x * 2.5f, y * 2.5f, 4, 41u));
         // a weak light from above the lens: the middle of the face, the rest sinks into the dark
@@ -488,11 +495,13 @@ Bitmap scareGrin(int w) {
         float u = (x - k.cx) / k.size, v = (y - k.cy) / k.size;
         float edge = std::fabs(u) / std::max(headHalfWidth(std::max(v, -0.4f)), 0.3f);
         float strand = fbm(u * 40, v * 1.5f, 3, 44u);
-        float fringe = 0.62f - 0.55f * std::fabs(u) + 0.4f * sq(u) + 0.1f * (strand - 0.5f);  // parted in the middle
+        float fringe =
+            0.62f - 0.55f * std::fabs(u) + 0.4f * sq(u) + 0.1f * (strand - 0.5f);  // parted in the middle
         float sides = smooth(0.72f, 0.9f, edge + (strand - 0.5f) * 0.2f) * smooth(-1.4f, -0.6f, v);
         float cover = std::max(smooth(fringe, fringe + 0.05f, v), sides) * smooth(1.3f, 1.05f, edge);
         Hair hair = lankHair(u, v, 0, cover, 43u);
-        return mix(col, Rgb{0.003f, 0.003f, 0.004f} + Rgb{0.03f, 0.03f, 0.03f} * (sq(hair.sheen) * reach * 8), hair.cover);
+        return mix(col, Rgb{0.003f, 0.003f, 0.004f} + Rgb{0.03f, 0.03f, 0.03f} * (sq(hair.sheen) * reach * 8),
+                   hair.cover);
     });
     return camcorder(c, w, heightFor(w), 102u, 0.7f);
 }
@@ -507,7 +516,8 @@ Bitmap scareHair(int w) {
     k.toLight = unit({-0.45f, 0.4f, 0.8f});
     k.skin = {0.66f, 0.68f, 0.68f};
     k.iris = 0.03f;
-    Relief relief(fr, [&](float x, float y) { return headRelief(k, x, y); }, 6);
+    Relief relief(
+        fr, [&](float x, float y) { return headRelief(k, x, y); }, 6);
     Canvas c = render(fr, [&](float x, float y, int i, int j) {
         // a bare wall behind her, lit a little from the left
         float wallLight = 0.007f + 0.008f * std::exp(-sq((x + 1.2f) * 0.7f) - sq((y - 0.4f) * 0.8f));
@@ -515,8 +525,10 @@ Bitmap scareHair(int w) {
         float u = (x - k.cx) / k.size, v = (y - k.cy) / k.size;
         float reach = 0.45f * std::exp(-sq((x + 0.3f) * 0.9f) - sq((y - 0.3f) * 0.9f));
         // her shoulders in a white gown, under the hair
-        float shoulders = smooth(0.02f, -0.02f, v + 1.25f + 0.25f * sq(u / 1.4f)) * smooth(1.75f, 1.6f, std::fabs(u));
-        Rgb gown = Rgb{0.7f, 0.68f, 0.62f} * (reach * 0.5f * (0.7f + 0.3f * std::sin(u * 14 + fbm(u * 3, v, 2, 62u) * 5)));
+        float shoulders =
+            smooth(0.02f, -0.02f, v + 1.25f + 0.25f * sq(u / 1.4f)) * smooth(1.75f, 1.6f, std::fabs(u));
+        Rgb gown = Rgb{0.7f, 0.68f, 0.62f} *
+                   (reach * 0.5f * (0.7f + 0.3f * std::sin(u * 14 + fbm(u * 3, v, 2, 62u) * 5)));
         col = mix(col, gown, shoulders);
         Painted face = paintFace(k, relief, x, y, i, j, reach);
         col = mix(col, face.col, face.cover);
@@ -525,20 +537,24 @@ Bitmap scareHair(int w) {
         float strandsEdge = (fbm(v * 3, u * 0.5f, 3, 63u) - 0.5f) * 0.12f;
         float outline = smooth(0.02f, -0.02f, std::fabs(u) - top + strandsEdge) * smooth(1.12f, 1.06f, v);
         float gapAt = kEyeX - 0.03f + 0.05f * std::sin(v * 2.6f) + (fbm(0.3f, v * 3, 3, 64u) - 0.5f) * 0.08f;
-        float gapHalf = 0.11f * smooth(0.5f, 0.2f, v) + 0.035f * smooth(-0.3f, -0.9f, v) * smooth(-1.5f, -1.0f, v);
+        float gapHalf =
+            0.11f * smooth(0.5f, 0.2f, v) + 0.035f * smooth(-0.3f, -0.9f, v) * smooth(-1.5f, -1.0f, v);
         float strands = fbm((u + (fbm(u * 1.3f, v * 0.7f, 3, 65u) - 0.5f) * 0.3f) * 70, v * 1.2f, 3, 66u);
-        float parted = std::max(smooth(gapHalf, gapHalf + 0.06f, std::fabs(u - gapAt) + (strands - 0.5f) * 0.04f),
-                                smooth(0.4f, 0.55f, v));
+        float parted =
+            std::max(smooth(gapHalf, gapHalf + 0.06f, std::fabs(u - gapAt) + (strands - 0.5f) * 0.04f),
+                     smooth(0.4f, 0.55f, v));
         // a few loose strands across the gap
         float loose = 0;
         for (int s = 0; s < 3; ++s) {
-            float sx = gapAt + (hash(s, 3, 67u) - 0.5f) * gapHalf * 1.6f + 0.03f * std::sin(v * (5 + float(s)) + float(s));
+            float sx = gapAt + (hash(s, 3, 67u) - 0.5f) * gapHalf * 1.6f +
+                       0.03f * std::sin(v * (5 + float(s)) + float(s));
             loose = std::max(loose, smooth(0.008f, 0.0f, std::fabs(u - sx)) * smooth(0.45f, 0.2f, v) * 0.8f);
         }
         float hair = clamp01(outline * std::max(parted, loose) * (0.8f + 0.4f * strands));
         // a dull sheen where the hair curves over the crown toward the light
         float sheen = std::exp(-sq((v - 0.7f + 0.15f * sq(u)) / 0.12f)) * smooth(0.3f, -0.5f, u);
-        Rgb hairCol = Rgb{0.003f, 0.003f, 0.0035f} + Rgb{0.02f, 0.02f, 0.022f} * (strands * strands * (0.3f + sheen));
+        Rgb hairCol =
+            Rgb{0.003f, 0.003f, 0.0035f} + Rgb{0.02f, 0.02f, 0.022f} * (strands * strands * (0.3f + sheen));
         return mix(col, hairCol, hair);
     });
     return camcorder(c, w, heightFor(w), 103u);
@@ -559,7 +575,8 @@ Bitmap scareMouth(int w) {
     k.ambient = 0.002f;
     k.eyeshine = {1.5f, 1.5f, 1.5f};
     k.bruise = 0.7f;
-    Relief relief(fr, [&](float x, float y) { return headRelief(k, x, y); }, 8);
+    Relief relief(
+        fr, [&](float x, float y) { return headRelief(k, x, y); }, 8);
     Canvas c = render(fr, [&](float x, float y, int i, int j) {
         // the lamp's light falls off with the distance: the nose nearest, the room behind far
         float near = relief.at(i, j) / k.size;
@@ -570,9 +587,11 @@ Bitmap scareMouth(int w) {
         // thin wet hair plastered to the skull, the crown out of the frame
         float u = (x - k.cx) / k.size, v = (y - k.cy) / k.size;
         float edge = std::fabs(u) / std::max(headHalfWidth(std::max(v, -0.5f)), 0.3f);
-        float cover = std::max(smooth(0.5f, 0.62f, v + 0.1f * sq(u / 0.6f)), smooth(0.8f, 0.97f, edge) * smooth(-1.2f, -0.3f, v));
+        float cover = std::max(smooth(0.5f, 0.62f, v + 0.1f * sq(u / 0.6f)),
+                               smooth(0.8f, 0.97f, edge) * smooth(-1.2f, -0.3f, v));
         Hair hair = lankHair(u, v, 0, cover * smooth(1.25f, 1.05f, edge), 83u);
-        col = mix(col, Rgb{0.003f, 0.003f, 0.003f} + Rgb{0.02f, 0.02f, 0.02f} * (hair.sheen * near * 2), hair.cover);
+        col = mix(col, Rgb{0.003f, 0.003f, 0.003f} + Rgb{0.02f, 0.02f, 0.02f} * (hair.sheen * near * 2),
+                  hair.cover);
         // the eyes give the lamp back, and the lens blooms around them
         for (float s : {-1.0f, 1.0f})
             col = col + Rgb{0.05f, 0.05f, 0.05f} * bump(u, jawed(v, k.face), s * kEyeX, kEyeY, 0.06f, 0.05f);
@@ -594,7 +613,8 @@ struct Bone {
 float skullHoles(float u, float v) {
     float holes = 0;
     for (float s : {-1.0f, 1.0f}) {
-        float ou = std::fabs(u - s * 0.25f) / 0.15f, ov = std::fabs(v - 0.02f + 0.03f * s * (u - s * 0.25f)) / 0.135f;
+        float ou = std::fabs(u - s * 0.25f) / 0.15f,
+              ov = std::fabs(v - 0.02f + 0.03f * s * (u - s * 0.25f)) / 0.135f;
         float orbit = std::pow(std::pow(ou, 3.0f) + std::pow(ov, 3.0f), 1.0f / 3.0f);  // a rounded square
         holes = std::max(holes, smooth(1.0f, 0.85f, orbit));
         // behind the cheekbone, between the upper jaw and the lower one's branch
@@ -610,10 +630,12 @@ Bone skullAt(float u, float v) {
     float cranium = dome(u, v - 0.3f, 0.66f, 0.72f);
     float face = dome(u, v + 0.2f, 0.6f - 0.2f * smooth(-0.25f, -0.5f, v), 0.36f);
     float jawHalf = 0.47f - 0.12f * smooth(-0.5f, -0.8f, v) - 0.12f * smooth(-0.8f, -1.0f, v);
-    float jaw = smooth(0.015f, -0.015f, std::fabs(u) - jawHalf) * smooth(-1.02f, -0.96f, v - 0.22f * sq(sq(u / 0.45f))) *
+    float jaw = smooth(0.015f, -0.015f, std::fabs(u) - jawHalf) *
+                smooth(-1.02f, -0.96f, v - 0.22f * sq(sq(u / 0.45f))) *
                 smooth(-0.3f, -0.5f, v + 0.4f * smooth(0.3f, 0.45f, std::fabs(u)));
     float cover = std::max({smooth(0.0f, 0.06f, cranium), smooth(0.0f, 0.06f, face), jaw});
-    float z = std::max({0.55f * cranium, 0.5f * face, 0.38f * jaw * std::sqrt(std::max(0.0f, 1 - sq(u / 0.55f)))});
+    float z =
+        std::max({0.55f * cranium, 0.5f * face, 0.38f * jaw * std::sqrt(std::max(0.0f, 1 - sq(u / 0.55f)))});
     for (float s : {-1.0f, 1.0f}) {
         z += 0.07f * bump(u, v, s * 0.25f, 0.17f, 0.16f, 0.04f);   // the brow over the orbit
         z += 0.08f * bump(u, v, s * 0.45f, -0.18f, 0.13f, 0.07f);  // cheekbone
@@ -638,16 +660,20 @@ Tooth skullTeeth(float u, float v) {
     float across = std::fabs(fract(cell) - 0.5f) * 2;
     float length = (upper ? 0.095f : 0.09f) * (0.85f + 0.2f * hash(idx, upper, 121u));
     bool missing = hash(idx, upper + 4, 121u) < 0.15f;
-    float on = missing ? 0 : smooth(0.9f, 0.78f, across) * smooth(length, length - 0.01f, from + 0.015f * sq(across));
+    float on = missing
+                   ? 0
+                   : smooth(0.9f, 0.78f, across) * smooth(length, length - 0.01f, from + 0.015f * sq(across));
     float side = std::fabs(turn) / 1.5708f;
-    return {on, (0.4f + 0.6f * std::sqrt(1 - across * across)) * (1 - 0.7f * side) * (0.5f + 0.5f * smooth(0.0f, 0.04f, from))};
+    return {on, (0.4f + 0.6f * std::sqrt(1 - across * across)) * (1 - 0.7f * side) *
+                    (0.5f + 0.5f * smooth(0.0f, 0.04f, from))};
 }
 
 Bitmap scareSkull(int w) {
     Frame fr = stillFor(w);
     const float cx = 0, cy = 0.04f, size = 0.84f;
     const V3 toLight = unit({-0.35f, 0.55f, 0.75f});
-    Relief relief(fr, [&](float x, float y) { return skullAt((x - cx) / size, (y - cy) / size).z * size; }, 8);
+    Relief relief(
+        fr, [&](float x, float y) { return skullAt((x - cx) / size, (y - cy) / size).z * size; }, 8);
     Canvas c = render(fr, [&](float x, float y, int i, int j) {
         Rgb back = Rgb{0.006f, 0.004f, 0.004f} * (0.5f + fbm(x * 4, y * 4, 3, 113u));
         float u = (x - cx) / size, v = (y - cy) / size;
@@ -656,8 +682,10 @@ Bitmap scareSkull(int w) {
         if (b.cover <= 0 && t.on <= 0) return back;
         float reach = 0.35f * std::exp(-sq((x + 0.1f) * 1.1f) - sq((y - 0.1f) * 0.9f));
         // old bone, stained and cracked, dirt in its hollows
-        Rgb bone = mix(Rgb{0.62f, 0.56f, 0.42f}, Rgb{0.34f, 0.28f, 0.18f}, smooth(0.4f, 0.8f, fbm(u * 6, v * 6, 4, 115u)));
-        bone = mix(bone, Rgb{0.06f, 0.04f, 0.03f}, ridges(u * 3 + 1, v * 3, 4, 119u, 0.012f) * smooth(-0.1f, 0.3f, v));
+        Rgb bone = mix(Rgb{0.62f, 0.56f, 0.42f}, Rgb{0.34f, 0.28f, 0.18f},
+                       smooth(0.4f, 0.8f, fbm(u * 6, v * 6, 4, 115u)));
+        bone = mix(bone, Rgb{0.06f, 0.04f, 0.03f},
+                   ridges(u * 3 + 1, v * 3, 4, 119u, 0.012f) * smooth(-0.1f, 0.3f, v));
         V3 n = relief.normal(i, j);
         float lit = std::max(0.0f, dot(n, toLight)) * relief.open(i, j, toLight) * reach;
         float hollow = clamp01(relief.hollow(i, j) / size * 8.0f);
@@ -669,7 +697,8 @@ Bitmap scareSkull(int w) {
             col = col + Rgb{0.5f, 0.04f, 0.02f} * (0.05f * bump(u, v, s * 0.24f, 0.0f, 0.018f, 0.015f));
         // between the jaws: the dark of the mouth, and the teeth in it
         float arc = v - 0.12f * sq(u / 0.3f);
-        float gap = smooth(-0.69f, -0.66f, arc) * smooth(-0.46f, -0.49f, arc) * smooth(0.32f, 0.28f, std::fabs(u));
+        float gap =
+            smooth(-0.69f, -0.66f, arc) * smooth(-0.46f, -0.49f, arc) * smooth(0.32f, 0.28f, std::fabs(u));
         col = mix(col, Rgb{0.002f, 0.001f, 0.001f}, gap);
         Rgb enamel = Rgb{0.66f, 0.6f, 0.44f} * (t.shade * (0.004f + reach * 1.3f));
         col = mix(col, enamel, t.on);
@@ -712,7 +741,8 @@ Bitmap scareCorridor(int w) {
                       : Rgb{0.12f, 0.12f, 0.1f} * (0.6f + 0.4f * fbm(u * 3, z, 3, 135u));
             float lit = 1.2f / (1.0f + sq(z - bulbZ) * 1.6f) + 0.01f;
             // the figure's shadow, thrown along the boards toward the lens
-            if (floor && z < 2.3f) lit *= 1 - 0.8f * smooth(0.05f, -0.05f, std::fabs(u) - 0.12f - 0.1f * (2.3f - z));
+            if (floor && z < 2.3f)
+                lit *= 1 - 0.8f * smooth(0.05f, -0.05f, std::fabs(u) - 0.12f - 0.1f * (2.3f - z));
             col = surf * lit;
             if (!floor) col = col + Rgb{2.0f, 1.6f, 1.0f} * bump(u, z, 0, bulbZ, 0.08f, 0.3f);  // the bulb
         }
@@ -766,7 +796,7 @@ Bitmap scareCorridor(int w) {
         if (body > 0) {
             float fromBulb = 1.0f / (1.0f + sq(fy - 1.3f) * 2.5f);
             Rgb skin = mix(Rgb{0.4f, 0.4f, 0.36f}, Rgb{0.2f, 0.21f, 0.18f}, fbm(fx * 10, fy * 10, 3, 137u));
-            Rgb fig = skin * ((0.05f + 1.6f * fromBulb) * (0.25f + 0.75f * round) * (0.8f + 0.4f * ribs));
+            Rgb fig = skin * ((0.05f + 2.1f * fromBulb) * (0.25f + 0.75f * round) * (0.8f + 0.4f * ribs));
             if (head > 0) {  // its face: black eyes, a long black mouth
                 for (float sd : {-1.0f, 1.0f})
                     fig = mix(fig, Rgb{0, 0, 0},

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "engine/art/scare_art.h"
@@ -99,7 +98,9 @@ struct Cells {
         return s / float((x1 - x0 + 1) * (y1 - y0 + 1));
     }
     // How much a spot stands out from what is around it: above 0 bright, below 0 a dark hole.
-    float spot(int x, int y) const { return mean(x - 1, y - 1, x + 1, y + 1) - mean(x - 5, y - 5, x + 5, y + 5); }
+    float spot(int x, int y) const {
+        return mean(x - 1, y - 1, x + 1, y + 1) - mean(x - 5, y - 5, x + 5, y + 5);
+    }
 };
 
 // How alike the middle half of the frame is to its mirror image (1: the same).
@@ -131,7 +132,8 @@ Eyes findEyes(const Cells& c, int sign) {
     for (int y = c.h / 5; y <= c.h * 55 / 100; ++y)
         for (int dx = c.w / 25; dx <= c.w / 5; ++dx) {
             float pair = std::min(float(sign) * c.spot(mid - 1 - dx, y), float(sign) * c.spot(mid + dx, y));
-            if (pair > best.strength) best = {y, dx, pair, float(sign) * 0.5f * (c.spot(mid - 1, y) + c.spot(mid, y))};
+            if (pair > best.strength)
+                best = {y, dx, pair, float(sign) * 0.5f * (c.spot(mid - 1, y) + c.spot(mid, y))};
         }
     return best;
 }
@@ -163,7 +165,8 @@ Patch tallest(const Cells& c, int sign, float by) {
             todo.pop_back();
             left[size_t(y)] = std::min(left[size_t(y)], x), right[size_t(y)] = std::max(right[size_t(y)], x);
             for (int m : {k - 1, k + 1, k - c.w, k + c.w})
-                if (m >= 0 && m < int(on.size()) && std::abs(m % c.w - x) <= 1 && on[size_t(m)] && !seen[size_t(m)])
+                if (m >= 0 && m < int(on.size()) && std::abs(m % c.w - x) <= 1 && on[size_t(m)] &&
+                    !seen[size_t(m)])
                     seen[size_t(m)] = 1, todo.push_back(m);
         }
         Patch p{c.h, -1, c.w, -1, 0};
@@ -196,9 +199,9 @@ TEST(ScareArt, EachReadsAsAFaceOrAFigure) {
         bool mouth;  // a mark under the eyes
     };
     const Reading readings[] = {
-        {"scare_1", Shows::Face, -1, true},    {"scare_2", Shows::Face, -1, true},
-        {"scare_3", Shows::Veiled, 0, false},  {"scare_4", Shows::Face, 1, true},
-        {"scare_5", Shows::Face, -1, true},    {"scare_6", Shows::Standing, 0, false},
+        {"scare_1", Shows::Face, -1, true},   {"scare_2", Shows::Face, -1, true},
+        {"scare_3", Shows::Veiled, 0, false}, {"scare_4", Shows::Face, 1, true},
+        {"scare_5", Shows::Face, -1, true},   {"scare_6", Shows::Standing, 0, false},
         {"scare_7", Shows::Face, 1, false},
     };
     for (const Reading& r : readings) {
@@ -206,12 +209,11 @@ TEST(ScareArt, EachReadsAsAFaceOrAFigure) {
         Cells c(make(r.name));
         if (r.shows == Shows::Face) {
             float middle = c.mean(c.w * 35 / 100, c.h * 15 / 100, c.w * 65 / 100, c.h * 85 / 100);
-            float sides = 0.5f * (c.mean(0, 0, c.w * 15 / 100, c.h - 1) + c.mean(c.w * 85 / 100, 0, c.w - 1, c.h - 1));
-            std::printf("%s middle-sides %.3f mirror %.3f", r.name, middle - sides, mirrored(c));
+            float sides =
+                0.5f * (c.mean(0, 0, c.w * 15 / 100, c.h - 1) + c.mean(c.w * 85 / 100, 0, c.w - 1, c.h - 1));
             EXPECT_GT(middle - sides, 0.05f) << "the face stands apart from the dark";
             EXPECT_GT(mirrored(c), 0.8f) << "a face is its own mirror image";
             Eyes e = findEyes(c, r.eyes);
-            std::printf(" eyes y %d dx %d strength %.3f bridge %.3f", e.y, e.dx, e.strength, e.bridge);
             EXPECT_GT(e.strength, 0.04f) << "two eyes";
             EXPECT_GT(e.strength - e.bridge, 0.04f) << "with the bridge of the nose between them";
             if (r.mouth) {
@@ -219,13 +221,10 @@ TEST(ScareArt, EachReadsAsAFaceOrAFigure) {
                 for (int y = e.y + c.h / 12; y <= std::min(c.h - 1, e.y + c.h * 45 / 100); ++y)
                     for (int x = c.w / 2 - 2; x <= c.w / 2 + 1; ++x)
                         mark = std::max(mark, std::fabs(c.spot(x, y)));
-                std::printf(" mouth %.3f", mark);
                 EXPECT_GT(mark, 0.05f) << "a mark under the eyes on the face's axis";
             }
-            std::printf("\n");
         } else {
             Patch p = tallest(c, 1, r.shows == Shows::Veiled ? 0.08f : 0.04f);
-            std::printf("%s patch rows %d..%d width %d\n", r.name, p.top, p.bottom, p.width);
             EXPECT_GT(p.height(), c.h * 3 / 10) << "tall";
             EXPECT_GT(p.height(), 3 * p.width) << "and narrow along most of it";
             if (r.shows == Shows::Veiled) {
@@ -233,7 +232,6 @@ TEST(ScareArt, EachReadsAsAFaceOrAFigure) {
                 for (int y = p.top; y <= p.top + p.height() / 2; ++y)
                     for (int x = p.left; x <= p.right; ++x)
                         eye = std::max(eye, std::fabs(c.spot(x, y)));
-                std::printf(" eye %.3f\n", eye);
                 EXPECT_GT(eye, 0.05f) << "an eye in the upper half of the face";
             }
         }
