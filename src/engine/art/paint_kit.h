@@ -5,6 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "engine/core/images.h"
 
 namespace gloam::paint {
 
@@ -80,6 +86,23 @@ inline float ellipse(float x, float y, float cx, float cy, float rx, float ry, f
 // 1 inside the box |x - cx| < hx, |y - cy| < hy, soft over `soft`.
 inline float box(float x, float y, float cx, float cy, float hx, float hy, float soft) {
     return smooth(-soft, soft, hx - std::fabs(x - cx)) * smooth(-soft, soft, hy - std::fabs(y - cy));
+}
+
+// Paintings are slow in debug builds and every world asks for them again: a generator that paints
+// each size once per run of the program and keeps it.
+inline ImageGenerator paintedOnce(std::function<Bitmap(int)> paint) {
+    auto kept = std::make_shared<std::map<int, Bitmap>>();
+    auto guard = std::make_shared<std::mutex>();
+    return [paint = std::move(paint), kept, guard](int size) {
+        {
+            std::lock_guard<std::mutex> lock(*guard);
+            auto it = kept->find(size);
+            if (it != kept->end()) return it->second;
+        }
+        Bitmap made = paint(size);
+        std::lock_guard<std::mutex> lock(*guard);
+        return kept->emplace(size, std::move(made)).first->second;
+    };
 }
 
 }  // namespace gloam::paint

@@ -918,23 +918,6 @@ Bitmap hatmanCloth(int n) {
     return img;
 }
 
-// Paintings are slow in debug builds and every world asks for them again: each size is painted
-// once per run of the program.
-ImageGenerator remembered(std::function<Bitmap(int)> paint) {
-    auto cache = std::make_shared<std::map<int, Bitmap>>();
-    auto mutex = std::make_shared<std::mutex>();
-    return [paint = std::move(paint), cache, mutex](int size) {
-        {
-            std::lock_guard<std::mutex> lock(*mutex);
-            auto it = cache->find(size);
-            if (it != cache->end()) return it->second;
-        }
-        Bitmap made = paint(size);
-        std::lock_guard<std::mutex> lock(*mutex);
-        return cache->emplace(size, std::move(made)).first->second;
-    };
-}
-
 }  // namespace
 
 namespace {
@@ -970,7 +953,7 @@ void registerScareArt() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (auto& p : kPaintings)
-            registerImageGenerator(p.name, remembered(p.paint), p.size);
+            registerImageGenerator(p.name, paintedOnce(p.paint), p.size);
     });
 }
 
