@@ -243,6 +243,8 @@ def text_set(key, where=""):
 FILL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "anchoredPosition": [0, 0],
         "sizeDelta": [0, 0]}
 TEXT_COLOR = [0.92, 0.9, 0.84, 0.92]
+# under a caption, drawn when the player asks for captions on a dark plate (the Caption script)
+CAPTION_PLATE = {"type": "Image", "sprite": "white", "color": [0, 0, 0, 0.62], "raycastTarget": False, "enabled": False}
 
 
 def hud_text(oid, name, key, row=1, size=26, width=520, height=96, comps=None, parent="player/hud",
@@ -251,7 +253,8 @@ def hud_text(oid, name, key, row=1, size=26, width=520, height=96, comps=None, p
     return {"id": oid, "name": name, "parent": parent, "active": active,
             "rect": {"anchor": [0.5, 1], "pivot": [0.5, 0.5], "anchoredPosition": [0, -160 - 102 * (row - 1)],
                      "sizeDelta": [width, height]},
-            "components": [text(key, fontSize=size, color=TEXT_COLOR, shadow=True), translator(key)] + (comps or [])}
+            "components": [CAPTION_PLATE, text(key, fontSize=size, color=TEXT_COLOR, shadow=True), translator(key),
+                           {"type": "Caption"}] + (comps or [])}
 
 
 def prompt(oid, name, key, calls):
@@ -1459,7 +1462,7 @@ def ending(levels):
                          "TipoDeCarregamento": 1}]},
         {"id": "rain", "name": "Rain",
          "components": [{"type": "AudioSource", "clip": "ambience_loop", "loop": True, "playOnAwake": True,
-                         "spatialBlend": 0, "volume": 0.4}]},
+                         "spatialBlend": 0, "volume": 0.4, "group": "ambience"}]},
     ]
     return {"comment": "The ending: the last tape, the credits and the way back to the main menu. Written by "
                        "make_levels.py.", "objects": objs}

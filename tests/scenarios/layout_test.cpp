@@ -77,6 +77,7 @@ TEST_F(Layout, MainMenuAndItsPages) {
     openScene("MainMenu");
     wait(0.1f);
     checkPanels({
+        {"brightness screen", nullptr, tapping("tap CalibrationDoneButton\nwait 2")},
         {"login", nullptr, nullptr},
         {"main menu", tapping("tap LoginButton\nwait 2"), nullptr},
         {"how to play", tapping("tap InfoButton\nwait 2"), nullptr},
@@ -140,11 +141,38 @@ TEST_F(Layout, TheHouse) {
             panels.push_back({(caption ? "caption " : "prompt ") + n, [go] { go->setActive(true); },
                               [go] { go->setActive(false); }});
     }
-    panels.push_back({"pause", tapping("tap PauseButton\nwait 2"), nullptr});
+    // the captions again as the options can draw them: larger, on their dark plate
+    std::vector<GameObject*> captions;
+    for (GameObject* go : h->world().objects())
+        if (go->getComponent<Text>() && !go->activeSelf() && go->transform().parent() &&
+            go->transform().parent()->gameObject().name() == "PlayerCanvas")
+            captions.push_back(go);
+    panels.push_back({"larger captions on a plate",
+                      [this] {
+                          prefs().setInt("PlayerSettings_CaptionsLarge0", 1);
+                          prefs().setInt("PlayerSettings_CaptionsPlate0", 1);
+                      },
+                      nullptr});
+    for (GameObject* go : captions)
+        panels.push_back({"larger caption " + go->name(),
+                          [this, go] {
+                              go->setActive(true);
+                              h->frames(1);
+                          },
+                          [go] { go->setActive(false); }});
+    panels.push_back({"pause",
+                      [this] {
+                          prefs().setInt("PlayerSettings_CaptionsLarge0", 0);
+                          prefs().setInt("PlayerSettings_CaptionsPlate0", 0);
+                          play("tap PauseButton\nwait 2");
+                      },
+                      nullptr});
     panels.push_back({"options", tapping("tap OptionsButton\nwait 2"), nullptr});
     panels.push_back({"options with the language list open", tapping("tap LanguageDropdown\nwait 2"),
                       [this] { component<Dropdown>("LanguageDropdown").hide(); }});
-    panels.push_back({"options, the controls page", tapping("tap OptionsNextPageButton\nwait 2"),
+    panels.push_back({"options, the controls page", tapping("tap OptionsNextPageButton\nwait 2"), nullptr});
+    panels.push_back({"options, the sound page", tapping("tap OptionsSoundPageButton\nwait 2"), nullptr});
+    panels.push_back({"options, the captions page", tapping("tap OptionsCaptionsPageButton\nwait 2"),
                       tapping("tap OptionsFirstPageButton\nwait 2")});
     panels.push_back({"advanced", tapping("tap AdvancedButton\nwait 2"), nullptr});
     panels.push_back(
@@ -185,7 +213,8 @@ TEST_F(Layout, TheHudOfASmallPhone) {
 // A notch and rounded corners: every control inside what they leave, in the menus and a level.
 TEST_F(Layout, ControlsKeepClearOfANotch) {
     openScene("MainMenu");
-    play("tap LoginButton\nwait 2");
+    checkEveryShapeAndLanguage("brightness screen", {notchedPhone()});
+    play("tap CalibrationDoneButton\nwait 2\ntap LoginButton\nwait 2");
     checkEveryShapeAndLanguage("main menu", {notchedPhone()});
     prefs().setInt("PlayerSettings_HaveCamera1", 1);
     openScene("House");

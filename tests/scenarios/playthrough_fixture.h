@@ -20,9 +20,11 @@ class Playthrough : public LevelTest {
 
     void SetUp() override { boot(); }
 
-    // From the title screen through the warning and the loading screen into the house.
+    // From the title screen (after the brightness screen of the first start) through the warning and
+    // the loading screen into the house.
     void menuToHouse() {
         expectOpen("MainMenu");
+        if (active("CalibrationDoneButton")) tap("CalibrationDoneButton");
         tap("LoginButton");
         tap("PlayButton");
         tap("WarnContinueButton");

@@ -191,6 +191,21 @@ TEST_F(Soundscape, AnAmbienceLoopsItsBedAndSoundsItsLayersAtRandomAroundTheListe
     EXPECT_EQ(audio->plays().size(), before);
 }
 
+// An ambience is heard at the ambience's volume: its bed and its layers' sounds, not the effects'.
+TEST_F(Soundscape, AnAmbienceFollowsTheAmbienceVolume) {
+    world->audio().setVolume(AudioGroup::Ambience, 0.5f);
+    world->audio().setVolume(AudioGroup::Effects, 0.1f);
+    auto built = load(ambienceScene(7));
+    ASSERT_TRUE(built.ok()) << built.problems[0];
+    frames(60 * 10);
+    EXPECT_FLOAT_EQ(audio->playsOf("ambience_loop").at(0).volume, 0.2f);
+    for (auto& p : playsOf("Ambience"))
+        if (p.clip.rfind("creak_", 0) == 0) EXPECT_FLOAT_EQ(p.volume, 0.15f) << p.clip;
+    world->audio().setVolume(AudioGroup::Ambience, 1);
+    frames(1);
+    EXPECT_FLOAT_EQ(audio->gainOf("ambience_loop"), 0.4f);
+}
+
 TEST_F(Soundscape, TheSameSeedGivesTheSameEventsAndAnotherSeedOthers) {
     auto events = [](int seed) {
         test::TempDir d;
