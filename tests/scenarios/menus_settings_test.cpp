@@ -256,11 +256,15 @@ TEST_F(NewSettings, TheFirstStartAsksForTheBrightnessOnce) {
     start("MainMenu");
     play("wait 2");
     ASSERT_TRUE(h->active("CalibrationCanvas"));
+    const float dim = h->component<Image>("CalibrationMark")->color.r;
     play("tap LoginButton\nwait 2");
     EXPECT_FALSE(h->active("MenuCanvas")) << "the title screen took a tap through the brightness screen";
     touchSlider("CalibrationSlider", 0.25f);  // 0.5 .. 1.5
     EXPECT_FLOAT_EQ(h->system().brightness(), 0.75f);
     EXPECT_EQ(text("CalibrationValue"), "75%");
+    // the dim mark shows its shade as the view would at this brightness: darker than at 1
+    play("wait 1");
+    EXPECT_NEAR(h->component<Image>("CalibrationMark")->color.r, std::pow(dim, 1 / 0.75f), 1e-4f);
     play("tap CalibrationDoneButton\nwait 1");
     EXPECT_FALSE(h->active("CalibrationCanvas"));
     EXPECT_EQ(prefs().getInt("PlayerSettings_BrightnessCalibrated0"), 1);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "game/persistence/Save.h"
+#include <vector>
+
 #include "platform/gloam.h"
 
 namespace gloam {
@@ -13,11 +15,18 @@ class BrightnessCalibration : public Script {
   public:
     Ref<Save> SV;
     Ref<GameObject> Panel;  // the screen, over everything else
+    // The marks drawn as the view would show their shades at the brightness chosen (the screen
+    // itself is drawn over the view, which alone gets the brightness).
+    std::vector<Ref<Image>> Marks;
 
     void start() override;
+    void update() override;
     // Bound to the screen's button.
     void Done();
     static void reflect(Fields<BrightnessCalibration>& f);
+
+  private:
+    std::vector<Color> shades_;  // the marks' own colours
 };
 
 }  // namespace gloam
