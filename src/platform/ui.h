@@ -156,6 +156,7 @@ class Text : public Graphic {
     bool bestFit = true;
     int minFontSize = 12;
     bool shadow = false;
+    std::string font;  // the face: "note" for a note's typed page, empty for the interface's
     static void reflect(Fields<Text>& f) {
         reflectGraphic(f);
         // given by a text id, the wording is the text table's English
@@ -166,6 +167,7 @@ class Text : public Graphic {
         f.field("bestFit", &Text::bestFit);
         f.field("minFontSize", &Text::minFontSize);
         f.field("shadow", &Text::shadow);
+        f.field("font", &Text::font);
     }
 };
 

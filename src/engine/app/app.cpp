@@ -12,6 +12,7 @@
 #include "engine/app/system_services.h"
 #include "engine/art/hud_icons.h"
 #include "engine/art/memory_art.h"
+#include "engine/art/paper_art.h"
 #include "engine/art/scare_art.h"
 #include "engine/core/core_types.h"
 #include "engine/scene/scene_manager.h"
@@ -253,6 +254,7 @@ WiredWorld makeWorld(const WorldSetup& s) {
 #endif
     registerScareArt();
     registerMemoryArt();
+    registerPaperArt();
     registerHudIcons();
 #ifdef GLOAM_HAVE_PHYSICS
     world.setPhysics(std::make_unique<BulletPhysics>(world));
