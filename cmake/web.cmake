@@ -10,9 +10,11 @@ endif()
 # The sources of each library compiled a few at a time in one unit: the web stage of CI compiles
 # the whole game a second time, with a compiler that reads the same headers for every file. A
 # source whose file-local names clash with a neighbour's ("redefinition of ...") is compiled alone.
+# The painted images (engine/art) are each a file of small local helpers: all compiled alone.
 set(CMAKE_UNITY_BUILD ON)
+file(GLOB web_art_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/art/*.cpp)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/engine/scene/loader.cpp
-                            ${CMAKE_SOURCE_DIR}/src/game/menus/PauseMenuController.cpp
+                            ${CMAKE_SOURCE_DIR}/src/game/menus/PauseMenuController.cpp ${web_art_sources}
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # Every library of the game, and everything linked into the page, handles exceptions natively.
