@@ -530,12 +530,7 @@ bool InputDriver::step() {
                 if (!go) return false;
                 auto* js = go->getComponent<Joystick>();
                 if (!js) return fail(c, "the object named \"Joystick\" has no joystick");
-                Vector2 centre = js->background && js->mode() == Joystick::Mode::Fixed
-                                     ? Vector2(js->background->transform().position())
-                                     : screenCentre(*go);
-                float radius = js->background
-                                   ? js->background->transform().screenRect().width * 0.5f * js->handleRange
-                                   : 100.0f;
+                auto [centre, radius] = joystickReach(*go, *js);
                 int id = freeFinger();
                 fingerDown(id, centre);
                 Vector2 target = centre + Vector2::clampMagnitude({c.x, c.y}, 1.0f) * radius;
@@ -721,12 +716,7 @@ bool InputDriver::steer(const InputCommand& c) {
         GameObject* js = findActiveUiObject(world_, "Joystick");
         auto* joy = js ? js->getComponent<Joystick>() : nullptr;
         if (joy) {
-            Vector2 centre = joy->background && joy->mode() == Joystick::Mode::Fixed
-                                 ? Vector2(joy->background->transform().position())
-                                 : screenCentre(*js);
-            float radius = joy->background
-                               ? joy->background->transform().screenRect().width * 0.5f * joy->handleRange
-                               : 100.0f;
+            auto [centre, radius] = joystickReach(*js, *joy);
             float push = std::fabs(err) < 30.0f ? mathf::clamp(dist, 0.35f, 1.0f) : 0.0f;
             if (steer_.stickId < 0 || !board_.isDown(steer_.stickId)) {
                 steer_.stickId = freeFinger();
