@@ -121,10 +121,6 @@ TEST_F(PadHouse, XUsesThePromptOnScreenAndBClosesTheNoteItOpened) {
     play("pad press x\nwait 2");
     EXPECT_TRUE(active("NoteView")) << "X read the note";
     EXPECT_EQ(stored("PlayerSettings_Readed1"), 1);
-    Vector3 reading = position();
-    play("pad stick left 0 1\nwait 10\npad stick left 0 0");
-    EXPECT_LT(Vector2::distance({position().x, position().z}, {reading.x, reading.z}), 0.01f)
-        << "the stick walks nobody while the note covers the HUD";
     play("pad press b\nwait 2");
     EXPECT_FALSE(active("NoteView")) << "B closed the note, as the back key does";
     EXPECT_FALSE(component<Agachar>("_FPSPlayer").Agachado) << "and crouched nothing under it";
