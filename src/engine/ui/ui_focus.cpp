@@ -58,7 +58,10 @@ GameObject* UiFocus::nearest(const Rect& from, Direction d, const std::vector<Ga
     bool horizontal = d == Direction::Left || d == Direction::Right;
     float sign = d == Direction::Right || d == Direction::Up ? 1.0f : -1.0f;
     Vector2 c = from.center();
+    // Those in the same row (or column) come first, then those within 45 degrees of the way,
+    // then any that way at all; the nearest of the first kind there is.
     GameObject* best = nullptr;
+    int bestTier = 3;
     float bestScore = 0;
     for (GameObject* go : among) {
         if (go == self) continue;
@@ -66,13 +69,14 @@ GameObject* UiFocus::nearest(const Rect& from, Direction d, const std::vector<Ga
         Vector2 delta = r.center() - c;
         float along = sign * (horizontal ? delta.x : delta.y);
         if (along <= 1.0f) continue;
-        // a control in the same row (or column) is nearer than one just as far but off to the side
         float off = horizontal ? gap(from.y, from.y + from.height, r.y, r.y + r.height)
                                : gap(from.x, from.x + from.width, r.x, r.x + r.width);
         float across = std::fabs(horizontal ? delta.y : delta.x);
-        float score = along + 3.0f * off + 0.25f * across;
-        if (!best || score < bestScore) {
+        int tier = off == 0 ? 0 : (across <= along ? 1 : 2);
+        float score = tier == 0 ? along : along + float(tier) * across;
+        if (tier < bestTier || (tier == bestTier && score < bestScore)) {
             best = go;
+            bestTier = tier;
             bestScore = score;
         }
     }
