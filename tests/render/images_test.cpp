@@ -162,13 +162,24 @@ TEST_F(ImageFiles, QualityLevelsComeFromTheShippedFileAndBadFilesFallBack) {
         EXPECT_GE(shipped[i].shadowSize, shipped[i - 1].shadowSize);
         EXPECT_GE(shipped[i].lightCount, shipped[i - 1].lightCount);
     }
+    // the file's cheaper effect forms are the built-in levels' own
+    auto builtIn = defaultQualityLevels();
+    ASSERT_EQ(builtIn.size(), shipped.size());
+    for (size_t i = 0; i < shipped.size(); ++i) {
+        const EffectForms &a = shipped[i].effects, &b = builtIn[i].effects;
+        EXPECT_EQ(a.antialiasTaps, b.antialiasTaps) << shipped[i].name;
+        EXPECT_EQ(a.colorFringes, b.colorFringes) << shipped[i].name;
+        EXPECT_EQ(a.gradeTable, b.gradeTable) << shipped[i].name;
+        EXPECT_EQ(a.glowWithShafts, b.glowWithShafts) << shipped[i].name;
+    }
     struct Case {
         const char* text;
         const char* expect;
     };
     for (const Case& c :
          {Case{"{ \"levels\": [", "not valid JSON"}, Case{"{\"levels\": []}", "non-empty"},
-          Case{"{\"levels\": [{\"renderScale\": \"big\"}]}", "levels[0].renderScale: expected a number"}}) {
+          Case{"{\"levels\": [{\"renderScale\": \"big\"}]}", "levels[0].renderScale: expected a number"},
+          Case{"{\"levels\": [{}, {\"gradeTable\": 1}]}", "levels[1].gradeTable: expected true or false"}}) {
         std::string path = (root / "quality.json").string();
         std::ofstream(path) << c.text;
         err.clear();

@@ -1,9 +1,12 @@
 // The 3-D renderer on a hand-built room, under the software rasteriser.
 #include <algorithm>
 #include <functional>
+#include <map>
 
+#include "engine/app/system_services.h"
 #include "engine/render/shaders.h"
 #include "render_fixture.h"
+#include "support/harness.h"
 
 namespace gloam::rtest {
 namespace {
@@ -216,12 +219,16 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectTest,
                                            EffectCase{"night_vision", addEffect<NightVision>}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The same at the menu's lowest quality level, where the effects take fewer taps, levels and passes.
+// The same at the menu's lowest quality level, where the effects take fewer taps, levels and passes
+// (the colour corrections one table baked from the three, the glow and shafts one small pass).
 INSTANTIATE_TEST_SUITE_P(
     EffectsAtLowQuality, EffectTest,
     ::testing::Values(EffectCase{"fxaa", addEffect<Antialiasing>, false, 0.003f, 1},
                       EffectCase{"bloom", addEffect<Bloom>, false, 0.01f, 1},
                       EffectCase{"bloom_flares", addEffect<BloomAndFlares>, false, 0.01f, 1},
+                      EffectCase{"curves", addEffect<ColorCorrectionCurves>, false, 0.01f, 1},
+                      EffectCase{"lookup", addEffect<ColorCorrectionLookup>, false, 0.01f, 1},
+                      EffectCase{"ramp", addEffect<ColorCorrectionRamp>, false, 0.01f, 1},
                       EffectCase{"global_fog", addEffect<GlobalFog>, false, 0.01f, 1},
                       EffectCase{"motion_blur", addEffect<CameraMotionBlur>, true, 0.01f, 1},
                       EffectCase{"sun_shafts", addEffect<SunShafts>, false, 0.01f, 1},
@@ -315,6 +322,67 @@ TEST_F(RendererTest, QualityLevelsSetRenderScaleShadowsAndLights) {
     EXPECT_EQ(renderer.stats().qualityLevel, 6);
 }
 
+// The picture's brightness, from the system services: a gamma on the whole 3-D view, each colour
+// raised to 1 / gamma where the effects end (at the best quality straight into the window, at the
+// lowest through the picture stretched over it).
+struct BrightnessCase {
+    float gamma;
+    int quality;
+};
+
+TEST_F(RendererTest, BrightnessIsAGammaOnTheView) {
+    room.env->fogDensity = 0;  // the patches keep their own colours
+    // a black patch and a dark grey one facing the camera, unlit
+    for (auto [x, grey] : {std::pair{-0.6f, 0.0f}, std::pair{0.6f, 0.2f}}) {
+        auto& patch = t.box("Patch", {x, 1.6f, -2}, {0.5f, 0.5f, 1}, "", {0, 0, 0, 1}, "quad");
+        patch.material.emission = {grey, grey, grey, 1};
+        patch.material.unlit = true;
+    }
+    t.introduce();
+    // the plain pictures first, with no system services (the brightness as drawn)
+    std::map<int, Image> plainAt;
+    for (int q : {1, 6}) {
+        renderer.forceQualityLevel(q);
+        plainAt[q] = frame();
+    }
+    test::TempDir dir;
+    auto system = std::make_unique<DesktopSystem>(t.world.log(), dir.path(), dir.path(), 1, true);
+    DesktopSystem& sys = *system;
+    t.world.setSystem(std::move(system));
+    for (BrightnessCase c : {BrightnessCase{1.8f, 6}, BrightnessCase{0.6f, 6}, BrightnessCase{1.8f, 1}}) {
+        SCOPED_TRACE(::testing::Message() << "gamma " << c.gamma << ", quality " << c.quality);
+        renderer.forceQualityLevel(c.quality);
+        const Image& plain = plainAt[c.quality];
+        sys.setBrightness(1);
+        EXPECT_EQ(frame().rgba, plain.rgba) << "brightness 1 changed the picture";
+        sys.setBrightness(c.gamma);
+        Image lifted = frame();
+        // the patches' middles (the black one left, the grey one right)
+        auto at = [](const Image& img, float fx) {
+            return int(img.rgba[(size_t(img.h / 2) * size_t(img.w) + size_t(fx * float(img.w))) * 4 + 1]);
+        };
+        EXPECT_EQ(at(plain, 0.33f), 0);
+        EXPECT_EQ(at(lifted, 0.33f), 0) << "black must stay black";
+        int grey = at(plain, 0.67f);
+        ASSERT_GT(grey, 15) << "the grey patch is not a dark grey";
+        ASSERT_LT(grey, 100) << "the grey patch is not a dark grey";
+        float expected = 255.0f * std::pow(float(grey) / 255.0f, 1.0f / c.gamma);
+        EXPECT_NEAR(float(at(lifted, 0.67f)), expected, 2.0f);
+        if (c.gamma > 1)
+            EXPECT_GT(at(lifted, 0.67f), grey + 10);
+        else
+            EXPECT_LT(at(lifted, 0.67f), grey - 5);
+        if (c.quality == 6)  // drawn straight into the window: every pixel's every colour
+            for (size_t i = 0; i < plain.rgba.size(); ++i) {
+                if (i % 4 == 3) continue;
+                float e = 255.0f * std::pow(float(plain.rgba[i]) / 255.0f, 1.0f / c.gamma);
+                // below 16 a step of the plain picture is several of the lifted one
+                if (plain.rgba[i] == 0 || plain.rgba[i] >= 16)
+                    ASSERT_NEAR(float(lifted.rgba[i]), e, 2.0f) << "at byte " << i;
+            }
+    }
+}
+
 TEST_F(RendererTest, ALightOrObjectGoneWrongSpoilsNothingElse) {
     room.bulb->intensity = std::nanf("");
     auto& stray = t.box("Stray", {0, 1, 0}, {1, 1, 1}, "metal");
@@ -373,6 +441,12 @@ TEST(RendererStandalone, EveryShaderAlsoCompilesAsGlslEs300) {
         {gl::kFullscreenVertex, shaders::kShaftsFragment, "shafts"},
         {gl::kFullscreenVertex, shaders::kShaftBlurFragment, "shaft blur"},
     };
+    // the small pass of the glow with the shafts, with each of its parts and all of them
+    for (const char* parts :
+         {"#define GLOAM_WITH_GLOW 1\n", "#define GLOAM_WITH_SHAFTS 1\n",
+          "#define GLOAM_WITH_GLOW 1\n#define GLOAM_WITH_FLARES 1\n#define GLOAM_WITH_SHAFTS 1\n"})
+        programs.push_back(
+            {gl::kFullscreenVertex, std::string(parts) + shaders::kGlowShaftsFragment, "glow with shafts"});
     // the effects' last pass with each effect alone, none, and all together
     for (int i = -1; i <= shaders::kPostEffectCount; ++i) {
         unsigned set = i < 0 ? 0u : (i == shaders::kPostEffectCount ? (1u << i) - 1 : 1u << i);

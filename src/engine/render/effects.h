@@ -9,6 +9,7 @@
 
 #include "engine/render/gl.h"
 #include "engine/render/math3d.h"
+#include "engine/render/quality.h"
 #include "platform/gloam.h"
 
 namespace gloam {
@@ -43,6 +44,8 @@ struct EffectsFrame {
     float fogDensity = 0, fogScale = 1;
     const std::vector<EffectLight>* lights = nullptr;  // strongest first
     int effectQuality = 2;                             // 0 .. 2
+    EffectForms forms;                                 // the quality level's cheaper forms
+    float gamma = 1.0f;                                // the brightness: colours raised to 1 / gamma
     long long worldFrame = 0;                          // moves the grain
     long long renderFrame = 0;                         // counts render() calls: the blur's last view
 };

@@ -137,6 +137,7 @@ struct Renderer::Impl {
     int lastW = 0, lastH = 0;
     bool rendered = false;
     int forcedQuality = -1;
+    float brightness = 1.0f;  // the system services' gamma of this frame
     bool syncedTimings = false;
     bool batching = true;
     FrameStats stats;
@@ -338,15 +339,16 @@ const QualityLevel& Renderer::Impl::quality(World& w) {
         if (!err.empty()) logOnce("RENDER: " + err + "; using the built-in quality levels");
     }
     int index = int(levels.size()) - 1;
-    if (forcedQuality >= 0) {
-        index = forcedQuality;
-    } else {
-        try {
-            index = w.system().qualityLevel();
-        } catch (const std::exception&) {
-            // a world without system services (a test's) renders at the best level
-        }
+    float gamma = 1.0f;
+    try {
+        SystemServices& system = w.system();
+        if (forcedQuality < 0) index = system.qualityLevel();
+        gamma = system.brightness();
+    } catch (const std::exception&) {
+        // a world without system services (a test's) renders at the best level, as drawn
     }
+    if (forcedQuality >= 0) index = forcedQuality;
+    brightness = std::isfinite(gamma) ? std::clamp(gamma, 0.5f, 2.5f) : 1.0f;
     index = std::clamp(index, 0, int(levels.size()) - 1);
     stats.qualityLevel = index;
     return levels[size_t(index)];
@@ -895,6 +897,8 @@ void Renderer::Impl::renderEffects(World& w, const View& v, const QualityLevel& 
                 {l.light->type == LightType::Directional, l.pos, l.dir, linear(l.light->color)});
     f.lights = &effectLights;
     f.effectQuality = q.effectQuality;
+    f.forms = q.effects;
+    f.gamma = brightness;
     f.worldFrame = w.frameIndex();
     f.renderFrame = frameNo;
     effects.render(f);

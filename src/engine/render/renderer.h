@@ -68,7 +68,8 @@ class Renderer {
     bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height);
 
     // Quality levels from assets/quality.json (loaded by init from `assetsDir`); the World's
-    // system service chooses the level, the renderer follows it each frame.
+    // system service chooses the level, the renderer follows it each frame, and its brightness
+    // too: a gamma on the 3-D view (not the HUD) in the effects' last pass, none at 1.
     void setAssetsDir(const std::string& dir);
     // Renders at this quality level whatever the World's system service says (tools, benchmarks);
     // -1 (the default) follows the World.

@@ -256,52 +256,60 @@ void main() { fragColor = texture(uTex, vUv); }
 )";
 
 // What glows: the light above a soft threshold.
+#define GLOAM_BRIGHT_GLSL                                                  \
+    "uniform float uThreshold;\n"                                          \
+    "uniform float uKnee;\n"                                               \
+    "vec3 brightPart(vec3 c) {\n"                                          \
+    "    float br = max(c.r, max(c.g, c.b));\n"                            \
+    "    float soft = clamp(br - uThreshold + uKnee, 0.0, 2.0 * uKnee);\n" \
+    "    soft = soft * soft / (4.0 * uKnee + 1e-4);\n"                     \
+    "    float contrib = max(soft, br - uThreshold) / max(br, 1e-4);\n"    \
+    "    return min(c * contrib, vec3(64.0));\n"                           \
+    "}\n"
+
 const char* const kBrightFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
 uniform sampler2D uTex;
 uniform vec2 uTexel;
-uniform float uThreshold;
-uniform float uKnee;
+)" GLOAM_BRIGHT_GLSL R"(
 void main() {
     vec3 c = texture(uTex, vUv + vec2(-0.5, -0.5) * uTexel).rgb + texture(uTex, vUv + vec2(0.5, -0.5) * uTexel).rgb +
              texture(uTex, vUv + vec2(-0.5, 0.5) * uTexel).rgb + texture(uTex, vUv + vec2(0.5, 0.5) * uTexel).rgb;
-    c *= 0.25;
-    float br = max(c.r, max(c.g, c.b));
-    float soft = clamp(br - uThreshold + uKnee, 0.0, 2.0 * uKnee);
-    soft = soft * soft / (4.0 * uKnee + 1e-4);
-    float contrib = max(soft, br - uThreshold) / max(br, 1e-4);
-    fragColor = vec4(min(c * contrib, vec3(64.0)), 1.0);
+    fragColor = vec4(brightPart(c * 0.25), 1.0);
 }
 )";
 
 // Lens flares, added in a step of the glow's chain when GLOAM_WITH_FLARES is defined: ghosts of the
-// bright parts (`uFlareSource`, a small level of the chain) mirrored through the centre, and a halo,
-// weighed against the glow they join.
-#define GLOAM_FLARES_GLSL                                                                               \
-    "#ifdef GLOAM_WITH_FLARES\n"                                                                        \
-    "uniform sampler2D uFlareSource;\n"                                                                 \
-    "uniform float uFlareWeight;\n"                                                                     \
-    "uniform int uGhosts;\n"                                                                            \
-    "vec3 flares(vec2 at) {\n"                                                                          \
-    "    vec2 uv = vec2(1.0) - at;\n"                                                                   \
-    "    vec2 toCentre = (vec2(0.5) - uv) * 0.37;\n"                                                    \
-    "    vec3 sum = vec3(0.0);\n"                                                                       \
-    "    for (int i = 0; i < uGhosts; ++i) {\n"                                                         \
-    "        vec2 o = fract(uv + toCentre * float(i));\n"                                               \
-    "        float t = max(1.0 - length(vec2(0.5) - o) / 0.7071, 0.0);\n"                               \
-    "        float t2 = t * t;\n"                                                                       \
-    "        vec3 tint = i % 2 == 0 ? vec3(1.0, 0.75, 0.5) : vec3(0.55, 0.7, 1.0);\n"                   \
-    "        sum += texture(uFlareSource, o).rgb * (t2 * t2 * t2) * tint;\n"                            \
-    "    }\n"                                                                                           \
-    "    vec2 haloDir = length(toCentre) > 1e-5 ? normalize(toCentre) : vec2(0.0);\n"                   \
-    "    vec2 h = uv + haloDir * 0.42;\n"                                                               \
-    "    float ht = max(1.0 - length(vec2(0.5) - fract(h)) / 0.7071, 0.0);\n"                           \
-    "    sum += texture(uFlareSource, h).rgb * (ht * ht * ht * ht * ht) * vec3(0.8, 0.6, 1.0) * 0.6;\n" \
-    "    return sum * uFlareWeight;\n"                                                                  \
-    "}\n"                                                                                               \
-    "#else\n"                                                                                           \
-    "vec3 flares(vec2 at) { return vec3(0.0); }\n"                                                      \
+// bright parts (`uFlareSource`, a small level of the chain, unless the shader reads its own
+// flareSource) mirrored through the centre, and a halo, weighed against the glow they join.
+#define GLOAM_FLARES_GLSL                                                                 \
+    "#ifdef GLOAM_WITH_FLARES\n"                                                          \
+    "#ifndef GLOAM_FLARES_OWN_SOURCE\n"                                                   \
+    "uniform sampler2D uFlareSource;\n"                                                   \
+    "vec3 flareSource(vec2 uv) { return texture(uFlareSource, uv).rgb; }\n"               \
+    "#endif\n"                                                                            \
+    "uniform float uFlareWeight;\n"                                                       \
+    "uniform int uGhosts;\n"                                                              \
+    "vec3 flares(vec2 at) {\n"                                                            \
+    "    vec2 uv = vec2(1.0) - at;\n"                                                     \
+    "    vec2 toCentre = (vec2(0.5) - uv) * 0.37;\n"                                      \
+    "    vec3 sum = vec3(0.0);\n"                                                         \
+    "    for (int i = 0; i < uGhosts; ++i) {\n"                                           \
+    "        vec2 o = fract(uv + toCentre * float(i));\n"                                 \
+    "        float t = max(1.0 - length(vec2(0.5) - o) / 0.7071, 0.0);\n"                 \
+    "        float t2 = t * t;\n"                                                         \
+    "        vec3 tint = i % 2 == 0 ? vec3(1.0, 0.75, 0.5) : vec3(0.55, 0.7, 1.0);\n"     \
+    "        sum += flareSource(o) * (t2 * t2 * t2) * tint;\n"                            \
+    "    }\n"                                                                             \
+    "    vec2 haloDir = length(toCentre) > 1e-5 ? normalize(toCentre) : vec2(0.0);\n"     \
+    "    vec2 h = uv + haloDir * 0.42;\n"                                                 \
+    "    float ht = max(1.0 - length(vec2(0.5) - fract(h)) / 0.7071, 0.0);\n"             \
+    "    sum += flareSource(h) * (ht * ht * ht * ht * ht) * vec3(0.8, 0.6, 1.0) * 0.6;\n" \
+    "    return sum * uFlareWeight;\n"                                                    \
+    "}\n"                                                                                 \
+    "#else\n"                                                                             \
+    "vec3 flares(vec2 at) { return vec3(0.0); }\n"                                        \
     "#endif\n"
 
 const char* const kDownsampleFragment = R"(
@@ -341,41 +349,84 @@ void main() {
 // Sun shafts: what lets the light through (far background and bright pixels, near the light's place
 // on the screen) gathered along the way toward that place, in one pass: the samples start at a
 // different point of their step on each pixel, which turns the steps' bands into a fine grain.
+#define GLOAM_SHAFTS_GLSL                                                     \
+    "uniform vec2 uSun;\n"                                                    \
+    "uniform float uAspect;\n"                                                \
+    "uniform float uRadius;\n"                                                \
+    "uniform float uStep;\n"                                                  \
+    "uniform int uSamples;\n"                                                 \
+    "vec3 passing(vec2 uv) {\n"                                               \
+    "    vec3 c = texture(uScene, uv).rgb;\n"                                 \
+    "    float d = texture(uDepth, uv).r;\n"                                  \
+    "    float lum = dot(c, vec3(0.299, 0.587, 0.114));\n"                    \
+    "    float open = d >= 0.99999 ? 1.0 : 0.0;\n"                            \
+    "    float pass = max(open * 0.4, max(lum - 0.08, 0.0) * 2.0);\n"         \
+    "    vec2 dv = (uv - uSun) * vec2(uAspect, 1.0);\n"                       \
+    "    float fall = clamp(1.0 - length(dv) / uRadius, 0.0, 1.0);\n"         \
+    "    return min(c + vec3(open * 0.2), vec3(1.0)) * pass * fall * fall;\n" \
+    "}\n"                                                                     \
+    "vec3 gatherShafts(vec2 at) {\n"                                          \
+    "    vec2 delta = (uSun - at) * uStep;\n"                                 \
+    "    vec2 p = fract(gl_FragCoord.xy * vec2(0.0671, 0.0583));\n"           \
+    "    float jitter = fract(52.98 * fract(p.x * p.y + p.x));\n"             \
+    "    vec2 uv = at + delta * jitter;\n"                                    \
+    "    vec3 sum = vec3(0.0);\n"                                             \
+    "    float w = 1.0;\n"                                                    \
+    "    float total = 0.0;\n"                                                \
+    "    for (int i = 0; i < uSamples; ++i) {\n"                              \
+    "        sum += passing(uv) * w;\n"                                       \
+    "        total += w;\n"                                                   \
+    "        w *= 0.93;\n"                                                    \
+    "        uv += delta;\n"                                                  \
+    "    }\n"                                                                 \
+    "    return sum / total;\n"                                               \
+    "}\n"
+
 const char* const kShaftsFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
 uniform sampler2D uScene;
 uniform sampler2D uDepth;
-uniform vec2 uSun;
-uniform float uAspect;
-uniform float uRadius;
-uniform float uStep;
-uniform int uSamples;
-vec3 passing(vec2 uv) {
-    vec3 c = texture(uScene, uv).rgb;
-    float d = texture(uDepth, uv).r;
-    float lum = dot(c, vec3(0.299, 0.587, 0.114));
-    float open = d >= 0.99999 ? 1.0 : 0.0;
-    float pass = max(open * 0.4, max(lum - 0.08, 0.0) * 2.0);
-    vec2 dv = (uv - uSun) * vec2(uAspect, 1.0);
-    float fall = clamp(1.0 - length(dv) / uRadius, 0.0, 1.0);
-    return min(c + vec3(open * 0.2), vec3(1.0)) * pass * fall * fall;
-}
+)" GLOAM_SHAFTS_GLSL R"(
+void main() { fragColor = vec4(gatherShafts(vUv), 1.0); }
+)";
+
+// At the lowest quality the glow, its lens flares and the shafts in one small pass over the scene
+// (GLOAM_WITH_GLOW, GLOAM_WITH_FLARES, GLOAM_WITH_SHAFTS), at an eighth of its size: the bright part
+// of the square of eight by eight scene pixels under each texel (sixteen taps, each between four
+// pixels, each tap's light above the threshold, so that a small lamp glows as a big one does; a
+// tent) and of a cross around it, the flares' ghosts from the scene's bright part, and the shafts' brightness
+// in the alpha.
+const char* const kGlowShaftsFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+uniform sampler2D uDepth;
+uniform vec2 uTexel;  // one pixel of the scene
+)" GLOAM_BRIGHT_GLSL R"(
+vec3 brightAt(vec2 uv, float x, float y) { return brightPart(texture(uScene, uv + vec2(x, y) * uTexel).rgb); }
+vec3 at(float x, float y) { return brightAt(vUv, x, y); }
+// a ghost's light: two taps across the square of a texel
+#define GLOAM_FLARES_OWN_SOURCE 1
+vec3 flareSource(vec2 uv) { return 0.5 * (brightAt(uv, -2.0, -2.0) + brightAt(uv, 2.0, 2.0)); }
+)" GLOAM_FLARES_GLSL GLOAM_SHAFTS_GLSL R"(
 void main() {
-    vec2 delta = (uSun - vUv) * uStep;
-    vec2 p = fract(gl_FragCoord.xy * vec2(0.0671, 0.0583));
-    float jitter = fract(52.98 * fract(p.x * p.y + p.x));
-    vec2 uv = vUv + delta * jitter;
-    vec3 sum = vec3(0.0);
-    float w = 1.0;
-    float total = 0.0;
-    for (int i = 0; i < uSamples; ++i) {
-        sum += passing(uv) * w;
-        total += w;
-        w *= 0.93;
-        uv += delta;
-    }
-    fragColor = vec4(sum / total, 1.0);
+    vec3 glow = vec3(0.0);
+#ifdef GLOAM_WITH_GLOW
+    // a tent over the square (its edge half), the cross at half
+    vec3 square = vec3(0.0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            square += at(float(x * 2 - 3), float(y * 2 - 3)) * ((x == 0 || x == 3) ? 0.5 : 1.0) *
+                      ((y == 0 || y == 3) ? 0.5 : 1.0);
+    vec3 cross = at(-7.0, 0.0) + at(7.0, 0.0) + at(0.0, -7.0) + at(0.0, 7.0);
+    glow = (square + cross * 0.5) / 11.0 + flares(vUv);
+#endif
+    float shafts = 0.0;
+#ifdef GLOAM_WITH_SHAFTS
+    shafts = dot(gatherShafts(vUv), vec3(0.299, 0.587, 0.114));
+#endif
+    fragColor = vec4(glow, shafts);
 }
 )";
 
@@ -407,7 +458,7 @@ void main() {
 // camera's motion, global fog from the depth buffer, glow (lens flares in it) and shafts added, night-vision
 // gain, tone mapping to the screen's range, then the looks that work per pixel: fisheye, colour
 // fringes, colour correction by curves, lookup texture and ramp, the night-vision screen, the
-// vignette and a faint film grain.
+// vignette and a faint film grain; last the picture's brightness, a gamma, where it is not 1.
 const char* const kPostFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
@@ -434,6 +485,7 @@ uniform float uGrain;
 uniform float uSeed;
 uniform vec2 uResolution;
 uniform float uOpaque;
+uniform float uInvGamma;  // the brightness: the picture's colours raised to 1 / gamma
 uniform mat4 uInvViewProj;
 uniform vec3 uCameraPos;
 // global fog, depth- and height-based: distance fog plus a layer that thickens toward the floor,
@@ -441,8 +493,8 @@ uniform vec3 uCameraPos;
 uniform float uFogAmount;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform float uFogHeight;
 uniform float uFogFalloff;
+uniform float uFogAbove;  // exp(-falloff * the camera's height over the fog's floor)
 // the camera's motion blur: along each pixel's movement on the screen since the last frame
 uniform mat4 uPrevViewProj;
 uniform float uBlurAmount;
@@ -473,19 +525,33 @@ void findWorld(vec2 uv) {
 float fogAt() {
     vec3 ray = gWorld - uCameraPos;
     float dist = length(ray);
-    float h0 = uCameraPos.y - uFogHeight;
     float dy = ray.y;
     float layer;
-    if (abs(dy) > 1e-3) layer = (exp(-uFogFalloff * h0) - exp(-uFogFalloff * (h0 + dy))) / (uFogFalloff * dy);
-    else layer = exp(-uFogFalloff * h0);
+    if (abs(dy) > 1e-3) layer = uFogAbove * (1.0 - exp(-uFogFalloff * dy)) / (uFogFalloff * dy);
+    else layer = uFogAbove;
     layer = clamp(layer, 0.0, 8.0);
     return clamp((1.0 - exp(-dist * uFogDensity * (0.35 + layer))) * uFogAmount, 0.0, 1.0);
 }
 #endif
-#ifdef GLOAM_FX_FXAA
+#if defined(GLOAM_FX_FXAA) || defined(GLOAM_FX_FXAA_FAST)
+float edgeLuma(vec3 c) { return sqrt(luma(c * (1.0 + c / 16.0) / (1.0 + c))); }
+bool lowContrast(float lMin, float lMax) { return lMax - lMin < max(0.0312, lMax * 0.125); }
+#endif
+#ifdef GLOAM_FX_FXAA_FAST
+// The cheap edge smoothing: two taps between the pixel and its neighbours up-left and down-right
+// (each the mean of a square of four pixels); where they and the pixel show an edge, the pixel is
+// softened by them.
+vec3 antialiased(vec2 uv) {
+    vec3 m = texture(uScene, uv).rgb;
+    vec3 a = texture(uScene, uv + vec2(-0.5, -0.5) * uTexel).rgb;
+    vec3 b = texture(uScene, uv + vec2(0.5, 0.5) * uTexel).rgb;
+    float lM = edgeLuma(m), lA = edgeLuma(a), lB = edgeLuma(b);
+    float lMin = min(lM, min(lA, lB)), lMax = max(lM, max(lA, lB));
+    return lowContrast(lMin, lMax) ? m : 0.5 * m + 0.25 * (a + b);
+}
+#elif defined(GLOAM_FX_FXAA)
 // Fast approximate anti-aliasing of the scene: blends along the edge that the local contrast of
 // the tone-mapped luma shows.
-float edgeLuma(vec3 c) { return sqrt(luma(c * (1.0 + c / 16.0) / (1.0 + c))); }
 vec3 antialiased(vec2 uv) {
     vec3 m = texture(uScene, uv).rgb;
     float lM = edgeLuma(m);
@@ -495,7 +561,7 @@ vec3 antialiased(vec2 uv) {
     float lSE = edgeLuma(texture(uScene, uv + vec2(1.0, 1.0) * uTexel).rgb);
     float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (lMax - lMin < max(0.0312, lMax * 0.125)) return m;
+    if (lowContrast(lMin, lMax)) return m;
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
     float rcpMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
@@ -508,7 +574,7 @@ vec3 antialiased(vec2 uv) {
 #endif
 // The scene at the pixel: anti-aliased, blurred by the camera's motion.
 vec3 sceneAt(vec2 uv) {
-#ifdef GLOAM_FX_FXAA
+#if defined(GLOAM_FX_FXAA) || defined(GLOAM_FX_FXAA_FAST)
     vec3 c = antialiased(uv);
 #else
     vec3 c = texture(uScene, uv).rgb;
@@ -521,7 +587,10 @@ vec3 sceneAt(vec2 uv) {
     if (len > 0.06) vel *= 0.06 / len;
     if (len >= 1e-5) {
         vec3 sum = c;
-        for (int i = 1; i < uBlurSamples; ++i) {
+        // an odd count of samples, evenly from half the way back to half the way on; the middle
+        // one is the pixel itself
+        for (int i = 0; i < uBlurSamples; ++i) {
+            if (2 * i == uBlurSamples - 1) continue;
             float t = float(i) / float(uBlurSamples - 1) - 0.5;
             sum += texture(uScene, uv + vel * t).rgb;
         }
@@ -544,6 +613,10 @@ vec3 litAt(vec2 uv, bool full) {
 // serves all three colours of the fringes).
 vec3 glowAt(vec2 uv) {
     vec3 c = vec3(0.0);
+#ifdef GLOAM_FX_GLOW_SHAFTS
+    vec4 g = texture(uBloom, uv);  // the glow, and the shafts' brightness in the alpha
+    c += g.rgb * uBloomAmount + g.a * uShaftColor * uShaftAmount;
+#endif
 #ifdef GLOAM_FX_BLOOM
     c += texture(uBloom, uv).rgb * uBloomAmount;
 #endif
@@ -622,14 +695,18 @@ void main() {
 #ifdef GLOAM_FX_GRAIN
     col += (hash(px + vec2(uSeed, uSeed * 1.7)) - 0.5) * uGrain;
 #endif
-    fragColor = vec4(clamp(col, 0.0, 1.0), alpha);
+    col = clamp(col, 0.0, 1.0);
+#ifdef GLOAM_FX_GAMMA
+    col = pow(col, vec3(uInvGamma));
+#endif
+    fragColor = vec4(col, alpha);
 }
 )";
 
 std::string postFragment(unsigned effects) {
-    static const char* const names[] = {"FXAA",   "BLUR",    "FOG",      "BLOOM",  "BLOOM_WIDE",
-                                        "SHAFTS", "FISHEYE", "CHROMA",   "CURVES", "LUT",
-                                        "RAMP",   "NIGHT",   "VIGNETTE", "GRAIN"};
+    static const char* const names[] = {
+        "FXAA", "BLUR", "FOG",   "BLOOM",    "BLOOM_WIDE", "SHAFTS",    "FISHEYE",     "CHROMA", "CURVES",
+        "LUT",  "RAMP", "NIGHT", "VIGNETTE", "GRAIN",      "FXAA_FAST", "GLOW_SHAFTS", "GAMMA"};
     static_assert(sizeof(names) / sizeof(names[0]) == kPostEffectCount);
     std::string s;
     for (int i = 0; i < kPostEffectCount; ++i)

@@ -34,13 +34,22 @@ extern const char* const kDownsampleFragment;
 extern const char* const kUpsampleFragment;
 extern const char* const kShaftsFragment;
 extern const char* const kShaftBlurFragment;
+// The glow, its flares and the shafts in one pass, for the lowest quality; compiled with
+// "#define GLOAM_WITH_GLOW 1", "GLOAM_WITH_FLARES" and "GLOAM_WITH_SHAFTS" for what is on.
+extern const char* const kGlowShaftsFragment;
 
 // The last pass of the effects, compiled for a set of them: one bit each.
 constexpr unsigned kPostFxaa = 1u << 0, kPostBlur = 1u << 1, kPostFog = 1u << 2, kPostBloom = 1u << 3,
                    kPostBloomWide = 1u << 4, kPostShafts = 1u << 5, kPostFisheye = 1u << 6,
                    kPostChroma = 1u << 7, kPostCurves = 1u << 8, kPostLut = 1u << 9, kPostRamp = 1u << 10,
                    kPostNight = 1u << 11, kPostVignette = 1u << 12, kPostGrain = 1u << 13;
-constexpr int kPostEffectCount = 14;
+// the edge smoothing's cheap form, in place of kPostFxaa
+constexpr unsigned kPostFxaaFast = 1u << 14;
+// glow and shafts from kGlowShaftsFragment's one target
+constexpr unsigned kPostGlowShafts = 1u << 15;
+// the brightness: a gamma on the whole picture, where it is not 1
+constexpr unsigned kPostGamma = 1u << 16;
+constexpr int kPostEffectCount = 17;
 std::string postFragment(unsigned effects);
 
 }  // namespace gloam::shaders
