@@ -1,8 +1,8 @@
 // The desktop front end: an SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 where the
 // desktop profile is not to be had), pumping the run session (engine/app/session.h): SDL's input
-// through the shared SdlInput (game controllers and their rumble among it), the window's size, full screen
-// and cursor grab, the 3-D view and the UI drawn and shown each frame, and the wait for the target frame
-// rate.
+// through the shared SdlInput (game controllers and their rumble among it), the window's size,
+// full screen and cursor grab, the 3-D view and the UI drawn and shown each frame, and the wait for
+// the target frame rate.
 #include <SDL.h>
 
 #include <chrono>
