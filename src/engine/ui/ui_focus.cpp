@@ -97,6 +97,14 @@ GameObject* UiFocus::first(const std::vector<GameObject*>& among) {
     return best;
 }
 
+Rect UiFocus::frameRect(World& world, const Rect& control, float canvasScale) {
+    float reach = kReach * canvasScale;
+    float x0 = std::max(0.0f, control.x - reach), y0 = std::max(0.0f, control.y - reach);
+    float x1 = std::min(float(world.screenWidth()), control.x + control.width + reach);
+    float y1 = std::min(float(world.screenHeight()), control.y + control.height + reach);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
 void UiFocus::step(World& world, bool typing, Vector2& pressAt, bool& pressNow) {
     Input& in = world.input();
     // a finger or the mouse: the player went back to the glass, and the frame goes
@@ -192,18 +200,20 @@ void UiFocus::place(World& world, GameObject* around, const Rect* screen) {
         // four pale edges a little outside the control, drawn over it and taking no touch
         GameObject& root = world.createObject("FocusFrame", &around->transform());
         root.transform().rect();
+        // each edge lies along the inside of the frame's rectangle, outside the control's
         static const struct {
             const char* name;
-            Vector2 amin, amax, size;
-        } kEdges[] = {{"FocusTop", {0, 1}, {1, 1}, {0, 3}},
-                      {"FocusBottom", {0, 0}, {1, 0}, {0, 3}},
-                      {"FocusLeft", {0, 0}, {0, 1}, {3, 0}},
-                      {"FocusRight", {1, 0}, {1, 1}, {3, 0}}};
+            Vector2 amin, amax, pivot, size;
+        } kEdges[] = {{"FocusTop", {0, 1}, {1, 1}, {0.5f, 1}, {0, kEdge}},
+                      {"FocusBottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, kEdge}},
+                      {"FocusLeft", {0, 0}, {0, 1}, {0, 0.5f}, {kEdge, 0}},
+                      {"FocusRight", {1, 0}, {1, 1}, {1, 0.5f}, {kEdge, 0}}};
         for (auto& e : kEdges) {
             GameObject& edge = world.createObject(e.name, &root.transform());
             auto& r = edge.transform().rect();
             r.anchorMin = e.amin;
             r.anchorMax = e.amax;
+            r.pivot = e.pivot;
             r.sizeDelta = e.size;
             Image& img = edge.addComponent<Image>();
             img.color = {0.95f, 0.93f, 0.82f, 0.9f};
@@ -217,16 +227,17 @@ void UiFocus::place(World& world, GameObject* around, const Rect* screen) {
         frame->transform().setParent(&around->transform(), false);
     }
     frame->setActive(true);
-    // the frame stands 6 units outside the control (or the option of an open list)
-    Rect target = screen ? *screen : around->transform().screenRect();
-    Rect parent = around->transform().screenRect();
+    // the frame stands just outside the control (or the option of an open list), and inside the
+    // screen where the control fills it
     float s = around->transform().canvasScale();
     if (s <= 0) s = 1;
+    Rect ring = frameRect(world, screen ? *screen : around->transform().screenRect(), s);
+    Rect parent = around->transform().screenRect();
     auto& r = frame->transform().rect();
     r.anchorMin = r.anchorMax = {0.5f, 0.5f};
     r.pivot = {0.5f, 0.5f};
-    r.sizeDelta = Vector2{target.width / s + 12.0f, target.height / s + 12.0f};
-    frame->transform().setAnchoredPosition((target.center() - parent.center()) * (1.0f / s));
+    r.sizeDelta = Vector2{ring.width / s, ring.height / s};
+    frame->transform().setAnchoredPosition((ring.center() - parent.center()) * (1.0f / s));
 }
 
 }  // namespace gloam

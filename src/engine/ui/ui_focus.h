@@ -28,6 +28,11 @@ class UiFocus {
     // not take the focus away.
     static constexpr int kDeviceFingers = 900;
 
+    // The frame: edges this thick (in the canvas's units), standing just outside the control, so
+    // that the frame reaches this far out from it.
+    static constexpr float kEdge = 2.5f;
+    static constexpr float kReach = 3.0f;
+
     enum class Direction { Up, Down, Left, Right };
 
     // Once a frame, before the touches reach the UI. `press` and `release` put the focus's pointer
@@ -42,6 +47,10 @@ class UiFocus {
                                const GameObject* self);
     // The first control of a screen: the topmost, then the leftmost.
     static GameObject* first(const std::vector<GameObject*>& among);
+
+    // Where the frame around a control's rectangle stands on the screen (pixels), in a canvas of
+    // that scale.
+    static Rect frameRect(World& world, const Rect& control, float canvasScale);
 
     GameObject* focused() const { return shown_ ? focus_.get() : nullptr; }
     // The frame drawn around the focus, or null.
