@@ -141,6 +141,10 @@ TEST_F(PadMenus, TheOptionsSwitchesSlidersAndListsWorkFromTheController) {
     EXPECT_FALSE(list.isExpanded()) << "B closes an open list";
     EXPECT_TRUE(active("OptionsMenu")) << "and only the list";
     EXPECT_EQ(list.value(), language + 1);
+    // the options stand in columns: right goes to the nearest in the next one
+    press("a dpright a");
+    EXPECT_GT(list.optionRect(size_t(list.value())).x, list.optionRect(size_t(language + 1)).x + 10);
+    EXPECT_NEAR(list.optionRect(size_t(list.value())).y, list.optionRect(size_t(language + 1)).y, 1.0f);
 
     // the second page's sliders take left and right as a step of their value
     play("tap OptionsNextPageButton\nwait 2");

@@ -17,11 +17,10 @@ Canvas* rootCanvas(GameObject& go) {
     return top;
 }
 
-// The gap between two intervals (0 when they overlap).
+// The gap between two intervals: 0 when they share more than a pixel (rows that only touch do not).
 float gap(float a0, float a1, float b0, float b1) {
-    if (b0 > a1) return b0 - a1;
-    if (a0 > b1) return a0 - b1;
-    return 0;
+    if (std::min(a1, b1) - std::max(a0, b0) > 1.0f) return 0;
+    return std::max(1.0f, std::max(b0 - a1, a0 - b1));
 }
 
 Dropdown* openList(World& world) {
@@ -53,19 +52,18 @@ std::vector<GameObject*> UiFocus::candidates(World& world) {
     return out;
 }
 
-GameObject* UiFocus::nearest(const Rect& from, Direction d, const std::vector<GameObject*>& among,
-                             const GameObject* self) {
+int UiFocus::nearestRect(const Rect& from, Direction d, const std::vector<Rect>& among, int self) {
     bool horizontal = d == Direction::Left || d == Direction::Right;
     float sign = d == Direction::Right || d == Direction::Up ? 1.0f : -1.0f;
     Vector2 c = from.center();
     // Those in the same row (or column) come first, then those within 45 degrees of the way,
     // then any that way at all; the nearest of the first kind there is.
-    GameObject* best = nullptr;
+    int best = -1;
     int bestTier = 3;
     float bestScore = 0;
-    for (GameObject* go : among) {
-        if (go == self) continue;
-        Rect r = go->transform().screenRect();
+    for (int i = 0; i < int(among.size()); ++i) {
+        if (i == self) continue;
+        const Rect& r = among[size_t(i)];
         Vector2 delta = r.center() - c;
         float along = sign * (horizontal ? delta.x : delta.y);
         if (along <= 1.0f) continue;
@@ -75,12 +73,24 @@ GameObject* UiFocus::nearest(const Rect& from, Direction d, const std::vector<Ga
         int tier = off == 0 ? 0 : (across <= along ? 1 : 2);
         float score = tier == 0 ? along : along + float(tier) * across;
         if (tier < bestTier || (tier == bestTier && score < bestScore)) {
-            best = go;
+            best = i;
             bestTier = tier;
             bestScore = score;
         }
     }
     return best;
+}
+
+GameObject* UiFocus::nearest(const Rect& from, Direction d, const std::vector<GameObject*>& among,
+                             const GameObject* self) {
+    std::vector<Rect> rects;
+    int me = -1;
+    for (size_t i = 0; i < among.size(); ++i) {
+        rects.push_back(among[i]->transform().screenRect());
+        if (among[i] == self) me = int(i);
+    }
+    int i = nearestRect(from, d, rects, me);
+    return i < 0 ? nullptr : among[size_t(i)];
 }
 
 GameObject* UiFocus::first(const std::vector<GameObject*>& among) {
@@ -95,6 +105,19 @@ GameObject* UiFocus::first(const std::vector<GameObject*>& among) {
         }
     }
     return best;
+}
+
+GameObject* UiFocus::overlay(World& world) {
+    if (GameObject* o = overlay_.get()) return o;
+    GameObject& root = world.createObject("FocusOverlay");
+    root.addComponent<Canvas>().sortingOrder = UiModule::kOverListsOrder + 1000;
+    auto& r = root.transform().rect();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.sizeDelta = {0, 0};
+    world.introduce({&root});
+    overlay_ = Ref<GameObject>(&root);
+    return &root;
 }
 
 Rect UiFocus::frameRect(World& world, const Rect& control, float canvasScale) {
@@ -130,9 +153,19 @@ void UiFocus::step(World& world, bool typing, Vector2& pressAt, bool& pressNow) 
         }
         if (any) shown_ = true;
         int n = int(dd->options.size());
+        listIndex_ = std::clamp(listIndex_, 0, std::max(0, n - 1));
+        // the options stand in columns: up and down go through them in order, left and right
+        // to the nearest option in the next column
         if (dir[int(Direction::Up)]) listIndex_ = std::max(0, listIndex_ - 1);
         if (dir[int(Direction::Down)]) listIndex_ = std::min(n - 1, listIndex_ + 1);
-        listIndex_ = std::clamp(listIndex_, 0, std::max(0, n - 1));
+        for (Direction d : {Direction::Left, Direction::Right}) {
+            if (!dir[int(d)] || n == 0) continue;
+            std::vector<Rect> rects;
+            for (int i = 0; i < n; ++i)
+                rects.push_back(dd->optionRect(size_t(i)));
+            int next = nearestRect(rects[size_t(listIndex_)], d, rects, listIndex_);
+            if (next >= 0) listIndex_ = next;
+        }
         if (back) {
             in.swallowKey(KeyCode::Escape);
             dd->hide();
@@ -222,22 +255,36 @@ void UiFocus::place(World& world, GameObject* around, const Rect* screen) {
         world.introduce({&root});
         frame = &root;
         frame_ = Ref<GameObject>(frame);
-    } else if (frame->transform().parent() != &around->transform()) {
-        // last among the control's children: drawn over it and over its label
-        frame->transform().setParent(&around->transform(), false);
     }
+    // over a control, the frame is the last of its children: drawn over it and over its label;
+    // over an open list's option, it stands in a canvas of its own drawn over the list
+    GameObject* parent = screen ? overlay(world) : around;
+    if (frame->transform().parent() != &parent->transform())
+        frame->transform().setParent(&parent->transform(), false);
     frame->setActive(true);
     // the frame stands just outside the control (or the option of an open list), and inside the
     // screen where the control fills it
-    float s = around->transform().canvasScale();
-    if (s <= 0) s = 1;
-    Rect ring = frameRect(world, screen ? *screen : around->transform().screenRect(), s);
-    Rect parent = around->transform().screenRect();
+    Rect ring = frameRect(world, screen ? *screen : around->transform().screenRect(),
+                          around->transform().canvasScale());
     auto& r = frame->transform().rect();
+    r.ignoreSafeArea = parent != around;
     r.anchorMin = r.anchorMax = {0.5f, 0.5f};
     r.pivot = {0.5f, 0.5f};
+    float s = frame->transform().canvasScale();
+    if (s <= 0) s = 1;
+    Rect under = r.ignoreSafeArea ? Rect{0, 0, float(world.screenWidth()), float(world.screenHeight())}
+                                  : around->transform().screenRect();
     r.sizeDelta = Vector2{ring.width / s, ring.height / s};
-    frame->transform().setAnchoredPosition((ring.center() - parent.center()) * (1.0f / s));
+    frame->transform().setAnchoredPosition((ring.center() - under.center()) * (1.0f / s));
+    // the edges as thick as the control's canvas makes them, in whichever canvas they stand
+    float aroundScale = around->transform().canvasScale();
+    float edge = kEdge * (aroundScale > 0 ? aroundScale : 1.0f) / s;
+    for (Transform* t : frame->transform().children()) {
+        auto& er = t->rect();
+        bool horizontal = er.anchorMin.y == er.anchorMax.y;
+        er.sizeDelta = horizontal ? Vector2{0, edge} : Vector2{edge, 0};
+        t->setAnchoredPosition({0, 0});
+    }
 }
 
 }  // namespace gloam

@@ -45,6 +45,8 @@ class UiFocus {
     // The nearest of `among` from `from` in that direction, or null.
     static GameObject* nearest(const Rect& from, Direction d, const std::vector<GameObject*>& among,
                                const GameObject* self);
+    // The same among rectangles: the index of the nearest, or -1.
+    static int nearestRect(const Rect& from, Direction d, const std::vector<Rect>& among, int self);
     // The first control of a screen: the topmost, then the leftmost.
     static GameObject* first(const std::vector<GameObject*>& among);
 
@@ -59,9 +61,11 @@ class UiFocus {
   private:
     void step(World& world, bool typing, Vector2& pressAt, bool& pressNow);
     void place(World& world, GameObject* around, const Rect* screen);
+    GameObject* overlay(World& world);
 
     Ref<GameObject> focus_;
     Ref<GameObject> frame_;
+    Ref<GameObject> overlay_;  // the canvas over open lists
     bool shown_ = false;
     bool pressHeld_ = false;
     Vector2 pressedAt_;
