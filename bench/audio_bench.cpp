@@ -1,14 +1,8 @@
 // Sound costs: making the built-in clips (once each, at first use, then read back from the clip
-// cache), the per-frame work of the sound backend with every voice busy in a large scene, and the
-// whole headless start of the House, a process from launch to exit after its first frame.
+// cache) and the per-frame work of the sound backend with every voice busy in a large scene.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,11 +37,12 @@ void BM_ReadCachedClip(benchmark::State& state) {
     state.SetLabel(clip.name);
     const auto root =
         std::filesystem::temp_directory_path() / ("gloam-bench-cache-" + std::to_string(getpid()));
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
     ClipCache cache(root.string());
     cache.builtin(clip.name);
     for (auto _ : state)
         benchmark::DoNotOptimize(cache.read(clip.name));
-    std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }
 BENCHMARK(BM_ReadCachedClip)->Arg(0)->Arg(17)->Unit(benchmark::kMillisecond);
@@ -115,51 +110,6 @@ void BM_FootstepOneShot(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FootstepOneShot)->Unit(benchmark::kMicrosecond);
-
-// `gloam --headless --scene House --frames 1`, launched, run and ended: the whole process, on a fresh
-// data folder each time. The program is the one built beside this benchmark.
-void BM_HouseHeadlessStart(benchmark::State& state) {
-    std::error_code ec;
-    const auto exe =
-        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "gloam";
-    if (ec || !std::filesystem::exists(exe)) {
-        state.SkipWithError("the gloam program is not built beside the benchmark");
-        return;
-    }
-    const auto data =
-        std::filesystem::temp_directory_path() / ("gloam-bench-start-" + std::to_string(getpid()));
-    std::vector<double> ms;
-    for (auto _ : state) {
-        std::filesystem::remove_all(data, ec);
-        const std::string program = exe.string(), dir = data.string();
-        const char* argv[] = {program.c_str(), "--headless", "--scene", "House", "--frames", "1",
-                              "--data-dir",    dir.c_str(),  nullptr};
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        const auto t0 = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        int status = 0;
-        const bool ran =
-            posix_spawn(&pid, program.c_str(), &quiet, nullptr, const_cast<char**>(argv), environ) == 0 &&
-            waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        posix_spawn_file_actions_destroy(&quiet);
-        if (!ran) {
-            state.SkipWithError("the headless House did not run to its end");
-            break;
-        }
-        state.SetIterationTime(took);
-        ms.push_back(took * 1000);
-    }
-    std::filesystem::remove_all(data, ec);
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["min_ms"] = ms.front();
-}
-BENCHMARK(BM_HouseHeadlessStart)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

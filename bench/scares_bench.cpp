@@ -1,6 +1,6 @@
-// The scare events' costs: painting the scare art (once per run of the game, when the first scene
-// that names it loads) and a whole headless frame of the Scares with the camera up under the night
-// light, every light flickering and the apparition looking after the player.
+// The scare events' costs: painting the scare art and the notes' paper (once per run of the game,
+// when the first scene that names it loads) and a whole headless frame of the Scares with the camera up under
+// the night light, every light flickering and the apparition looking after the player.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 
 #include "engine/app/app.h"
 #include "engine/app/system_services.h"
+#include "engine/art/paper_art.h"
 #include "engine/art/scare_art.h"
 #include "engine/scene/scene_manager.h"
 #include "game/camera/CamController.h"
@@ -21,6 +22,13 @@ namespace {
 void BM_PaintScareArt(benchmark::State& state, const std::string& name) {
     for (auto _ : state) {
         Bitmap b = paintScareArt(name);
+        benchmark::DoNotOptimize(b.rgba.data());
+    }
+}
+
+void BM_PaintNotePaper(benchmark::State& state) {
+    for (auto _ : state) {
+        Bitmap b = paintNotePaper();
         benchmark::DoNotOptimize(b.rgba.data());
     }
 }
@@ -79,6 +87,7 @@ BENCHMARK_CAPTURE(BM_PaintScareArt, scare_6, std::string("scare_6"))->Unit(bench
 BENCHMARK_CAPTURE(BM_PaintScareArt, scare_7, std::string("scare_7"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaintScareArt, samara_skin, std::string("samara_skin"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PaintScareArt, hatman_cloth, std::string("hatman_cloth"))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintNotePaper)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScaresFrame)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -243,6 +243,8 @@ def text_set(key, where=""):
 FILL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "anchoredPosition": [0, 0],
         "sizeDelta": [0, 0]}
 TEXT_COLOR = [0.92, 0.9, 0.84, 0.92]
+# under a caption, drawn when the player asks for captions on a dark plate (the Caption script)
+CAPTION_PLATE = {"type": "Image", "sprite": "white", "color": [0, 0, 0, 0.62], "raycastTarget": False, "enabled": False}
 
 
 def hud_text(oid, name, key, row=1, size=26, width=520, height=96, comps=None, parent="player/hud",
@@ -251,7 +253,8 @@ def hud_text(oid, name, key, row=1, size=26, width=520, height=96, comps=None, p
     return {"id": oid, "name": name, "parent": parent, "active": active,
             "rect": {"anchor": [0.5, 1], "pivot": [0.5, 0.5], "anchoredPosition": [0, -160 - 102 * (row - 1)],
                      "sizeDelta": [width, height]},
-            "components": [text(key, fontSize=size, color=TEXT_COLOR, shadow=True), translator(key)] + (comps or [])}
+            "components": [CAPTION_PLATE, text(key, fontSize=size, color=TEXT_COLOR, shadow=True), translator(key),
+                           {"type": "Caption"}] + (comps or [])}
 
 
 def prompt(oid, name, key, calls):
@@ -1459,10 +1462,147 @@ def ending(levels):
                          "TipoDeCarregamento": 1}]},
         {"id": "rain", "name": "Rain",
          "components": [{"type": "AudioSource", "clip": "ambience_loop", "loop": True, "playOnAwake": True,
-                         "spatialBlend": 0, "volume": 0.4}]},
+                         "spatialBlend": 0, "volume": 0.4, "group": "ambience"}]},
     ]
     return {"comment": "The ending: the last tape, the credits and the way back to the main menu. Written by "
                        "make_levels.py.", "objects": objs}
+
+
+# ---- the journal ----------------------------------------------------------------------------------------
+
+# What the pause menu's journal calls each note and picture of the game, and the hint a note leaves as
+# the objective on the pause page (a picture leaves none).
+JOURNAL_TEXTS = {
+    "house.note_mum": ("flow.title_mum", "flow.goal_mum"),
+    "picture.girl_on_the_stairs": ("flow.title_picture", None),
+    "house.note_dad": ("flow.title_dad", "flow.goal_dad"),
+    "house.note_lia": ("flow.title_lia", "flow.goal_lia"),
+    "house.note_drawing": ("flow.title_drawing", "flow.goal_drawing"),
+    "sewer.note_dad": ("flow.title_sewer_dad", "flow.goal_sewer_dad"),
+    "sewer.note_last": ("flow.title_sewer_last", "flow.goal_sewer_last"),
+}
+
+
+def _prefab_root(name):
+    with open(os.path.join(HERE, os.pardir, "prefabs", name + ".json"), encoding="utf-8") as f:
+        return json.load(f)["root"]
+
+
+def readings(name, scene_id, level):
+    """The notes and pictures of a level in the order its file places them: what the journal lists."""
+    found = []
+    for o in level["objects"]:
+        if o.get("prefab") == "note":
+            sets = o["set"]
+            found.append({"level": name, "sceneID": scene_id, "prefab": "note", "oid": o["id"],
+                          "key": "PlayerSettings_Readed", "id": sets["Paper.PaperID"],
+                          "text": sets["writing:Text.textId"]})
+        elif o.get("prefab") == "picture":
+            sets = o.get("set", {})
+            found.append({"level": name, "sceneID": scene_id, "prefab": "picture", "oid": o["id"],
+                          "key": "PlayerSettings_Seen", "id": sets.get("view:MarkSeen.id", 1),
+                          "text": _first_text(_find_local(_prefab_root("picture"), "view"))})
+    for r in found:
+        if r["text"] not in JOURNAL_TEXTS:
+            raise SystemExit("make_levels.py: the journal has no title for \"%s\"" % r["text"])
+    return found
+
+
+def _first_text(o):
+    """The text id of the first text a view shows (a picture's caption)."""
+    for c in o.get("components", []):
+        if c.get("type") == "Text" and "textId" in c:
+            return c["textId"]
+    for c in o.get("children", []):
+        hit = _first_text(c)
+        if hit:
+            return hit
+    return None
+
+
+def _find_local(o, oid):
+    if o.get("id") == oid:
+        return o
+    for c in o.get("children", []):
+        hit = _find_local(c, oid)
+        if hit:
+            return hit
+    return None
+
+
+def _view_copy(r, prefix):
+    """The full-screen view of a note or picture of another level, as its prefab shows it: the prefab's view
+    with its ids made the scene's own, its text set, and nothing left that reaches the level it came from."""
+    view = copy.deepcopy(_find_local(_prefab_root(r["prefab"]), "view"))
+    ids = set()
+
+    def collect(o):
+        if "id" in o:
+            ids.add(o["id"])
+        for c in o.get("children", []):
+            collect(c)
+    collect(view)
+
+    def ref(v):
+        return prefix + v if isinstance(v, str) and v in ids else v
+
+    def visit(o):
+        if "id" in o:
+            o["id"] = prefix + o["id"]
+        comps = []
+        for c in o.get("components", []):
+            if c.get("type") == "MarkSeen":
+                continue  # seen in its own level
+            c = {k: ([dict(e, target=ref(e["target"])) for e in v if e.get("target") in ids]
+                     if isinstance(v, list) and v and isinstance(v[0], dict) and "call" in v[0] else ref(v))
+                 for k, v in c.items()}
+            if c.get("type") in ("Text", "Translator") and o.get("id") == prefix + "writing":
+                c["textId"] = text_id(r["text"])  # a note's writing; a picture's caption is its prefab's
+            comps.append(c)
+        o["components"] = comps
+        for c in o.get("children", []):
+            visit(c)
+    visit(view)
+    # not to be taken for the level's own views
+    view["name"] = "Journal%s%d%s" % (view.get("name", "View"), r["id"], r["level"])
+    return view
+
+
+def with_journal(level, name, everything):
+    """Gives the level's journal every note and picture of the game (`everything`, what readings() says of
+    each level, in the game's order): their names, hints and views. A view of this level is its own; one of
+    another level is a copy of it, under a Save of that level's sceneID."""
+    objs = level["objects"]
+    texts, views, saves, entries = [], [], {}, []
+    for r in everything:
+        title, goal = JOURNAL_TEXTS[r["text"]]
+        tag = "%s%d_%s" % (r["prefab"], r["id"], r["level"].lower())
+        own = r["level"] == name
+        if own:
+            sv, view = "save", r["oid"] + "/view"
+        else:
+            sv = saves.setdefault(r["level"], r["level"].lower() + "save")
+            view = "jv_" + tag + "_view"
+            views.append(_view_copy(r, "jv_" + tag + "_"))
+        entry = {"SV": sv, "key": r["key"], "id": r["id"], "title": "jt_" + tag + "_title", "view": view}
+        texts.append({"id": "jt_" + tag + "_title", "name": "Title", "components": [text(title, enabled=False),
+                                                                                     translator(title)]})
+        if goal:
+            entry["objective"] = "jt_" + tag + "_goal"
+            texts.append({"id": "jt_" + tag + "_goal", "name": "Objective",
+                          "components": [text(goal, enabled=False), translator(goal)]})
+        entries.append(entry)
+    player = next(o for o in objs if o.get("prefab") == "player")
+    player.setdefault("set", {})["journal:Journal.entries"] = entries
+    extra = [{"id": sv, "name": lvl + "Save",
+              "components": [{"type": "Save", "sceneID": next(r["sceneID"] for r in everything if r["level"] == lvl)}]}
+             for lvl, sv in saves.items()]
+    extra.append({"id": "journaltexts", "name": "JournalTexts",
+                  "comment": "what the journal calls each reading and the hint it leaves, in the language in force",
+                  "children": texts})
+    extra += views
+    level["objects"] = objs + extra
+    return level
 
 
 # ---- the loading screen before the sewer -----------------------------------------------------------------
@@ -1486,7 +1626,8 @@ if __name__ == "__main__":
     args.add_argument("--out", default=HERE, help="the folder to write the scene files into (this one)")
     OUT = args.parse_args().out
     levels = [house(), sewer()]
-    write("House", levels[0])
-    write("Sewer", levels[1])
+    everything = readings("House", 1, levels[0]) + readings("Sewer", 2, levels[1])
+    write("House", with_journal(copy.deepcopy(levels[0]), "House", everything))
+    write("Sewer", with_journal(copy.deepcopy(levels[1]), "Sewer", everything))
     write("Ending", ending([finds("House", 1, levels[0]), finds("Sewer", 2, levels[1])]))
     write("LoadingLevel2", loading_level2())

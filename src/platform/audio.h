@@ -57,6 +57,10 @@ class AudioClip : public Asset {
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
+// The player's volume controls: the master volume over everything, and one for each group of
+// sounds (a source's `group`: "effects", the default, or "ambience" for beds and room tones).
+enum class AudioGroup { Master, Effects, Ambience };
+
 class AudioSource : public Behaviour {
     GLOAM_COMPONENT(AudioSource)
     AudioClipRef clip;
@@ -67,6 +71,7 @@ class AudioSource : public Behaviour {
     float spatialBlend = 1.0f;  // 0: heard flat, 1: 3-D
     float minDistance = 1.0f;
     float maxDistance = 30.0f;
+    std::string group = "effects";  // whose volume it follows: "effects" or "ambience"
 
     virtual void play() = 0;
     virtual void playOneShot(const AudioClipRef& c, float volumeScale = 1.0f) = 0;  // may overlap
@@ -82,6 +87,7 @@ class AudioSource : public Behaviour {
         f.field("spatialBlend", &AudioSource::spatialBlend);
         f.field("minDistance", &AudioSource::minDistance);
         f.field("maxDistance", &AudioSource::maxDistance);
+        f.field("group", &AudioSource::group);
     }
 };
 
@@ -109,6 +115,10 @@ class AudioService {
     virtual ~AudioService() = default;
     // Plays a clip once at a point in 3-D.
     virtual void playClipAtPoint(const AudioClipRef& clip, Vector3 position, float volume = 1.0f) = 0;
+    // The player's volumes, 0 (silent) to 1 (as mixed), each 1 until set. A clip at a point is an
+    // effect; a layered ambience (AmbienceLayers) is ambience.
+    virtual void setVolume(AudioGroup group, float volume) = 0;
+    virtual float volume(AudioGroup group) const = 0;
 };
 
 }  // namespace gloam

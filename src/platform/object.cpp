@@ -8,35 +8,53 @@ namespace gloam {
 
 // ---- GameObject ----
 
+std::unique_ptr<GameObject> GameObject::make(Runtime& runtime, std::string name) {
+    return std::unique_ptr<GameObject>(new GameObject(runtime, std::move(name)));
+}
+
+void* GameObject::operator new(std::size_t size) {
+    (void)size;  // the object's own size, which the transform's place counts in
+    return ::operator new(transformOffset() + sizeof(Transform));
+}
+
+void GameObject::operator delete(void* p) {
+    ::operator delete(p);
+}
+
 GameObject::GameObject(Runtime& runtime, std::string name) : runtime_(&runtime), name_(std::move(name)) {
-    auto t = std::make_unique<Transform>();
-    transform_ = t.get();
-    attach(std::move(t));
+    auto* t = new (static_cast<void*>(&transform())) Transform();
+    attach(std::unique_ptr<Component>(t));
 }
 
 GameObject::~GameObject() {
     // Children are owned by the runtime, not by their parent; nothing to do for them here.
-    for (auto& c : components_) c->lifetime()->destroyed = true;
+    for (auto& c : components_)
+        c->lifetime()->destroyed = true;
 }
 
-Services& GameObject::services() const { return *runtime_; }
+Services& GameObject::services() const {
+    return *runtime_;
+}
 
-void GameObject::setTag(std::string t) { tag_ = std::move(t); }
+void GameObject::setTag(std::string t) {
+    tag_ = std::move(t);
+}
 
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->go_ = this;
-    c->tr_ = transform_;
+    c->tr_ = &transform();
+    c->cs_.place = es_.components++;
     Component* raw = c.get();
     components_.push_back(std::move(c));
     // A component added to an object of the scene joins at once.
     if (es_.inScene) runtime_->componentAdded(*raw);
 }
 
-void GameObject::setActive(bool active) {
-    if (activeSelf_ == active || isDestroyed()) return;
+void GameObject::changeActive(bool active) {
+    if (isDestroyed()) return;
     activeSelf_ = active;
     if (!es_.inScene) return;
-    Transform* p = transform_->parent();
+    Transform* p = transform().parent();
     bool before = activeInHierarchy_;
     refreshActiveInHierarchy(p ? p->gameObject().activeInHierarchy() : true);
     if (before != activeInHierarchy_) runtime_->activationChanged(*this);
@@ -44,7 +62,8 @@ void GameObject::setActive(bool active) {
 
 void GameObject::refreshActiveInHierarchy(bool parentActive) {
     activeInHierarchy_ = activeSelf_ && parentActive;
-    for (auto* ch : transform_->children()) ch->gameObject().refreshActiveInHierarchy(activeInHierarchy_);
+    for (auto* ch : transform().children())
+        ch->gameObject().refreshActiveInHierarchy(activeInHierarchy_);
 }
 
 // ---- Behaviour ----
@@ -58,11 +77,64 @@ void Behaviour::setEnabled(bool e) {
 
 // ---- Transform ----
 
-void Transform::touch() { ++version_; }
+void Transform::touch() {
+    ++version_;
+    invalidate();
+}
+
+// A transform whose world values are out of date has everything under it out of date too (a
+// refresh works from the root down), so marking stops where it meets one already marked.
+void Transform::invalidate() {
+    if (cache_ & kStale) return;
+    cache_ |= kStale;
+    if (watch_.watched && !watch_.queued) gameObject().runtime().transformMoved(*this);
+    for (Transform* c : children_)
+        c->invalidate();
+}
+
+void Transform::refresh() const {
+    const Transform* p = parent_;
+    if (p) p->refreshWorld();
+    const Vector3 x = localRotation_ * Vector3{localScale_.x, 0, 0};
+    const Vector3 y = localRotation_ * Vector3{0, localScale_.y, 0};
+    const Vector3 z = localRotation_ * Vector3{0, 0, localScale_.z};
+    if (!p) {
+        worldPosition_ = localPosition_;
+        worldX_ = x;
+        worldY_ = y;
+        worldZ_ = z;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    } else {
+        auto linear = [p](Vector3 v) { return p->worldX_ * v.x + p->worldY_ * v.y + p->worldZ_ * v.z; };
+        worldPosition_ = p->worldPosition_ + linear(localPosition_);
+        worldX_ = linear(x);
+        worldY_ = linear(y);
+        worldZ_ = linear(z);
+        worldRotation_ = p->worldRotation_ * localRotation_;
+        worldScale_ = Vector3::scale(p->worldScale_, localScale_);
+    }
+    cache_ &= static_cast<std::uint8_t>(~kStale);
+}
+
+void Transform::setWatched(bool watched) {
+    watch_.watched = watched;
+    // a watched transform that is out of date has been told of, so the runtime hears of the next change
+    if (watched && (cache_ & kStale) && !watch_.queued) gameObject().runtime().transformMoved(*this);
+}
+
+void Transform::setOnCanvas(bool onCanvas) {
+    onCanvas = onCanvas || rect_;
+    if (onCanvas == ((cache_ & kOnCanvas) != 0)) return;
+    cache_ = static_cast<std::uint8_t>(onCanvas ? cache_ | kOnCanvas : cache_ & ~kOnCanvas);
+    for (Transform* c : children_)
+        c->setOnCanvas(onCanvas);
+}
 
 std::uint64_t Transform::version() const {
     std::uint64_t v = version_;
-    for (Transform* p = parent_; p; p = p->parent_) v += p->version_;
+    for (Transform* p = parent_; p; p = p->parent_)
+        v += p->version_;
     return v;
 }
 
@@ -79,28 +151,25 @@ void Transform::setLocalScale(Vector3 s) {
     touch();
 }
 
-Vector3 Transform::lossyScale() const {
-    Vector3 s = localScale_;
-    for (Transform* p = parent_; p; p = p->parent_) s = Vector3::scale(s, p->localScale_);
-    return s;
-}
-
-Quaternion Transform::rotation() const {
-    Quaternion q = localRotation_;
-    for (Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
-    return q;
-}
-
 void Transform::setRotation(Quaternion q) {
     localRotation_ = parent_ ? Quaternion::inverse(parent_->rotation()) * q : q;
     touch();
 }
 
+// A point through every transform from this one up, one at a time: what a UI element's children
+// are placed by, since a canvas lays out the elements above them.
+Vector3 Transform::chainPoint(Vector3 local) const {
+    Vector3 p = local;
+    for (const Transform* t = this; t; t = t->parent_)
+        p = t->localPosition_ + t->localRotation_ * Vector3::scale(t->localScale_, p);
+    return p;
+}
+
 Vector3 Transform::transformPoint(Vector3 local) const {
     if (rect_) return position() + local;
-    Vector3 p = local;
-    for (const Transform* t = this; t; t = t->parent_) p = t->localPosition_ + t->localRotation_ * Vector3::scale(t->localScale_, p);
-    return p;
+    if (cache_ & kOnCanvas) return chainPoint(local);
+    refreshWorld();
+    return worldPosition_ + worldX_ * local.x + worldY_ * local.y + worldZ_ * local.z;
 }
 
 Vector3 Transform::inverseTransformPoint(Vector3 world) const {
@@ -152,7 +221,10 @@ Rect Canvas::layoutRect() const {
 }
 
 Transform::RectData& Transform::rect() {
-    if (!rect_) rect_ = std::make_unique<RectData>();
+    if (!rect_) {
+        rect_ = std::make_unique<RectData>();
+        setOnCanvas(true);
+    }
     return *rect_;
 }
 
@@ -187,8 +259,9 @@ Vector3 Transform::derivedPosition() const {
         Rect rr = screenRect();
         return {rr.x + rr.width * rect_->pivot.x, rr.y + rr.height * rect_->pivot.y, 0};
     }
-    if (!parent_) return localPosition_;
-    return parent_->transformPoint(localPosition_);
+    if (cache_ & kOnCanvas) return parent_->transformPoint(localPosition_);
+    refresh();
+    return worldPosition_;
 }
 
 void Transform::setPosition(Vector3 p) {
@@ -212,7 +285,6 @@ void Transform::lookAt(Vector3 target, Vector3 worldUp) {
     setRotation(Quaternion::lookRotation(dir, worldUp));
 }
 
-
 void Transform::setParent(Transform* p, bool worldPositionStays) {
     if (p == parent_) return;
     for (Transform* a = p; a; a = a->parent_)
@@ -226,6 +298,7 @@ void Transform::setParent(Transform* p, bool worldPositionStays) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    setOnCanvas(p && (p->cache_ & kOnCanvas));
     if (worldPositionStays && !rect_) {
         localPosition_ = p ? p->inverseTransformPoint(wp) : wp;
         localRotation_ = p ? Quaternion::inverse(p->rotation()) * wr : wr;
@@ -263,25 +336,53 @@ Transform* Transform::find(std::string_view path) const {
 
 // ---- Script ----
 
-Clock& Script::time() const { return services().clock(); }
-Input& Script::input() const { return services().input(); }
-Log& Script::log() const { return services().log(); }
-Prefs& Script::prefs() const { return services().prefs(); }
-SceneFlow& Script::scenes() const { return services().scenes(); }
-SystemServices& Script::system() const { return services().system(); }
-AudioService& Script::audio() const { return services().audio(); }
-Physics& Script::physics() const { return services().physics(); }
-AdClient& Script::ads() const { return services().ads(); }
-Camera* Script::mainCamera() const { return services().mainCamera(); }
+Clock& Script::time() const {
+    return services().clock();
+}
+Input& Script::input() const {
+    return services().input();
+}
+Log& Script::log() const {
+    return services().log();
+}
+Prefs& Script::prefs() const {
+    return services().prefs();
+}
+SceneFlow& Script::scenes() const {
+    return services().scenes();
+}
+SystemServices& Script::system() const {
+    return services().system();
+}
+AudioService& Script::audio() const {
+    return services().audio();
+}
+Physics& Script::physics() const {
+    return services().physics();
+}
+AdClient& Script::ads() const {
+    return services().ads();
+}
+Camera* Script::mainCamera() const {
+    return services().mainCamera();
+}
 
 SequenceId Script::startSequence(Sequence seq, const char* name) {
     return gameObject().runtime().startSequence(*this, std::move(seq), name);
 }
-void Script::stopSequence(SequenceId id) { gameObject().runtime().stopSequence(*this, id); }
-void Script::stopSequences(const char* name) { gameObject().runtime().stopSequences(*this, name); }
-void Script::stopAllSequences() { gameObject().runtime().stopAllSequences(*this); }
+void Script::stopSequence(SequenceId id) {
+    gameObject().runtime().stopSequence(*this, id);
+}
+void Script::stopSequences(const char* name) {
+    gameObject().runtime().stopSequences(*this, name);
+}
+void Script::stopAllSequences() {
+    gameObject().runtime().stopAllSequences(*this);
+}
 
-GameObject* Script::find(std::string_view name) const { return gameObject().runtime().find(name); }
+GameObject* Script::find(std::string_view name) const {
+    return gameObject().runtime().find(name);
+}
 GameObject* Script::findWithTag(std::string_view tag) const {
     auto all = gameObject().runtime().findAllWithTag(tag);
     return all.empty() ? nullptr : all.front();
@@ -289,8 +390,12 @@ GameObject* Script::findWithTag(std::string_view tag) const {
 std::vector<GameObject*> Script::findAllWithTag(std::string_view tag) const {
     return gameObject().runtime().findAllWithTag(tag);
 }
-void Script::destroy(GameObject& obj) const { gameObject().runtime().destroy(obj); }
-void Script::destroy(Component& c) const { gameObject().runtime().destroy(c); }
+void Script::destroy(GameObject& obj) const {
+    gameObject().runtime().destroy(obj);
+}
+void Script::destroy(Component& c) const {
+    gameObject().runtime().destroy(c);
+}
 
 // ---- physics helpers that need no simulation ----
 

@@ -10,7 +10,10 @@
 // hit, and pointer down and up for scripts that are PointerHandlers on UI elements.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,9 +44,13 @@ struct ControllerColliderHit;
 struct PointerEvent;
 
 class GameObject final : public Object {
-public:
-    GameObject(Runtime& runtime, std::string name);
+  public:
+    // An object and its transform are made as one piece of memory, the transform right after the
+    // object, so that reaching an object's transform reads no pointer.
+    static std::unique_ptr<GameObject> make(Runtime& runtime, std::string name);
     ~GameObject() override;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p);
 
     const std::string& name() const { return name_; }
     const std::string& tag() const { return tag_; }
@@ -53,9 +60,12 @@ public:
     // Own flag and the flag of the object together with all its parents.
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
-    void setActive(bool active);
+    void setActive(bool active) {
+        // a frame's proximity checks set their prompts every frame, mostly to what they were
+        if (active != activeSelf_) changeActive(active);
+    }
 
-    Transform& transform() const { return *transform_; }
+    Transform& transform() const;
     Runtime& runtime() const { return *runtime_; }
     Services& services() const;
 
@@ -87,28 +97,46 @@ public:
 
     // Engine bookkeeping.
     struct EngineState {
-        bool awoken = false;        // creation hooks ran
-        bool pendingAwake = false;  // loaded while inactive: awake on first activation
-        bool inScene = false;       // part of the world (not a prefab being built)
-        std::string id;             // the scene file's id
+        bool awoken = false;           // creation hooks ran
+        bool pendingAwake = false;     // loaded while inactive: awake on first activation
+        bool inScene = false;          // part of the world (not a prefab being built)
+        bool listedActive = false;     // its components stand in the runtime's lists of active ones
+        std::uint64_t order = 0;       // its place in the scene's order (given when it joins)
+        std::uint32_t components = 0;  // components attached so far, for their order on the object
+        std::string id;                // the scene file's id
     };
     EngineState& engineState() { return es_; }
     const EngineState& engineState() const { return es_; }
     void refreshActiveInHierarchy(bool parentActive);  // engine: propagates activation
 
-private:
+  private:
+    GameObject(Runtime& runtime, std::string name);
+    void changeActive(bool active);
+    // Where the transform lies from the object's start.
+    static constexpr std::size_t transformOffset();
+    // What a frame's scripts read of other objects (whether they are active) comes first, in the
+    // object's first cache line.
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
     Runtime* runtime_;
     std::string name_;
     std::string tag_ = "Untagged";
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;
-    Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     EngineState es_;
 };
 
+constexpr std::size_t GameObject::transformOffset() {
+    return (sizeof(GameObject) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+           alignof(std::max_align_t);
+}
+
+inline Transform& GameObject::transform() const {
+    auto* at = reinterpret_cast<char*>(const_cast<GameObject*>(this)) + transformOffset();
+    return *std::launder(reinterpret_cast<Transform*>(at));
+}
+
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *go_; }
@@ -135,10 +163,11 @@ public:
 
     struct EngineState {
         bool effectiveOn = false;  // last isActiveAndEnabled() reported
+        std::uint32_t place = 0;   // the order of its attaching among its object's components
     };
     EngineState& componentState() { return cs_; }
 
-private:
+  private:
     friend class GameObject;
     GameObject* go_ = nullptr;
     Transform* tr_ = nullptr;
@@ -146,17 +175,23 @@ private:
 };
 
 class Behaviour : public Component {
-public:
+  public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);
     bool isActiveAndEnabled() const override { return enabled_ && Component::isActiveAndEnabled(); }
 
-private:
+  private:
     bool enabled_ = true;
 };
 
 class Transform final : public Component {
-public:
+  public:
+    // A transform lives in its object's memory (GameObject::make): it is made there and never freed
+    // on its own.
+    static void* operator new(std::size_t, void* where) { return where; }
+    static void operator delete(void*) {}
+    static void operator delete(void*, void*) {}
+
     static constexpr const char* kTypeName = "Transform";
     const char* typeName() const override { return kTypeName; }
     static void reflect(Fields<Transform>&) {}
@@ -170,16 +205,23 @@ public:
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
 
     // World values, derived through the parents. For UI elements the world position is the pivot's
-    // place on the screen in pixels (origin bottom left).
+    // place on the screen in pixels (origin bottom left). They are kept from one change to the next:
+    // a change to a transform marks it and everything under it, and the next read works them out
+    // once, so a child's position costs what a root's does.
     Vector3 position() const {
-        // the common case of a frame's proximity checks, without a call
-        if (!parent_ && !rect_) return localPosition_;
+        if (cache_ == 0) return worldPosition_;  // up to date, and not laid out on a canvas
         return derivedPosition();
     }
     void setPosition(Vector3 p);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        refreshWorld();
+        return worldRotation_;
+    }
     void setRotation(Quaternion q);
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        refreshWorld();
+        return worldScale_;
+    }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
@@ -223,23 +265,51 @@ public:
     // Counts every change to this transform or a parent's, for the engine's change tracking.
     std::uint64_t version() const;
 
-private:
+    // Engine: a watched transform tells its runtime when its world values change
+    // (Runtime::transformMoved), once until the runtime has taken the news (`queued`).
+    struct Watch {
+        bool watched = false;
+        bool queued = false;
+    };
+    void setWatched(bool watched);
+    Watch& watch() { return watch_; }
+    // Engine: where what position() reads lies in memory, for loops that fetch it ahead.
+    const void* positionData() const { return &cache_; }
+    // Engine: works out the world values now if a change left them out of date.
+    void refreshWorld() const {
+        if (cache_ & kStale) refresh();
+    }
+
+  private:
+    enum : std::uint8_t { kStale = 1, kOnCanvas = 2 };
     void touch();
+    void invalidate();
+    void refresh() const;
+    void setOnCanvas(bool onCanvas);
     Vector3 derivedPosition() const;
+    Vector3 chainPoint(Vector3 local) const;
     // What position() reads first sits together.
+    mutable std::uint8_t cache_ = kStale;  // kStale: the world values below are out of date;
+                                           // kOnCanvas: a UI element or under one (laid out, not kept)
+    mutable Vector3 worldPosition_{};
     Transform* parent_ = nullptr;
     std::unique_ptr<RectData> rect_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+    // The world axes (the local unit axes, rotated and scaled into the world) and rotation and scale.
+    mutable Vector3 worldX_{1, 0, 0}, worldY_{0, 1, 0}, worldZ_{0, 0, 1};
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_{1, 1, 1};
     std::uint64_t version_ = 1;
+    Watch watch_;
     std::vector<Transform*> children_;
 };
 
 // A script: one small class of the game. Public fields are scene-configured or read by other
 // scripts; hooks are overridden as needed.
 class Script : public Behaviour {
-public:
+  public:
     virtual void awake() {}
     virtual void start() {}
     // The defaults mark themselves, so that the engine stops calling a step a script does not have.
@@ -269,10 +339,10 @@ public:
     void stopAllSequences();
 
     // Scene queries.
-    GameObject* find(std::string_view name) const;                 // among the active objects
-    GameObject* findWithTag(std::string_view tag) const;           // the first active one
+    GameObject* find(std::string_view name) const;                        // among the active objects
+    GameObject* findWithTag(std::string_view tag) const;                  // the first active one
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;  // active ones, in scene order
-    void destroy(GameObject& obj) const;  // at the end of the frame
+    void destroy(GameObject& obj) const;                                  // at the end of the frame
     void destroy(Component& c) const;
 
     struct ScriptState {
@@ -283,21 +353,21 @@ public:
     };
     ScriptState& scriptState() { return ss_; }
 
-private:
+  private:
     ScriptState ss_;
 };
 
 // The event of a pointer (finger or mouse) on a UI element.
 struct PointerEvent {
-    int pointerId = 0;     // finger id for a touch (0 for the first finger), negative for the mouse
-    Vector2 position;      // screen pixels, origin bottom left
+    int pointerId = 0;  // finger id for a touch (0 for the first finger), negative for the mouse
+    Vector2 position;   // screen pixels, origin bottom left
     Vector2 pressPosition;
     GameObject* target = nullptr;  // the element that was hit
 };
 
 // Implemented by scripts and components that take pointer events on their UI element.
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     virtual void onPointerDown(const PointerEvent& e) = 0;
     virtual void onPointerUp(const PointerEvent& e) = 0;
@@ -308,14 +378,15 @@ public:
 template <>
 struct TypeOf<Ref<GameObject>> {
     static const TypeDesc& get() {
-        static const TypeDesc d{ValueKind::ObjectRef, "GameObject", nullptr,
-                                [](const void* f) { return static_cast<const Ref<GameObject>*>(f)->isSet(); }};
+        static const TypeDesc d{ValueKind::ObjectRef, "GameObject", nullptr, [](const void* f) {
+                                    return static_cast<const Ref<GameObject>*>(f)->isSet();
+                                }};
         return d;
     }
 };
 
 template <class C>
-    requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 struct TypeOf<Ref<C>> {
     static const TypeDesc& get() {
         static const TypeDesc d = [] {
@@ -339,7 +410,9 @@ struct TypeOf<Ref<C>> {
 }  // namespace gloam
 
 // Declares the scene-file type name of a component or script.
-#define GLOAM_COMPONENT(Type)                             \
-public:                                                   \
-    static constexpr const char* kTypeName = #Type;       \
-    const char* typeName() const override { return kTypeName; }
+#define GLOAM_COMPONENT(Type)                       \
+  public:                                           \
+    static constexpr const char* kTypeName = #Type; \
+    const char* typeName() const override {         \
+        return kTypeName;                           \
+    }

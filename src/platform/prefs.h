@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace gloam {
 
@@ -19,6 +21,9 @@ public:
     virtual bool hasKey(const std::string& key) const = 0;
     // Empties the store, in memory and on disk, at once.
     virtual void deleteAll() = 0;
+    // Deletes every key that `doomed` picks and keeps the others, in memory and on disk at once and
+    // in one step: a kill leaves the store as it was before or as it is after, never between.
+    virtual void deleteWhere(const std::function<bool(std::string_view key)>& doomed) = 0;
 };
 
 }  // namespace gloam

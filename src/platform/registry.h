@@ -20,15 +20,17 @@ struct ComponentType {
 };
 
 class TypeRegistry {
-public:
+  public:
     // Registers `T` under its kTypeName; `Impl` (an engine subclass of T) is what gets made.
     template <class T, class Impl = T>
     void add() {
         ComponentType t;
         t.name = T::kTypeName;
         t.table = &tableOf<T>();
-        // An abstract platform type (AudioSource) gets its factory from the overload below.
-        if constexpr (!std::is_abstract_v<Impl>) t.make = [] { return std::make_unique<Impl>(); };
+        // An abstract platform type (AudioSource) gets its factory from the overload below; a
+        // transform is made with its object only.
+        if constexpr (!std::is_abstract_v<Impl> && requires { new Impl(); })
+            t.make = [] { return std::make_unique<Impl>(); };
         t.self = [](Component* c) -> void* { return static_cast<T*>(c); };
         t.isScript = std::is_base_of_v<Script, T>;
         types_[t.name] = std::move(t);
@@ -45,7 +47,7 @@ public:
     }
     const std::map<std::string, ComponentType>& all() const { return types_; }
 
-private:
+  private:
     std::map<std::string, ComponentType> types_;
 };
 

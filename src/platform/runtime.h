@@ -15,6 +15,7 @@ namespace gloam {
 class Component;
 class GameObject;
 class Script;
+class Transform;
 
 class Runtime : public Services {
   public:
@@ -25,6 +26,9 @@ class Runtime : public Services {
     virtual void componentAdded(Component& c) = 0;
     // A behaviour was enabled or disabled.
     virtual void enabledChanged(Component& c) = 0;
+    // The world values of a watched transform changed (its own change or a parent's): told once,
+    // until the runtime clears the transform's `queued` mark.
+    virtual void transformMoved(Transform& t) = 0;
 
     // ---- asked for by scripts ----
     // Destroys at the end of the frame.

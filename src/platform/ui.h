@@ -8,8 +8,10 @@
 // under a finger lets go with it. One finger holds an element at a time, the last that went down.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,21 +52,48 @@ struct TypeOf<UIEvent> {
     static const TypeDesc& get() { return scalarDesc<ValueKind::Event>("UIEvent"); }
 };
 
-// An image for the UI: a PNG under assets/sprites, or one the engine makes by name.
+// An image for the UI: a PNG under assets/sprites, or one the engine makes by name. RGBA, 8 bits a
+// channel, rows from the top down. Its size is known at once; its pixels may be made when they are
+// first asked for, so that a picture nothing draws (a run without a window) is never painted.
 class Sprite : public Asset {
 public:
     static constexpr const char* kAssetName = "Sprite";
     static constexpr AssetKind kKind = AssetKind::Sprite;
     Sprite(std::string name, int w, int h, std::vector<unsigned char> rgba)
-        : Asset(std::move(name)), width_(w), height_(h), rgba_(std::move(rgba)) {}
+        : Asset(std::move(name)),
+          width_(w),
+          height_(h),
+          pixels_(std::make_shared<const std::vector<unsigned char>>(std::move(rgba))) {
+        made_ = true;
+    }
     AssetKind kind() const override { return kKind; }
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<unsigned char>& rgba() const { return rgba_; }
+    const std::vector<unsigned char>& rgba() const {
+        std::call_once(once_, [this] {
+            if (made_) return;
+            auto made = makePixels();
+            const size_t want = size_t(width_ > 0 ? width_ : 0) * size_t(height_ > 0 ? height_ : 0) * 4;
+            // whatever was made, the sprite keeps the size it promised (clear where nothing was made)
+            if (!made || made->size() != want) made = std::make_shared<const std::vector<unsigned char>>(want, 0);
+            pixels_ = std::move(made);
+            made_ = true;
+        });
+        return *pixels_;
+    }
+    // Whether the pixels exist yet.
+    bool pixelsMade() const { return made_; }
+
+protected:
+    // A sprite of `w` x `h` whose pixels makePixels() makes at first use.
+    Sprite(std::string name, int w, int h) : Asset(std::move(name)), width_(w), height_(h) {}
+    virtual std::shared_ptr<const std::vector<unsigned char>> makePixels() const { return nullptr; }
 
 private:
     int width_, height_;
-    std::vector<unsigned char> rgba_;
+    mutable std::once_flag once_;
+    mutable std::atomic<bool> made_{false};
+    mutable std::shared_ptr<const std::vector<unsigned char>> pixels_;
 };
 using SpriteRef = std::shared_ptr<const Sprite>;
 
@@ -127,6 +156,7 @@ class Text : public Graphic {
     bool bestFit = true;
     int minFontSize = 12;
     bool shadow = false;
+    std::string font;  // the face: "note" for a note's typed page, empty for the interface's
     static void reflect(Fields<Text>& f) {
         reflectGraphic(f);
         // given by a text id, the wording is the text table's English
@@ -137,6 +167,7 @@ class Text : public Graphic {
         f.field("bestFit", &Text::bestFit);
         f.field("minFontSize", &Text::minFontSize);
         f.field("shadow", &Text::shadow);
+        f.field("font", &Text::font);
     }
 };
 

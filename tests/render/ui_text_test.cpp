@@ -82,6 +82,53 @@ TEST(UiFont, MissingFontsNameTheirPackages) {
     EXPECT_EQ(lay.missing, 2);
 }
 
+// A note's text asks for the typewriter: its Latin and Cyrillic letters come from the note face, the
+// characters it lacks (Japanese, Korean, Chinese, a few dashes) from the interface's chain, so no
+// language shows a box; every other text keeps the interface's face. Without the typewriter the
+// notes are drawn as any other text, and what to install is said.
+TEST(UiFont, NotesAreTypedInTheNoteFaceAndEveryOtherTextKeepsItsOwn) {
+    EXPECT_EQ(typefaceNamed("note"), Typeface::Note);
+    EXPECT_EQ(typefaceNamed(""), Typeface::Ui);
+    EXPECT_EQ(typefaceNamed("Note"), Typeface::Ui);
+    Font& f = systemFont();
+    const std::string note = f.noteFaceFile();
+    ASSERT_FALSE(note.empty()) << f.noteFaceMissing();
+    EXPECT_EQ(f.noteFaceMissing(), "");
+    auto fileOf = [&](const Glyph& g) {
+        return g.face >= 0 ? f.faceFiles().at(size_t(g.face)) : std::string();
+    };
+    const size_t kCjk[] = {4, 6, 7};  // Japanese, Korean, Chinese
+    for (size_t i = 0; i < std::size(kTexts); ++i) {
+        SCOPED_TRACE(kTexts[i].language);
+        bool cjk = std::find(std::begin(kCjk), std::end(kCjk), i) != std::end(kCjk);
+        TextLayout typed = f.layout(kTexts[i].text, 24, false, 0, Typeface::Note);
+        TextLayout plain = f.layout(kTexts[i].text, 24, false, 0);
+        EXPECT_EQ(typed.missing, 0);
+        size_t letters = 0, fromNote = 0;
+        for (auto& p : typed.glyphs)
+            if (isVisibleChar(p.c) && (!cjk || p.c > 0x2E80)) ++letters, fromNote += fileOf(p.glyph) == note;
+        if (cjk)
+            EXPECT_EQ(fromNote, 0u) << "of " << letters << " ideographs and syllables";
+        else
+            EXPECT_GE(double(fromNote), 0.9 * double(letters));  // Russian's Ё is the chain's
+        for (auto& p : plain.glyphs)
+            EXPECT_NE(fileOf(p.glyph), note) << encodeUtf8(std::u32string(1, p.c));
+        if (!cjk) EXPECT_NE(typed.width, plain.width) << "another face, other widths";
+    }
+    // bold notes are the typewriter's letters thickened
+    EXPECT_EQ(fileOf(f.glyph(U'A', 24, true, Typeface::Note)), note);
+
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu";
+    if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "no " << dejavu;
+    Font latin;
+    std::string err;
+    ASSERT_TRUE(latin.init(err, {{dejavu}})) << err;
+    EXPECT_EQ(latin.noteFaceFile(), "");
+    EXPECT_NE(latin.noteFaceMissing().find("fonts-gnutypewriter"), std::string::npos);
+    EXPECT_FLOAT_EQ(latin.layout(kTexts[0].text, 24, false, 0, Typeface::Note).width,
+                    latin.layout(kTexts[0].text, 24, false, 0).width);
+}
+
 TEST(UiFont, LinesBreakAtSpacesAndBetweenCjkCharacters) {
     Font& f = systemFont();
     const int px = 20;
@@ -195,14 +242,21 @@ TEST_F(UiTextRender, AlignmentPlacesTheTextInItsRect) {
 // screen is the width of the lit pixels, a text too long for its room is drawn smaller to fit it,
 // and a word that no size fits is reported so.
 TEST_F(UiTextRender, TheMeasureWithoutAScreenIsWhatIsDrawn) {
-    const char* texts[] = {"DISTANCE D'AFFICHAGE", "ЧУВСТВИТЕЛЬНОСТЬ ПО ВЕРТИКАЛИ", "夜视 暗視 야간 투시",
-                           "Night vision"};
+    struct Words {
+        const char* text;
+        const char* font;
+    } texts[] = {{"DISTANCE D'AFFICHAGE", ""},
+                 {"ЧУВСТВИТЕЛЬНОСТЬ ПО ВЕРТИКАЛИ", ""},
+                 {"夜视 暗視 야간 투시", ""},
+                 {"Night vision", ""},
+                 {"Day 12. Дверь заперта.", "note"}};
     std::string objects;
     for (size_t i = 0; i < std::size(texts); ++i) {
         if (i) objects += ",";
-        objects += element("t" + std::to_string(i), 10, float(150 - 40 * int(i)), 150, 30,
-                           R"({"type": "Text", "fontSize": 16, "minFontSize": 6, "alignment": 3, "text": ")" +
-                               std::string(texts[i]) + R"("})");
+        objects += element("t" + std::to_string(i), 10, float(146 - 34 * int(i)), 150, 30,
+                           R"({"type": "Text", "fontSize": 16, "minFontSize": 6, "alignment": 3, "font": ")" +
+                               std::string(texts[i].font) + R"(", "text": ")" + std::string(texts[i].text) +
+                               R"("})");
     }
     ASSERT_TRUE(s.load(scene(canvas(objects))));
     Image img = s.draw();
@@ -215,7 +269,7 @@ TEST_F(UiTextRender, TheMeasureWithoutAScreenIsWhatIsDrawn) {
     TextLayouter texts2(font);
     auto described = describeUi(s.h.world(), texts2);
     for (size_t i = 0; i < std::size(texts); ++i) {
-        SCOPED_TRACE(texts[i]);
+        SCOPED_TRACE(texts[i].text);
         GameObject* go = s.id("t" + std::to_string(i));
         auto it = std::find_if(described.begin(), described.end(), [&](auto& e) { return e.object == go; });
         ASSERT_NE(it, described.end());

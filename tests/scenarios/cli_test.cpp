@@ -236,7 +236,7 @@ TEST(CommandLine, ALevelStartClearsOnlyTheCacheFolderTheGameMadeAndFollowsNoLink
     EXPECT_TRUE(fs::exists(theirs));
 
     // the cache folder the game made itself is emptied at the next level start, the links in it
-    // removed without following them
+    // removed without following them; the pictures and sounds the game made and keeps there stay
     RunResult first = gloamRun(level + root.path() + "/c");
     ASSERT_EQ(first.code, 0) << first.err;
     std::string cache = root.path() + "/c/cache";
@@ -245,9 +245,23 @@ TEST(CommandLine, ALevelStartClearsOnlyTheCacheFolderTheGameMadeAndFollowsNoLink
     fs::create_directories(cache + "/clips");
     std::string beyond = folderWithAFile(root.path() + "/beyond");
     fs::create_directory_symlink(root.path() + "/beyond", cache + "/clips/link");
+    fs::create_directories(cache + "/gloam/images");
+    write(cache + "/gloam/images/made.img", "a picture the game painted");
     RunResult second = gloamRun(level + root.path() + "/c");
     EXPECT_EQ(second.code, 0) << second.err;
     EXPECT_TRUE(fs::is_directory(cache));
+    std::vector<std::string> left;
+    for (auto& e : fs::recursive_directory_iterator(cache))
+        left.push_back(fs::relative(e.path(), cache).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"gloam", "gloam/images", "gloam/images/made.img"}));
+    EXPECT_TRUE(fs::exists(beyond));
+
+    // a made things' folder that is a link is taken away like any other link, and not followed
+    fs::remove_all(cache + "/gloam");
+    fs::create_directory_symlink(root.path() + "/beyond", cache + "/gloam");
+    RunResult third = gloamRun(level + root.path() + "/c");
+    EXPECT_EQ(third.code, 0) << third.err;
     EXPECT_TRUE(fs::is_empty(cache));
     EXPECT_TRUE(fs::exists(beyond));
 }

@@ -80,6 +80,7 @@ TEST_F(Layout, MainMenuAndItsPages) {
     openScene("MainMenu");
     wait(0.1f);
     checkPanels({
+        {"brightness screen", nullptr, tapping("tap CalibrationDoneButton\nwait 2")},
         {"login", nullptr, nullptr},
         {"main menu", tapping("tap LoginButton\nwait 2"), nullptr},
         {"how to play", tapping("tap InfoButton\nwait 2"), nullptr},
@@ -88,6 +89,18 @@ TEST_F(Layout, MainMenuAndItsPages) {
         {"credits", tapping("tap CreditsButton\nwait 2"), tapping("tap CreditsBackButton\nwait 2")},
         {"exit question", tapping("tap ExitButton\nwait 2"), tapping("tap StayButton\nwait 2")},
         {"warning", tapping("tap PlayButton\nwait 2"), tapping("tap WarnBackButton\nwait 2")},
+    });
+}
+
+// With a game saved: Continue and New game in PLAY's place, and the question before a new game.
+TEST_F(Layout, MainMenuWithAGameSaved) {
+    prefs().setInt("PlayerSettings_PlayedSeconds0", 90);
+    openScene("MainMenu");
+    wait(0.1f);
+    checkPanels({
+        {"main menu with a game saved", tapping("tap CalibrationDoneButton\nwait 2\ntap LoginButton\nwait 2"),
+         nullptr},
+        {"new game question", tapping("tap NewGameButton\nwait 2"), tapping("tap NewGameNoButton\nwait 2")},
     });
 }
 
@@ -133,7 +146,8 @@ TEST_F(Layout, TheHouse) {
     };
     for (GameObject* go : h->world().objects()) {
         const std::string& n = go->name();
-        if (n == "NoteView" || n == "PictureView" || n == "CameraPaper" || n == "KeypadPanel")
+        if (n == "NoteView" || n == "PictureView" || n == "CameraPaper" || n == "KeypadPanel" ||
+            n.starts_with("JournalNoteView") || n.starts_with("JournalPictureView"))
             panels.push_back({n + " of " + go->transform().parent()->gameObject().name(),
                               [go] { go->setActive(true); }, [go] { go->setActive(false); }});
         bool onHud =
@@ -143,11 +157,41 @@ TEST_F(Layout, TheHouse) {
             panels.push_back({(caption ? "caption " : "prompt ") + n, [go] { go->setActive(true); },
                               [go] { go->setActive(false); }});
     }
-    panels.push_back({"pause", tapping("tap PauseButton\nwait 2"), nullptr});
+    panels.push_back({"saved sign", activate({"SavedSign"}), activate({"SavedSign"}, false)});
+    // the captions again as the options can draw them: larger, on their dark plate
+    std::vector<GameObject*> captions;
+    for (GameObject* go : h->world().objects())
+        if (go->getComponent<Text>() && !go->activeSelf() && go->transform().parent() &&
+            go->transform().parent()->gameObject().name() == "PlayerCanvas")
+            captions.push_back(go);
+    panels.push_back({"larger captions on a plate",
+                      [this] {
+                          prefs().setInt("PlayerSettings_CaptionsLarge0", 1);
+                          prefs().setInt("PlayerSettings_CaptionsPlate0", 1);
+                      },
+                      nullptr});
+    for (GameObject* go : captions)
+        panels.push_back({"larger caption " + go->name(),
+                          [this, go] {
+                              go->setActive(true);
+                              h->frames(1);
+                          },
+                          [go] { go->setActive(false); }});
+    panels.push_back({"pause",
+                      [this] {
+                          prefs().setInt("PlayerSettings_CaptionsLarge0", 0);
+                          prefs().setInt("PlayerSettings_CaptionsPlate0", 0);
+                          play("tap PauseButton\nwait 2");
+                      },
+                      nullptr});
+    panels.push_back({"journal, nothing read", tapping("tap JournalButton\nwait 2"),
+                      tapping("tap JournalBackButton\nwait 2")});
     panels.push_back({"options", tapping("tap OptionsButton\nwait 2"), nullptr});
     panels.push_back({"options with the language list open", tapping("tap LanguageDropdown\nwait 2"),
                       [this] { component<Dropdown>("LanguageDropdown").hide(); }});
-    panels.push_back({"options, the controls page", tapping("tap OptionsNextPageButton\nwait 2"),
+    panels.push_back({"options, the controls page", tapping("tap OptionsNextPageButton\nwait 2"), nullptr});
+    panels.push_back({"options, the sound page", tapping("tap OptionsSoundPageButton\nwait 2"), nullptr});
+    panels.push_back({"options, the captions page", tapping("tap OptionsCaptionsPageButton\nwait 2"),
                       tapping("tap OptionsFirstPageButton\nwait 2")});
     panels.push_back({"advanced", tapping("tap AdvancedButton\nwait 2"), nullptr});
     panels.push_back(
@@ -155,12 +199,35 @@ TEST_F(Layout, TheHouse) {
     checkPanels(panels);
 }
 
+// Everything read: the journal's list full, the objective of the last note on the pause page.
+TEST_F(Layout, TheJournalWithEverythingRead) {
+    for (int id = 1; id <= 4; ++id)
+        prefs().setInt("PlayerSettings_Readed" + std::to_string(id) + "1", 1);
+    prefs().setInt("PlayerSettings_Seen11", 1);
+    prefs().setInt("PlayerSettings_Readed12", 1);
+    prefs().setInt("PlayerSettings_Readed22", 1);
+    for (const char* scene : {"House", "Sewer"}) {
+        SCOPED_TRACE(scene);
+        // the longest hints of each level
+        prefs().setString("PlayerSettings_LastRead0", std::string(scene) == "House"
+                                                          ? "PlayerSettings_Readed21"
+                                                          : "PlayerSettings_Readed12");
+        openScene(scene);
+        wait(1.5f);
+        checkPanels({
+            {std::string(scene) + " pause with the objective", tapping("tap PauseButton\nwait 2"), nullptr},
+            {std::string(scene) + " journal, everything read", tapping("tap JournalButton\nwait 2"), nullptr},
+        });
+    }
+}
+
 TEST_F(Layout, TheSewersNotes) {
     openScene("Sewer");
     wait(1.5f);
     std::vector<Panel> panels = {{"HUD", nullptr, nullptr}};
     for (GameObject* go : h->world().objects())
-        if (go->name() == "NoteView")
+        if (go->name() == "NoteView" || go->name().starts_with("JournalNoteView") ||
+            go->name().starts_with("JournalPictureView"))
             panels.push_back({"NoteView of " + go->transform().parent()->gameObject().name(),
                               [go] { go->setActive(true); }, [go] { go->setActive(false); }});
     checkPanels(panels);
@@ -188,7 +255,8 @@ TEST_F(Layout, TheHudOfASmallPhone) {
 // A notch and rounded corners: every control inside what they leave, in the menus and a level.
 TEST_F(Layout, ControlsKeepClearOfANotch) {
     openScene("MainMenu");
-    play("tap LoginButton\nwait 2");
+    checkEveryShapeAndLanguage("brightness screen", {notchedPhone()});
+    play("tap CalibrationDoneButton\nwait 2\ntap LoginButton\nwait 2");
     checkEveryShapeAndLanguage("main menu", {notchedPhone()});
     prefs().setInt("PlayerSettings_HaveCamera1", 1);
     openScene("House");

@@ -19,6 +19,7 @@ class MenuScenes : public LevelTest {
         if (device) h->system().setLanguage(*device);
         if (adDelay >= 0) ads().setLoadDelay(adDelay);
         if (adFill >= 0) ads().setFillRate(adFill);
+        if (brightnessChosen) prefs().setInt("PlayerSettings_BrightnessCalibrated0", 1);
         openScene(scene);
     }
     // Frames until `scene` is the open one (at most `limit`); false when it never came.
@@ -37,6 +38,9 @@ class MenuScenes : public LevelTest {
 
     std::optional<SystemLanguage> device = SystemLanguage::English;
     float adDelay = -1, adFill = 1;  // the stand-in's delay (-1: the settings file's) and fill rate
+    // The player has been through the brightness screen of the first start (it shows over the menu
+    // until then).
+    bool brightnessChosen = true;
 };
 
 }  // namespace gloam::test

@@ -108,8 +108,11 @@ TEST_F(Options, TheSlidersShapeTheViewAndTheZoomButtonOnTheHudClosesIn) {
     EXPECT_FLOAT_EQ(playerCam().farClipPlane, 150);  // the first start's render distance, stored at once
     EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_Render0"), 150);
     auto& fpc = *h->component<FirstPersonController>("_FPSPlayer");
-    EXPECT_FLOAT_EQ(fpc.m_MouseLook.XSensitivity, 0.3f);  // nothing stored: the slider's least
-    EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_FOV0"), 60);
+    // nothing stored: midway along the sliders (the field of view is stored at once)
+    EXPECT_FLOAT_EQ(fpc.m_MouseLook.XSensitivity, 0.9f);
+    EXPECT_FLOAT_EQ(fpc.m_MouseLook.YSensitivity, 0.9f);
+    EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_FOV0"), 80);
+    EXPECT_EQ(text("FieldOfViewValue"), "80");
     openControls();
 
     touchSlider("RenderDistanceSlider", 0.25f);  // 30 + 270 x 0.25 = 97.5, to the even 98
@@ -163,15 +166,16 @@ TEST_F(Options, AStoredViewSettingThatIsNoNumberOrOutOfRangeGivesTheFirstRunValu
             prefs().setFloat(keys[i], c.values[i]);
         h->world().storeModule()->flush();
         start("Arena");
-        play("wait 30");
+        play("wait 150");  // the player's camera eases to the setting's field of view
         EXPECT_FLOAT_EQ(playerCam().farClipPlane, 150);
         EXPECT_FLOAT_EQ(h->component<Slider>("RenderDistanceSlider")->value(), 150);
-        EXPECT_NEAR(playerCam().fieldOfView, 60, 0.01f);
-        EXPECT_FLOAT_EQ(h->component<Slider>("FieldOfViewSlider")->value(), 60);
-        EXPECT_FLOAT_EQ(fpc().m_MouseLook.XSensitivity, 0.3f);
-        EXPECT_FLOAT_EQ(fpc().m_MouseLook.YSensitivity, 0.3f);
+        // the first run's values: midway along the sliders
+        EXPECT_NEAR(playerCam().fieldOfView, 80, 0.01f);
+        EXPECT_FLOAT_EQ(h->component<Slider>("FieldOfViewSlider")->value(), 80);
+        EXPECT_FLOAT_EQ(fpc().m_MouseLook.XSensitivity, 0.9f);
+        EXPECT_FLOAT_EQ(fpc().m_MouseLook.YSensitivity, 0.9f);
         EXPECT_EQ(text("RenderDistanceValue"), "150");
-        EXPECT_EQ(text("SensitivityYValue"), "0.3");
+        EXPECT_EQ(text("SensitivityYValue"), "0.9");
         // what the store holds stays until the player chooses
         for (int i = 0; i < 4; ++i)
             EXPECT_TRUE(same(prefs().getFloat(keys[i]), c.values[i])) << keys[i];
@@ -179,10 +183,10 @@ TEST_F(Options, AStoredViewSettingThatIsNoNumberOrOutOfRangeGivesTheFirstRunValu
     // chosen on the sliders, the values are stored as ever
     openControls();
     touchSlider("RenderDistanceSlider", 0.25f);  // 98
-    touchSlider("FieldOfViewSlider", 0.5f);      // 80
+    touchSlider("FieldOfViewSlider", 0.75f);     // 90
     touchSlider("SensitivityXSlider", 0.4f);     // 0.78
     EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_Render0"), 98);
-    EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_FOV0"), 80);
+    EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_FOV0"), 90);
     EXPECT_NEAR(prefs().getFloat("PlayerSettings_SensiX0"), 0.78f, 1e-4f);
     EXPECT_FLOAT_EQ(prefs().getFloat("PlayerSettings_SensiY0"), 0);  // untouched: still as it was
 }
@@ -241,9 +245,11 @@ TEST_F(Options, TheProgressResetErasesEveryKeyAndGoesBackToTheFirstScene) {
     EXPECT_TRUE(h->logged("UNABLE TO ACESS THE PLAYER LEVEL QUALITY, SETTING 1"));
 }
 
-TEST_F(Options, TheAdvancedPanelGoesBackToTheMenuWithTimeRunningOrErasesAndQuits) {
-    openOptions();
-    play("tap AdvancedButton\nwait 1\ntap MainMenuButton\nwait 1");
+TEST_F(Options, ThePausePageGoesBackToTheMenuWithTimeRunningAndTheAdvancedPanelErasesAndQuits) {
+    play("wait 5\ntap PauseButton\nwait 1");
+    EXPECT_FALSE(h->object("AdvancedContents")->transform().find("MainMenuButton"))
+        << "the way to the menu stands on the pause page, not beside the reset";
+    play("tap MainMenuButton\nwait 1");
     EXPECT_EQ(sceneName(), "LoadingMainMenu");
     EXPECT_FLOAT_EQ(h->world().clock().timeScale(), 1);  // left from the pause, yet the wait runs
     EXPECT_TRUE(runUntilScene("MainMenu", 200));

@@ -57,10 +57,10 @@ TEST_F(PlayerMove, DraggingTheLookAreaTurnsAndTiltsByTheSensitivities) {
     play("down 0 LookArea\nwait 1\ndrag 0 0 60 6\nwait 1\nup 0\nwait 2");
     EXPECT_NEAR(camera().localEulerAngles().x, 360.0f - 60 * sy, 0.05f);
 
-    // the pitch stops at the limits, the yaw never does
-    play("down 0 LookArea\nwait 1\ndrag 0 0 2000 20\nwait 1\nup 0\nwait 2");
+    // the pitch stops at the limits, the yaw never does (drags of 60 degrees a frame)
+    play("down 0 LookArea\nwait 1\ndrag 0 0 2000 30\nwait 1\nup 0\nwait 2");
     EXPECT_NEAR(camera().localEulerAngles().x, 270.0f, 0.1f);
-    play("down 0 LookArea\nwait 1\ndrag 0 0 -4000 20\nwait 1\nup 0\nwait 2");
+    play("down 0 LookArea\nwait 1\ndrag 0 0 -4000 60\nwait 1\nup 0\nwait 2");
     EXPECT_NEAR(camera().localEulerAngles().x, 90.0f, 0.1f);
     for (int i = 0; i < 3; ++i)
         play("down 0 LookArea\nwait 1\ndrag 0 400 0 20\nwait 1\nup 0\nwait 2");

@@ -20,11 +20,13 @@ class Playthrough : public LevelTest {
 
     void SetUp() override { boot(); }
 
-    // From the title screen through the warning and the loading screen into the house.
+    // From the title screen (after the brightness screen of the first start) through the warning and
+    // the loading screen into the house (PLAY, or Continue where a game was saved).
     void menuToHouse() {
         expectOpen("MainMenu");
+        if (active("CalibrationDoneButton")) tap("CalibrationDoneButton");
         tap("LoginButton");
-        tap("PlayButton");
+        tap(active("ContinueButton") ? "ContinueButton" : "PlayButton");  // a game saved: Continue
         tap("WarnContinueButton");
         runUntilScene("House");
         settle();

@@ -162,6 +162,25 @@ TEST_F(Rooms, TheDoorThatSlamsBehindThePlayerStaysShutInLaterRuns) {
     EXPECT_FALSE(active("SlamDoorOpen"));
 }
 
+TEST_F(Rooms, TheSlamRumblesOnlyWhileTheVibrationOptionIsOnAndOnlyWhenItSlams) {
+    struct Case {
+        int stored;  // "PlayerSettings_Haptics0"; -1 nothing
+        size_t rumbles;
+    } cases[] = {{-1, 1}, {1, 1}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored));
+        prefs().deleteAll();  // the door stands open again
+        start();
+        if (c.stored >= 0) prefs().setInt("PlayerSettings_Haptics0", c.stored);
+        walkTo(-18, 10.4f);
+        ASSERT_TRUE(active("SlamDoorClosed"));
+        EXPECT_EQ(h->system().rumbles().size(), c.rumbles);
+        // a later run finds the door shut: nothing slams, nothing shakes
+        restart();
+        EXPECT_TRUE(h->system().rumbles().empty());
+    }
+}
+
 TEST_F(Rooms, TheCodeDoorOpensOnlyForItsCodeTypedExactly) {
     struct Case {
         const char* typed;

@@ -1,8 +1,9 @@
-// Notes, the picture and the radio in the Rooms: notes read and gone at the next start, two halves of
-// one page sharing a PaperID, the picture's prompt hidden until its view is closed, and the radio's
-// knocks timed in real time through a pause while its line waits in game time.
+// Notes, the picture and the radio in the Rooms: notes read and gone at the next start, typed on
+// paper, two halves of one page sharing a PaperID, the picture's prompt hidden until its view is
+// closed, and the radio's knocks timed in real time through a pause while its line waits in game time.
 #include <algorithm>
 
+#include "engine/text/text_layout.h"
 #include "engine/ui/ui_system.h"
 #include "scenarios/rooms_fixture.h"
 
@@ -59,6 +60,39 @@ TEST_F(Rooms, AnOpenNoteDimsTheWholeHudAndBackClosesIt) {
     play("key down escape\nwait 1\nkey up escape\nwait 1");
     EXPECT_FALSE(active("Note1View"));
     EXPECT_FALSE(component<PauseMenuController>("PauseMenu").InPause);
+}
+
+// A note opens as a typed page: its writing is laid out in the notes' typewriter, on the painted
+// sheet of paper.
+TEST_F(Rooms, ANoteOpensAsATypedPageOnPaper) {
+    walkTo(-33, -18.6f);
+    tap("ReadNote1");
+    ASSERT_TRUE(active("Note1View"));
+    GameObject* sheet = nullptr;
+    for (auto* t : object("Note1View").transform().children())
+        if (t->gameObject().name() == "Sheet") sheet = &t->gameObject();
+    ASSERT_TRUE(sheet);
+    auto* paper = sheet->getComponent<Image>();
+    ASSERT_TRUE(paper && paper->sprite);
+    EXPECT_EQ(paper->sprite->name(), "note_paper");
+    ASSERT_EQ(sheet->transform().children().size(), 1u);
+    GameObject& writing = sheet->transform().children()[0]->gameObject();
+    auto* text = writing.getComponent<Text>();
+    ASSERT_TRUE(text && !text->text.empty());
+
+    Font font;
+    std::string err;
+    ASSERT_TRUE(font.init(err, {{}, true})) << err;
+    ASSERT_FALSE(font.noteFaceFile().empty()) << font.noteFaceMissing();
+    TextLayouter texts(font);
+    FittedText fitted = texts.fit(*text, writing.transform().screenRect(), writing.transform().canvasScale());
+    EXPECT_TRUE(fitted.fits);
+    size_t letters = 0, typed = 0;
+    for (auto& g : fitted.layout->glyphs)
+        if (isVisibleChar(g.c))
+            ++letters, typed += font.faceFiles().at(size_t(g.glyph.face)) == font.noteFaceFile();
+    EXPECT_GT(letters, 20u);
+    EXPECT_EQ(typed, letters) << "every letter of the English note from the typewriter";
 }
 
 TEST_F(Rooms, TwoNotesSharingAnIdAreReadTogether) {

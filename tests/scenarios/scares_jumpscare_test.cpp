@@ -87,6 +87,34 @@ TEST_F(ScaresJumpScare, WithTheCameraUpTheImageFlashesAndTheCameraIsKnockedDown)
     EXPECT_FALSE(active("JumpScare"));
 }
 
+// The scare shakes the phone (or the controller) once, as its image comes up, unless the player
+// switched the Vibration option off; a scare that does not come shakes nothing.
+TEST_F(ScaresJumpScare, TheScareRumblesOnceOnlyWhileTheVibrationOptionIsOn) {
+    struct Case {
+        const char* stored;  // "PlayerSettings_Haptics0", or nothing
+        bool cameraUp;
+        size_t rumbles;
+    } cases[] = {{nullptr, true, 1}, {"1", true, 1}, {"0", true, 0}, {nullptr, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("stored ") + (c.stored ? c.stored : "nothing") +
+                     (c.cameraUp ? ", camera up" : ", camera down"));
+        start();
+        if (c.stored) prefs().setInt("PlayerSettings_Haptics0", c.stored[0] - '0');
+        entries.clear();
+        scares.clear();
+        wasIn = wasShown = false;
+        standBefore();
+        if (c.cameraUp) raiseCamera();
+        watch();
+        stepIn();
+        wait(entries.at(0) + 10.2f - clock().time());
+        EXPECT_EQ(scares.size(), c.cameraUp ? 1u : 0u);
+        ASSERT_EQ(h->system().rumbles().size(), c.rumbles);
+        if (c.rumbles) EXPECT_GT(h->system().rumbles()[0].strength, 0.5f);
+        h->world().afterTick = nullptr;
+    }
+}
+
 TEST_F(ScaresJumpScare, WithTheCameraLoweredAtTheMarkNothingShowsAndWithoutCamIsLogged) {
     standBefore();
     watch();

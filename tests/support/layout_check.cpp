@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace gloam::test {
 
@@ -72,6 +75,33 @@ float luminance(Color c) {
 Color over(Color top, Color under) {
     float a = mathf::clamp01(top.a);
     return {top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a), top.b * a + under.b * (1 - a), 1};
+}
+Color tinted(Color tint, Color c) {
+    return {tint.r * c.r, tint.g * c.g, tint.b * c.b, tint.a};
+}
+
+// The darkest and the lightest a picture's opaque pixels get, leaving out the odd speck (the 5th
+// and the 95th of a hundred by luminance): a text over it must read against both.
+std::pair<Color, Color> spriteRange(const Sprite& s) {
+    static std::map<const Sprite*, std::pair<Color, Color>> known;
+    if (auto it = known.find(&s); it != known.end()) return it->second;
+    std::vector<std::pair<float, Color>> px;
+    const auto& rgba = s.rgba();
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (rgba[i + 3] >= 128) {
+            Color c{rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, 1};
+            px.emplace_back(luminance(c), c);
+        }
+    std::pair<Color, Color> range{{1, 1, 1, 1}, {1, 1, 1, 1}};
+    if (!px.empty()) {
+        auto nth = [&](size_t k) {
+            std::nth_element(px.begin(), px.begin() + long(k), px.end(),
+                             [](auto& a, auto& b) { return a.first < b.first; });
+            return px[k].second;
+        };
+        range = {nth(px.size() / 20), nth(px.size() * 19 / 20)};
+    }
+    return known[&s] = range;
 }
 
 }  // namespace
@@ -165,19 +195,29 @@ std::vector<std::string> layoutProblems(World& world, TextLayouter& texts) {
             // middle, over the dark of the 3-D view
             auto* t = e.object->getComponent<Text>();
             if (t && t->enabled() && e.kind != "Option") {
-                Color under{0.03f, 0.03f, 0.03f, 1};
+                // (a picture under it: its darkest and its lightest, the worse of the two counts)
+                Color dark{0.03f, 0.03f, 0.03f, 1}, light = dark;
                 bool overView = true;
                 Vector2 mid = block.center();
                 for (size_t j = 0; j <= i; ++j) {
                     auto* img = all[j].object->getComponent<Image>();
                     if (!img || !img->enabled() || !all[j].rect.contains(mid)) continue;
+                    if (img->type == Image::Type::Filled) continue;
                     bool plain = !img->sprite || img->sprite->name() == "white";
-                    if (!plain || img->type == Image::Type::Filled) continue;
-                    under = over(img->color, under);
+                    if (plain) {
+                        dark = over(img->color, dark), light = over(img->color, light);
+                    } else {
+                        auto [lo, hi] = spriteRange(*img->sprite);
+                        dark = over(tinted(img->color, lo), dark),
+                        light = over(tinted(img->color, hi), light);
+                    }
                     if (img->color.a >= 0.6f) overView = false;
                 }
-                float fg = luminance(over(t->color, under)), bg = luminance(under);
-                float contrast = (std::max(fg, bg) + 0.05f) / (std::min(fg, bg) + 0.05f);
+                auto against = [&](Color under) {
+                    float fg = luminance(over(t->color, under)), bg = luminance(under);
+                    return (std::max(fg, bg) + 0.05f) / (std::min(fg, bg) + 0.05f);
+                };
+                float contrast = std::min(against(dark), against(light));
                 float needed = mm(float(e.px)) >= 3.0f || t->bold ? 3.0f : 4.5f;
                 if (contrast < needed)
                     say(e, "\"" + e.shown + "\" has a contrast of " + std::to_string(contrast) +

@@ -12,6 +12,7 @@
 #include "engine/app/system_services.h"
 #include "engine/art/hud_icons.h"
 #include "engine/art/memory_art.h"
+#include "engine/art/paper_art.h"
 #include "engine/art/scare_art.h"
 #include "engine/core/core_types.h"
 #include "engine/scene/scene_manager.h"
@@ -230,6 +231,21 @@ WiredWorld makeWorld(const WorldSetup& s) {
     for (ScriptRegistrar r : s.scripts)
         r(world.types());
     world.setUi(std::make_unique<UiSystem>());
+#ifdef GLOAM_HAVE_STORE
+    // the store makes the data folder
+    auto store = std::make_unique<SqliteStore>(s.dataDir, world.log());
+    w.store = store.get();
+    world.setStore(std::move(store));
+#endif
+    // what the game makes is kept in the cache folder it made in the data folder, which the system
+    // services look after: known before any module asks for a picture or a sound
+    auto system = std::make_unique<DesktopSystem>(world.log(), s.assetsDir, s.dataDir, s.seed, s.headless);
+    world.assets().setCacheRoot(system->madeThingsCache());
+#ifdef GLOAM_HAVE_IMAGES
+    setImageCacheRoot(system->madeThingsCache());
+#endif
+    w.system = system.get();
+    world.setSystem(std::move(system));
 #ifdef GLOAM_HAVE_MESHES
     registerMeshProvider(world.assets());
 #endif
@@ -238,6 +254,7 @@ WiredWorld makeWorld(const WorldSetup& s) {
 #endif
     registerScareArt();
     registerMemoryArt();
+    registerPaperArt();
     registerHudIcons();
 #ifdef GLOAM_HAVE_PHYSICS
     world.setPhysics(std::make_unique<BulletPhysics>(world));
@@ -250,14 +267,6 @@ WiredWorld makeWorld(const WorldSetup& s) {
     } else
         world.setAudio(makeDesktopAudio(world));
 #endif
-#ifdef GLOAM_HAVE_STORE
-    auto store = std::make_unique<SqliteStore>(s.dataDir, world.log());
-    w.store = store.get();
-    world.setStore(std::move(store));
-#endif
-    auto system = std::make_unique<DesktopSystem>(world.log(), s.assetsDir, s.dataDir, s.seed, s.headless);
-    w.system = system.get();
-    world.setSystem(std::move(system));
 #ifdef GLOAM_HAVE_ADS
     auto ads = makeLocalAdClient(world);
     w.ads = ads.get();

@@ -591,6 +591,7 @@ constexpr std::string_view kOffLimits[] = {
     "deleteAllFiles.Crash",           // the progress reset
     "deleteAllFiles.DeleteAllFiles",  // the progress reset, then quitting
     "MainMenuController.CloseGame",   // quitting
+    "NewGame.StartOver",              // a new game: the levels' progress goes
 };
 
 bool endsOrErases(World& world, GameObject& go) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/cache_folder.h"
 #include "engine/render/quality.h"
 #include "engine/scene/loader.h"
 
@@ -156,6 +157,13 @@ void DesktopSystem::makeCache() {
     std::ofstream(cacheMarkPath(), std::ios::trunc) << folderIdentity(cacheDir()) << "\n";
 }
 
+std::string DesktopSystem::madeThingsCache() const {
+#ifdef __EMSCRIPTEN__
+    return "";  // the page's files live in memory: a cache there would only hold everything twice
+#endif
+    return cacheIsOurs() ? cacheDir() : "";
+}
+
 bool DesktopSystem::clearCache() {
     std::error_code ec;
     fs::path dir = cacheDir();
@@ -166,10 +174,13 @@ bool DesktopSystem::clearCache() {
         cacheLeftNoted_ = true;
         return true;
     }
-    // remove_all takes a link away without following it
+    // remove_all takes a link away without following it. What the game made itself (its pictures and
+    // sounds, kept in a folder of their own) is no download, and stays.
     bool ok = true;
     for (auto& e : fs::directory_iterator(dir, ec)) {
         std::error_code rm;
+        if (e.path().filename() == kMadeThingsFolder && fs::is_directory(fs::symlink_status(e.path(), rm)))
+            continue;
         fs::remove_all(e.path(), rm);
         ok = ok && !rm;
     }

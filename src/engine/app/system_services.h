@@ -54,6 +54,10 @@ public:
     const std::vector<Rumble>& rumbles() const { return rumbles_; }
     // The download cache: a folder the game made itself in the data folder (see clearCache).
     std::string cacheDir() const { return dataDir_ + "/cache"; }
+    // Where what the game makes (pictures, sounds) is kept between runs: the cache folder when it is
+    // the one the game made, else empty (nothing is kept). Its <cache>/gloam folder is the made
+    // things' own: clearing the download cache leaves it.
+    std::string madeThingsCache() const;
 
     // The language of a locale name such as "pt_BR.UTF-8" or "zh_TW".
     static SystemLanguage languageFromLocale(const std::string& locale);

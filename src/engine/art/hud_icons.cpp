@@ -109,7 +109,7 @@ void registerHudIcons() {
         for (auto& i : kIcons) {
             std::string name = i.name;
             registerImageGenerator(
-                name, [name](int size) { return paintHudIcon(name, size); }, 128);
+                name, {[name](int size) { return paintHudIcon(name, size); }, 128, 0, paintingDigest()});
         }
     });
 }

@@ -261,18 +261,7 @@ Bitmap paintAtticMemory(int width) {
 void registerMemoryArt() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // painting is slow: each size is painted once and kept for every later scene
-        auto kept = std::make_shared<std::map<int, Bitmap>>();
-        auto guard = std::make_shared<std::mutex>();
-        registerImageGenerator(
-            "flashback_attic",
-            [kept, guard](int size) {
-                std::lock_guard<std::mutex> lock(*guard);
-                auto it = kept->find(size);
-                if (it == kept->end()) it = kept->emplace(size, paintAtticMemory(size)).first;
-                return it->second;
-            },
-            kWidth);
+        registerImageGenerator("flashback_attic", {paintAtticMemory, kWidth, kWidth * 9 / 16, paintingDigest()});
     });
 }
 

@@ -6,137 +6,112 @@
 #include <map>
 #include <mutex>
 
+#include "engine/art/paint_kit.h"
 #include "engine/core/images.h"
 
 namespace gloam {
 
 namespace {
 
-// ---- small painting kit: coordinates have y up, x in -aspect..aspect, y in -1..1 ----
+using namespace paint;
 
-struct Rgb {
-    float r = 0, g = 0, b = 0;
-    Rgb operator+(Rgb o) const { return {r + o.r, g + o.g, b + o.b}; }
-    Rgb operator*(float s) const { return {r * s, g * s, b * s}; }
-    Rgb operator*(Rgb o) const { return {r * o.r, g * o.g, b * o.b}; }
+// Coordinates have y up, x in -aspect..aspect, y in -1..1; pixels (i, j) count from the top left.
+
+struct V3 {
+    float x = 0, y = 0, z = 0;
+};
+float dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 unit(V3 v) {
+    float l = std::sqrt(dot(v, v));
+    return {v.x / l, v.y / l, v.z / l};
+}
+
+// The size of a still being painted, and where its pixels fall in its coordinates.
+struct Frame {
+    int w, h;
+    float aspect() const { return float(w) / float(h); }
+    float step() const { return 2.0f / float(h); }  // a pixel's width
+    float x(int i) const { return ((float(i) + 0.5f) / float(w) * 2 - 1) * aspect(); }
+    float y(int j) const { return 1 - (float(j) + 0.5f) / float(h) * 2; }
 };
 
-float clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
-}
-float mix(float a, float b, float t) {
-    return a + (b - a) * t;
-}
-Rgb mix(Rgb a, Rgb b, float t) {
-    return {mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)};
-}
-float smooth(float e0, float e1, float x) {
-    float t = clamp01((x - e0) / (e1 - e0));
-    return t * t * (3 - 2 * t);
-}
-float sq(float v) {
-    return v * v;
-}
-float fract(float v) {
-    return v - std::floor(v);
-}
-
-float hash(int x, int y, unsigned seed) {
-    unsigned h = unsigned(x) * 374761393u + unsigned(y) * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    h ^= h >> 16;
-    return float(h & 0xffffffu) / float(0xffffff);
-}
-
-// Value noise in 0..1.
-float noise(float x, float y, unsigned seed) {
-    int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    float fx = x - float(x0), fy = y - float(y0);
-    fx = fx * fx * (3 - 2 * fx);
-    fy = fy * fy * (3 - 2 * fy);
-    float a = hash(x0, y0, seed), b = hash(x0 + 1, y0, seed), c = hash(x0, y0 + 1, seed),
-          d = hash(x0 + 1, y0 + 1, seed);
-    return mix(mix(a, b, fx), mix(c, d, fx), fy);
-}
-
-float fbm(float x, float y, int octaves, unsigned seed) {
-    float sum = 0, amp = 0.5f, norm = 0;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amp * noise(x, y, seed + unsigned(o) * 131u);
-        norm += amp;
-        amp *= 0.5f;
-        x = x * 2.03f + 17.1f;
-        y = y * 2.03f - 9.7f;
-    }
-    return sum / norm;
-}
-
-// Thin dark lines where the noise crosses its middle: veins, cracks.
-float ridges(float x, float y, int octaves, unsigned seed, float width) {
-    float n = fbm(x, y, octaves, seed);
-    return 1.0f - smooth(0.0f, width, std::fabs(n - 0.5f));
-}
-
-// 1 inside the ellipse around (cx, cy) with radii (rx, ry), 0 outside, soft over `soft`.
-float ellipse(float x, float y, float cx, float cy, float rx, float ry, float soft = 0.02f) {
-    float d = std::sqrt(sq((x - cx) / rx) + sq((y - cy) / ry));
-    float px = soft / std::min(rx, ry);
-    return 1.0f - smooth(1.0f - px, 1.0f + px, d);
-}
-
-// A smooth bump (1 at the centre) with radii (rx, ry).
-float bump(float x, float y, float cx, float cy, float rx, float ry) {
-    return std::exp(-(sq((x - cx) / rx) + sq((y - cy) / ry)));
-}
-
-// Distance from p to the segment a-b.
-[[maybe_unused]] float segment(float px, float py, float ax, float ay, float bx, float by) {
-    float vx = bx - ax, vy = by - ay, wx = px - ax, wy = py - ay;
-    float t = std::clamp((wx * vx + wy * vy) / (vx * vx + vy * vy + 1e-9f), 0.0f, 1.0f);
-    return std::sqrt(sq(wx - vx * t) + sq(wy - vy * t));
-}
-
-// Lambert and a little specular light on a height field h, lit from direction (lx, ly, lz)
-// (pointing at the light; z toward the viewer).
-struct Shade {
-    float diffuse, specular;
-};
-template <class H>
-Shade shade(H&& h, float x, float y, float lx, float ly, float lz, float relief, float shininess = 24.0f) {
-    const float e = 0.004f;
-    float dx = (h(x + e, y) - h(x - e, y)) / (2 * e) * relief;
-    float dy = (h(x, y + e) - h(x, y - e)) / (2 * e) * relief;
-    float nx = -dx, ny = -dy, nz = 1.0f;
-    float nl = std::sqrt(nx * nx + ny * ny + nz * nz);
-    nx /= nl, ny /= nl, nz /= nl;
-    float ll = std::sqrt(lx * lx + ly * ly + lz * lz);
-    lx /= ll, ly /= ll, lz /= ll;
-    float d = std::max(0.0f, nx * lx + ny * ly + nz * lz);
-    // half vector toward a viewer straight ahead
-    float hx = lx, hy = ly, hz = lz + 1.0f;
-    float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    float s = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), shininess);
-    return {d, s};
-}
-
-// A picture of w x h in linear light, painted by f(x, y) over the -aspect..aspect, -1..1 frame.
+// A picture in linear light.
 struct Canvas {
     int w, h;
     std::vector<Rgb> px;
 };
 
+// Paints every pixel by paint(x, y, i, j).
 template <class F>
-Canvas render(int w, int h, F&& f) {
-    Canvas c{w, h, std::vector<Rgb>(size_t(w) * size_t(h))};
-    float aspect = float(w) / float(h);
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) {
-            float x = ((float(i) + 0.5f) / float(w) * 2 - 1) * aspect;
-            float y = 1 - (float(j) + 0.5f) / float(h) * 2;
-            c.px[size_t(j) * size_t(w) + size_t(i)] = f(x, y);
-        }
+Canvas render(const Frame& f, F&& paint) {
+    Canvas c{f.w, f.h, std::vector<Rgb>(size_t(f.w) * size_t(f.h))};
+    for (int j = 0; j < f.h; ++j)
+        for (int i = 0; i < f.w; ++i)
+            c.px[size_t(j) * size_t(f.w) + size_t(i)] = paint(f.x(i), f.y(j), i, j);
     return c;
 }
+
+// A height field over a still (toward the viewer, in the still's units), sampled once a pixel, and
+// what a light does on it: the slope, the shadows the heights cast, and the dark that gathers in
+// the hollows.
+class Relief {
+  public:
+    template <class H>
+    Relief(const Frame& f, H&& height, int reach) : f_(f), z_(size_t(f.w) * size_t(f.h)), around_(z_.size()) {
+        for (int j = 0; j < f.h; ++j)
+            for (int i = 0; i < f.w; ++i)
+                z_[index(i, j)] = height(f.x(i), f.y(j));
+        // the mean height over a square of 2 * reach + 1 pixels, a row and then a column at a time
+        std::vector<float> rows(z_.size());
+        const float n = float(2 * reach + 1);
+        for (int j = 0; j < f.h; ++j)
+            for (int i = 0; i < f.w; ++i) {
+                float s = 0;
+                for (int k = -reach; k <= reach; ++k)
+                    s += at(i + k, j);
+                rows[index(i, j)] = s / n;
+            }
+        for (int j = 0; j < f.h; ++j)
+            for (int i = 0; i < f.w; ++i) {
+                float s = 0;
+                for (int k = -reach; k <= reach; ++k)
+                    s += rows[index(i, std::clamp(j + k, 0, f.h - 1))];
+                around_[index(i, j)] = s / n;
+            }
+    }
+    float at(int i, int j) const { return z_[index(std::clamp(i, 0, f_.w - 1), std::clamp(j, 0, f_.h - 1))]; }
+    V3 normal(int i, int j) const {
+        float span = 2 * f_.step();
+        float dx = (at(i + 1, j) - at(i - 1, j)) / span, dy = (at(i, j - 1) - at(i, j + 1)) / span;
+        return unit({-dx, -dy, 1});
+    }
+    // How deep the point lies below the heights around it (0 on open ground).
+    float hollow(int i, int j) const { return std::max(0.0f, around_[index(i, j)] - z_[index(i, j)]); }
+    // 1 where nothing stands between the point and a far light along `toLight` (a unit vector),
+    // falling softly to 0 in the shadow of what does.
+    float open(int i, int j, V3 toLight) const {
+        float across = std::sqrt(sq(toLight.x) + sq(toLight.y));
+        if (across < 1e-3f) return 1;
+        float dx = toLight.x / across, dy = -toLight.y / across;  // a pixel toward the light
+        float rise = toLight.z / across * f_.step();              // the ray's climb over it
+        float z0 = at(i, j), lit = 1;
+        for (int s = 1; s <= 32; ++s) {
+            float t = 1.5f * float(s);
+            float above = z0 + rise * t - at(i + int(std::lround(dx * t)), j + int(std::lround(dy * t)));
+            float soft = f_.step() * (0.5f + 0.12f * t);
+            lit = std::min(lit, smooth(-soft, soft, above));
+            if (lit <= 0) break;
+        }
+        return lit;
+    }
+
+  private:
+    size_t index(int i, int j) const { return size_t(j) * size_t(f_.w) + size_t(i); }
+    Frame f_;
+    std::vector<float> z_, around_;
+};
 
 // The camcorder's look over a still, at w x h (the still itself may be painted smaller and is
 // spread over it): colour fringes toward the edges, a heavy vignette, a couple of torn scan lines,
@@ -215,339 +190,528 @@ int heightFor(int width) {
     return std::max(4, width * 9 / 16);
 }
 
+// The still to paint for an image of width w.
+Frame stillFor(int w) {
+    return {paintSize(w), paintSize(heightFor(w))};
+}
+
+// ---- a head for the faces: u across and v up in its own units, the chin at v = -1, the crown at 1 ----
+
+struct Face {
+    float jaw = 0;       // 0 shut; toward 1 the lower face stretches down and the mouth hangs open
+    float grin = 0;      // the mouth pulled wide toward the ears
+    float gaunt = 0.5f;  // hollow cheeks and temples
+    float stare = 1;     // how wide the eyes open (1 as a face at rest)
+};
+
+constexpr float kEyeX = 0.29f, kEyeY = 0.02f, kNoseBase = -0.36f, kMouthY = -0.57f;
+
+// The lower face, pulled down by the jaw: the head's v for a point at v.
+float jawed(float v, const Face& f) {
+    return v >= kNoseBase ? v : kNoseBase + (v - kNoseBase) / (1 + 0.5f * f.jaw);
+}
+
+// Half the head's width at v (of the head at rest): broad at the temples, narrowing to the jaw and chin.
+float headHalfWidth(float v) {
+    float w = 0.74f - 0.18f * smooth(-0.05f, -0.85f, v);
+    if (v > 0) return w * std::pow(std::max(0.0f, 1 - v * v), 0.4f);
+    return w * std::sqrt(std::max(0.0f, 1 - sq(sq(v))));  // the jaw rounding to the chin
+}
+
+// The mouth's opening at (u, v) of the head at rest: how much of it is open and where across it
+// (-1 at the lower lip, 1 at the upper), with its half width.
+struct Mouth {
+    float open, across, halfWidth, top, bottom;
+};
+Mouth mouthAt(float u, float v, const Face& f) {
+    float hw = 0.15f + 0.32f * f.grin + 0.05f * f.jaw;
+    float a = std::fabs(u) / hw;
+    float profile = std::pow(std::max(0.0f, 1 - a * a), 0.6f);
+    float corners = 0.2f * f.grin * a * a;  // a grin climbs toward the cheeks
+    float top = kMouthY + corners + (0.008f + 0.045f * f.grin + 0.05f * f.jaw) * profile;
+    float bottom = kMouthY + corners - (0.008f + 0.07f * f.grin + 0.26f * f.jaw) * profile;
+    float open = a < 1 ? smooth(-0.008f, 0.008f, top - v) * smooth(-0.008f, 0.008f, v - bottom) : 0;
+    float across = top > bottom ? std::clamp((2 * v - top - bottom) / (top - bottom), -1.0f, 1.0f) : 0;
+    return {open * smooth(1.0f, 0.9f, a), across, hw, top, bottom};
+}
+
+// The almond of an eye: 1 on the white that shows between the lids. (eu, ev) from the eye's centre.
+float eyeOpening(float eu, float ev, const Face& f) {
+    float a = eu / 0.115f;
+    float lids = 0.048f * f.stare * std::max(0.0f, 1 - a * a);
+    return smooth(0.006f, -0.006f, std::fabs(ev + 0.004f * a * a) - lids);
+}
+
+float dome(float x, float y, float rx, float ry) {
+    return std::sqrt(std::max(0.0f, 1 - sq(x / rx) - sq(y / ry)));
+}
+
+// The head's height toward the viewer, 0 outside it.
+float headHeight(float u, float v, const Face& f) {
+    v = jawed(v, f);
+    float rx = headHalfWidth(v);
+    if (std::fabs(u) >= rx) return 0;
+    float z = 0.5f * std::sqrt(1 - sq(u / rx)) * std::pow(std::max(0.0f, 1 - v * v), 0.25f);
+    for (float s : {-1.0f, 1.0f}) {
+        float eu = u - s * kEyeX, ev = v - kEyeY;
+        z += 0.06f * bump(eu, ev, 0, 0.15f, 0.19f, 0.055f);                           // brow
+        z -= 0.19f * bump(eu, ev, 0, 0, 0.16f, 0.1f);                                 // socket
+        z += 0.09f * dome(eu, ev, 0.12f, 0.085f);                                     // eyeball
+        z += 0.05f * bump(u, v, s * 0.43f, -0.15f, 0.14f, 0.08f);                     // cheekbone
+        z -= (0.03f + 0.1f * f.gaunt) * bump(u, v, s * 0.41f, -0.47f, 0.12f, 0.15f);  // cheek
+        z -= 0.07f * f.gaunt * bump(u, v, s * 0.64f, 0.24f, 0.1f, 0.16f);             // temple
+        z += 0.04f * bump(u, v, s * 0.085f, -0.31f, 0.05f, 0.04f);                    // nostril's wing
+        z -= 0.06f * bump(u, v, s * 0.045f, -0.35f, 0.022f, 0.013f);                  // nostril
+        z += 0.06f * f.grin * bump(u, v, s * 0.36f, -0.36f, 0.12f, 0.1f);             // cheeks pushed up
+        z -=
+            0.03f * bump(u, v, s * (0.2f + 0.25f * f.grin), -0.5f, 0.03f, 0.12f) * 0.5f;  // fold to the mouth
+    }
+    // the nose, from between the eyes to its tip
+    float along = smooth(0.08f, -0.3f, v);
+    z += (0.03f + 0.12f * along) * std::exp(-sq(u / (0.07f + 0.05f * along))) * smooth(-0.4f, -0.3f, v) *
+         smooth(0.2f, 0.05f, v);
+    z += 0.05f * bump(u, v, 0, -0.28f, 0.075f, 0.06f);
+    z += 0.03f * bump(u, v, 0, 0.13f, 0.09f, 0.07f);
+    z += 0.05f * bump(u, v, 0, -0.86f, 0.16f, 0.1f);  // chin
+    Mouth m = mouthAt(u, v, f);
+    float rim = std::min(std::fabs(v - m.top), std::fabs(v - m.bottom));
+    float lips = std::exp(-sq(rim / 0.03f)) * smooth(1.15f, 0.8f, std::fabs(u) / m.halfWidth);
+    z += 0.03f * lips * (1 - m.open) - 0.25f * m.open;
+    z += (fbm(u * 14, v * 14, 3, 7u) - 0.5f) * 0.012f;
+    return std::max(0.0f, z);
+}
+
+// How much a point at (u, v) is of the head (soft at its outline).
+float headCover(float u, float v, const Face& f) {
+    float w = headHalfWidth(jawed(v, f));
+    return w > 0 ? smooth(0.015f, -0.015f, std::fabs(u) - w) : 0.0f;
+}
+
+// What a face looks like, and the light on it.
+struct Look {
+    Face face;
+    float cx, cy, size;  // where the head's centre is on the still, and half its height at rest
+    V3 toLight;
+    Rgb skin{0.6f, 0.58f, 0.54f};
+    Rgb eyeWhite{0.75f, 0.72f, 0.64f};
+    Rgb irisColour{0.18f, 0.15f, 0.12f};
+    float iris = 0.04f;  // its radius; the pupil is a third of it
+    float ambient = 0.03f;
+    float fill = 0.2f;      // light from everywhere else the key light comes from, as a part of it
+    float bruise = 0.5f;    // how dark the skin goes around the eyes
+    Rgb eyeshine{0, 0, 0};  // what the pupils give back of the light, as an animal's eyes do
+    float gazeX = 0, gazeY = 0;
+};
+
+float headRelief(const Look& k, float x, float y) {
+    return headHeight((x - k.cx) / k.size, (y - k.cy) / k.size, k.face) * k.size;
+}
+
+// Teeth in an open mouth, the upper row from its top edge and the lower from its bottom, turning away
+// along the jaw's arch toward the corners: the tooth's colour and 1 on a tooth.
+struct Tooth {
+    float on, shade;
+};
+Tooth teethAt(float u, float v, const Mouth& m, float stretch, unsigned seed) {
+    float turn = std::asin(std::clamp(u / (m.halfWidth * 1.04f), -1.0f, 1.0f));  // around the arch
+    float cell = turn / 1.5708f * 6.0f;
+    int idx = int(std::floor(cell));
+    float within = fract(cell), across = std::fabs(within - 0.5f) * 2;
+    float side = std::fabs(turn) / 1.5708f;
+    bool upper = v > 0.5f * (m.top + m.bottom) - 0.01f;
+    float from = (upper ? m.top - v : v - m.bottom) * stretch;  // from the gum
+    float length = (upper ? 0.075f : 0.06f) * (1 - 0.45f * side) * (0.8f + 0.35f * hash(idx, upper, seed));
+    bool canine = idx == 2 || idx == -3;
+    float tip = canine ? std::pow(across, 1.5f) * 0.9f : std::pow(across, 6.0f);
+    float on =
+        smooth(0.92f, 0.8f, across) * smooth(length * (1 - tip) + 0.004f, length * (1 - tip) - 0.004f, from);
+    float round = std::sqrt(std::max(0.0f, 1 - across * across));
+    float shade = (0.35f + 0.65f * round) * (1 - 0.75f * side) * (0.55f + 0.45f * smooth(0.0f, 0.03f, from)) *
+                  (0.75f + 0.25f * hash(idx, upper + 2, seed));
+    return {on, shade};
+}
+
+// A face at a pixel: its colour, and how much of the pixel it covers.
+struct Painted {
+    Rgb col;
+    float cover;
+};
+Painted paintFace(const Look& k, const Relief& relief, float x, float y, int i, int j, float reach) {
+    const Face& f = k.face;
+    float u = (x - k.cx) / k.size, v = (y - k.cy) / k.size;
+    float cover = headCover(u, v, f);
+    if (cover <= 0) return {{}, 0};
+    float vw = jawed(v, f);
+    V3 n = relief.normal(i, j);
+    float lit = (std::max(0.0f, dot(n, k.toLight)) * relief.open(i, j, k.toLight) + k.fill * n.z) * reach;
+    float hollow = clamp01(relief.hollow(i, j) / k.size * 9.0f);
+    // dark, sunken skin around the eyes
+    float sunken = 0;
+    for (float s : {-1.0f, 1.0f})
+        sunken += bump(u - s * kEyeX, vw - kEyeY, 0, 0.01f, 0.2f, 0.14f);
+    float skinShade = 1 - k.bruise * clamp01(sunken);
+    // blotched, veined skin, the lips darker
+    Rgb skin = mix(k.skin, k.skin * Rgb{0.75f, 0.78f, 0.74f}, smooth(0.4f, 0.75f, fbm(u * 5, vw * 5, 4, 5u)));
+    skin = mix(skin, k.skin * Rgb{0.55f, 0.45f, 0.6f}, ridges(u * 5 + 3, vw * 5, 3, 21u, 0.015f) * 0.2f);
+    Mouth m = mouthAt(u, vw, f);
+    float lips = std::exp(-sq(std::min(std::fabs(vw - m.top), std::fabs(vw - m.bottom)) / 0.025f)) *
+                 smooth(1.1f, 0.8f, std::fabs(u) / m.halfWidth);
+    skin = mix(skin, k.skin * Rgb{0.6f, 0.42f, 0.42f}, lips * 0.7f);
+    float brows = 0;
+    for (float s : {-1.0f, 1.0f}) {
+        float bu = u - s * kEyeX;
+        brows +=
+            smooth(0.02f, 0.0f,
+                   std::fabs(vw - 0.125f - 0.05f * std::max(0.0f, 1 - sq(bu / 0.15f)) + 0.02f * s * bu * 0)) *
+            smooth(0.17f, 0.12f, std::fabs(bu + s * 0.02f));
+    }
+    skin = mix(skin, skin * 0.25f, clamp01(brows) * 0.8f);
+    // half-lit skin reddens a little, as light goes through it
+    float spec = std::pow(std::max(0.0f, dot(n, unit({k.toLight.x, k.toLight.y, k.toLight.z + 1}))), 30.0f);
+    Rgb col = skin * ((k.ambient * (1 - hollow) + lit * 1.25f) * (1 - 0.75f * hollow) * skinShade) +
+              Rgb{0.05f, 0.01f, 0.0f} * (smooth(0.0f, 0.3f, lit) * smooth(0.6f, 0.3f, lit) * reach) +
+              Rgb{0.25f, 0.25f, 0.22f} * (spec * reach * 0.35f);
+    // the eyes
+    for (float s : {-1.0f, 1.0f}) {
+        float eu = u - s * kEyeX, ev = vw - kEyeY;
+        float open = eyeOpening(eu, ev, f);
+        if (open <= 0) continue;
+        float r = std::sqrt(sq(eu - k.gazeX) + sq(ev - k.gazeY));
+        float ball = dome(eu, ev, 0.13f, 0.13f);
+        Rgb white = mix(k.eyeWhite, k.eyeWhite * Rgb{0.8f, 0.35f, 0.3f},
+                        ridges(u * 40 + s * 7, vw * 40, 3, 45u, 0.04f) * smooth(0.03f, 0.11f, std::fabs(eu)));
+        Rgb e = mix(white, k.irisColour, smooth(k.iris + 0.004f, k.iris - 0.004f, r));
+        e = mix(e, Rgb{0.01f, 0.01f, 0.01f}, smooth(k.iris * 0.4f, k.iris * 0.3f, r));
+        float light = (k.ambient + std::max(0.0f, dot(n, k.toLight)) * reach) * (0.35f + 0.65f * ball);
+        // shadowed under the upper lid
+        float lid = 0.048f * f.stare * std::max(0.0f, 1 - sq(eu / 0.115f));
+        light *= 0.45f + 0.55f * smooth(lid, lid * 0.2f, ev);
+        Rgb eye = e * light;
+        // the glint of the light on its wet surface
+        float gx = eu - k.toLight.x * 0.035f, gy = ev - k.toLight.y * 0.03f;
+        eye = eye + Rgb{1.0f, 0.97f, 0.9f} *
+                        (bump(gx, gy, 0, 0, 0.012f, 0.01f) * 1.6f * std::min(1.0f, reach + 0.3f));
+        eye = eye + k.eyeshine * smooth(k.iris * 0.55f, k.iris * 0.2f, r);
+        col = mix(col, eye, open);
+    }
+    // the open mouth: dark, teeth at its edges
+    if (m.open > 0) {
+        float deep = 1 - std::fabs(m.across);
+        Rgb inside = Rgb{0.06f, 0.012f, 0.01f} * ((1 - deep) * (k.ambient + 0.4f * reach));
+        // the tongue low in it, the throat black behind
+        float tongue = smooth(-0.3f, -0.75f, m.across) * smooth(0.9f, 0.5f, std::fabs(u) / m.halfWidth);
+        inside = mix(inside, Rgb{0.2f, 0.06f, 0.06f} * (k.ambient + 0.5f * reach) * (1 - deep * 0.5f),
+                     tongue * 0.8f);
+        Tooth t = teethAt(u, vw, m, 1 + 0.5f * f.jaw, 47u);
+        Rgb enamel = Rgb{0.72f, 0.66f, 0.5f} * (t.shade * (k.ambient + std::max(0.0f, k.toLight.z) * reach));
+        inside = mix(inside, enamel, t.on);
+        col = mix(col, inside, m.open);
+    }
+    return {col, cover};
+}
+
+// Lank black hair that falls from a parting over the crown: how much of a point it covers (0..1) and
+// how bright its strands are there (0..1). (u, v) in the head's units.
+struct Hair {
+    float cover, sheen;
+};
+Hair lankHair(float u, float v, float parting, float fall, unsigned seed) {
+    float waver = (fbm(u * 1.5f, v * 0.9f, 3, seed) - 0.5f) * 0.3f;
+    float strands = fbm((u + waver) * 55, v * 1.4f, 3, seed + 1);
+    float fine = fbm((u + waver) * 160, v * 3.0f, 2, seed + 2);
+    return {clamp01(fall * (0.7f + 0.6f * strands)), strands * 0.6f + fine * 0.4f};
+}
+
 // ---- 1: the screaming face, lit from below ----
 
 Bitmap scareScream(int w) {
-    int h = heightFor(w);
-    auto headRx = [](float y) { return 0.6f - 0.2f * smooth(0.0f, -0.95f, y); };
-    auto height = [&](float x, float y) {
-        float rx = headRx(y);
-        float e = sq(x / rx) + sq((y - 0.02f) / 0.98f);
-        float hgt = std::sqrt(std::max(0.0f, 1 - e)) * 0.55f;
-        for (float s : {-1.0f, 1.0f}) {
-            hgt -= 0.3f * bump(x, y, s * 0.24f, 0.2f, 0.1f, 0.085f);      // sockets
-            hgt += 0.04f * bump(x, y, s * 0.24f, 0.33f, 0.14f, 0.04f);    // brow
-            hgt += 0.06f * bump(x, y, s * 0.34f, 0.0f, 0.1f, 0.07f);      // cheekbones
-            hgt -= 0.12f * bump(x, y, s * 0.3f, -0.3f, 0.1f, 0.18f);      // hollow cheeks
-            hgt -= 0.08f * bump(x, y, s * 0.05f, -0.13f, 0.025f, 0.02f);  // nostrils
-        }
-        hgt += 0.12f * bump(x, y, 0, 0.02f, 0.045f, 0.17f);  // nose
-        hgt += 0.06f * bump(x, y, 0, -0.1f, 0.06f, 0.04f);
-        hgt -= 0.45f * ellipse(x, y, 0.01f, -0.52f, 0.14f, 0.3f, 0.05f);  // the mouth, stretched open
-        hgt += (fbm(x * 18, y * 18, 3, 11u) - 0.5f) * 0.012f;
-        return hgt;
+    Frame fr = stillFor(w);
+    Look k;
+    k.face = {0.9f, 0.0f, 0.85f, 1.3f};
+    k.cx = 0, k.cy = 0.24f, k.size = 0.72f;
+    k.toLight = unit({0.1f, -0.9f, 0.42f});
+    k.skin = {0.62f, 0.62f, 0.56f};
+    k.gazeY = 0.004f;
+    k.iris = 0.032f;
+    k.bruise = 0.9f;
+    k.eyeWhite = {0.42f, 0.4f, 0.36f};
+    auto neck = [&](float x, float y) {
+        float hw = 0.19f + 0.3f * smooth(-0.8f, -1.2f, y);
+        return std::fabs(x) < hw && y < k.cy ? 0.12f * std::sqrt(1 - sq(x / hw)) : 0.0f;  // behind the jaw
     };
-    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
-        float rx = headRx(y);
-        float inside = 1.0f - smooth(0.96f, 1.02f, std::sqrt(sq(x / rx) + sq((y - 0.02f) / 0.98f)));
-        Rgb back = Rgb{0.01f, 0.012f, 0.012f} * (0.5f + fbm(x * 3, y * 3, 3, 3u));
-        if (inside <= 0) return back;
-        Rgb skin{0.62f, 0.64f, 0.58f};
-        float blot = fbm(x * 5, y * 5, 4, 5u);
-        skin = mix(skin, Rgb{0.42f, 0.46f, 0.38f}, smooth(0.45f, 0.8f, blot) * 0.7f);
-        float vein = ridges(x * 6 + 3, y * 6, 4, 21u, 0.02f) * (1 - smooth(0.0f, 0.5f, std::fabs(x) - 0.15f));
-        skin = mix(skin, Rgb{0.22f, 0.12f, 0.25f}, vein * 0.6f);
-        Shade sh = shade(height, x, y, 0.2f, -0.8f, 0.6f, 1.6f);
-        float flash = std::exp(-sq(x * 0.9f) - sq((y + 0.65f) * 1.1f));
-        Rgb col =
-            skin * (0.04f + sh.diffuse * 1.3f * flash) + Rgb{0.5f, 0.5f, 0.45f} * (sh.specular * 0.25f * flash);
-        for (float s : {-1.0f, 1.0f}) {  // black sockets with a pin of light in each
-            float socket = ellipse(x, y, s * 0.24f, 0.19f, 0.1f, 0.075f, 0.04f);
-            col = mix(col, Rgb{0.0f, 0.0f, 0.0f}, socket);
-            float pin = bump(x, y, s * 0.23f, 0.18f, 0.012f, 0.012f);
-            col = col + Rgb{0.9f, 0.85f, 0.7f} * pin;
+    Relief relief(
+        fr, [&](float x, float y) { return std::max(headRelief(k, x, y), neck(x, y)); }, 4);
+    Canvas c = render(fr, [&](float x, float y, int i, int j) {
+        // the torch held under the chin
+        float reach = 0.4f * std::exp(-sq(x * 0.9f) - sq(y + 1.0f));
+        Rgb col = Rgb{0.01f, 0.012f, 0.012f} * (0.4f + fbm(x * 3, y * 3, 3, 3u));
+        if (float nk = neck(x, y); nk > 0) {
+            V3 n = relief.normal(i, j);
+            float lit = std::max(0.0f, dot(n, k.toLight)) * reach * relief.open(i, j, k.toLight);
+            float under = clamp01(relief.hollow(i, j) / k.size * 12.0f);  // in the jaw's shadow
+            col = k.skin * ((0.02f + lit) * 0.3f * (1 - 0.9f * under)) *
+                  (0.9f + 0.2f * ridges(x * 4, y * 2, 3, 9u, 0.02f));
         }
-        float mouth = ellipse(x, y, 0.01f, -0.52f, 0.12f, 0.27f, 0.02f);
-        if (mouth > 0) {  // the void, and broken teeth along its top
-            float top = -0.52f + 0.27f * std::sqrt(std::max(0.0f, 1 - sq((x - 0.01f) / 0.12f)));
-            float tooth = 0.05f + 0.04f * hash(int((x + 1) * 30), 0, 3u);
-            float edge = std::fabs(fract((x + 1) * 15) - 0.5f) * 2;
-            bool isTooth = y > top - tooth * (1 - edge * 0.9f);
-            Rgb inner = Rgb{0.08f, 0.0f, 0.0f} * smooth(0.0f, 0.2f, std::fabs(y + 0.52f) - 0.05f);
-            if (isTooth) inner = Rgb{0.45f, 0.4f, 0.28f} * (0.3f + 0.7f * flash);
-            col = mix(col, inner, mouth);
-        }
-        col = mix(back, col, inside);
-        // lank hair over the crown and down both sides
-        float rxh = headRx(y);
-        float side = smooth(0.55f, 0.95f, std::fabs(x) / rxh) * smooth(-0.6f, 0.3f, y);
-        float crown = smooth(0.55f, 0.8f, y + 0.15f * sq(x / 0.6f));
-        float strands = fbm((x + (fbm(x, y * 2, 2, 13u) - 0.5f) * 0.2f) * 60, y * 1.5f, 3, 15u);
-        float hair = clamp01(std::max(side, crown) * (0.7f + 0.6f * strands)) *
-                     smooth(1.15f, 0.9f, std::fabs(x) / rxh);
-        Rgb hairCol = Rgb{0.006f, 0.006f, 0.007f} + Rgb{0.03f, 0.03f, 0.03f} * (strands * strands * strands);
-        return mix(col, hairCol, hair);
+        Painted face = paintFace(k, relief, x, y, i, j, reach);
+        col = mix(col, face.col, face.cover);
+        // hair parted over the crown, falling down both sides past the jaw
+        float u = (x - k.cx) / k.size, v = (y - k.cy) / k.size;
+        float rx = headHalfWidth(std::max(v, -0.3f));
+        float sides = smooth(0.62f, 0.9f, std::fabs(u) / std::max(rx, 0.3f)) * smooth(-1.7f, -0.6f, v);
+        float crown = smooth(0.5f, 0.75f, v + 0.25f * sq(u / 0.7f) - 0.05f * std::fabs(u) * 0) *
+                      smooth(0.02f, -0.02f, std::fabs(u) - headHalfWidth(v) - 0.06f);
+        float width = smooth(1.15f, 0.95f, std::fabs(u) - 0.15f * smooth(-0.3f, -1.6f, v));
+        Hair hair = lankHair(u, v, 0, std::max(sides, crown) * width, 13u);
+        Rgb strands =
+            Rgb{0.004f, 0.004f, 0.005f} + Rgb{0.05f, 0.05f, 0.048f} * (hair.sheen * hair.sheen * reach);
+        return mix(col, strands, hair.cover);
     });
-    return camcorder(c, w, h, 101u);
+    return camcorder(c, w, heightFor(w), 101u);
 }
 
 // ---- 2: eyes and a grin in the dark ----
 
 Bitmap scareGrin(int w) {
-    int h = heightFor(w);
-    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
-        float dark = fbm(x * 2.5f, y * 2.5f, 4, 41u);
-        Rgb col = Rgb{0.008f, 0.01f, 0.012f} * (0.4f + dark);
-        // the face, barely there
-        float face = ellipse(x, y, 0, 0.0f, 0.75f, 0.95f, 0.3f);
-        col = col + Rgb{0.03f, 0.032f, 0.03f} * face * fbm(x * 8, y * 8, 3, 43u);
-        float glow = 0;
-        for (float s : {-1.0f, 1.0f}) {
-            float ex = s * 0.26f, ey = 0.18f;
-            float u = (x - ex) / 0.16f, v = (y - ey) / 0.075f;
-            // almond: tilted up at the outer corners
-            v -= s * u * 0.35f;
-            float lid = std::fabs(v) - (1 - u * u);
-            float eye = 1.0f - smooth(-0.08f, 0.02f, lid);
-            if (eye > 0) {
-                Rgb sclera{0.85f, 0.8f, 0.62f};
-                float vein = ridges(x * 30 + s * 7, y * 30, 3, 45u, 0.03f);
-                sclera = mix(sclera, Rgb{0.6f, 0.05f, 0.04f}, vein * smooth(0.1f, 0.9f, std::fabs(u)) * 0.9f);
-                sclera = sclera * (1 - 0.6f * smooth(0.3f, 1.0f, std::fabs(u)));
-                float r = std::sqrt(sq(x - ex * 0.96f) + sq(y - ey));
-                Rgb iris = mix(Rgb{0.2f, 0.12f, 0.02f}, Rgb{0.55f, 0.4f, 0.05f}, fbm(x * 60, y * 60, 2, 46u));
-                Rgb e2 = r < 0.04f ? (r < 0.012f ? Rgb{0, 0, 0} : iris) : sclera;
-                col = mix(col, e2, eye);
-            }
-            glow += std::exp(-(sq(u) + sq(v * 0.5f)) * 1.2f);
-        }
-        col = col + Rgb{0.25f, 0.22f, 0.12f} * (glow * 0.18f);
-        // the grin: a crescent that climbs toward the cheeks, packed with teeth
-        float my = -0.4f + 0.3f * x * x;
-        float span = 0.8f;
-        float half = 0.13f * std::pow(std::max(0.0f, 1 - sq(x / span)), 0.7f);
-        if (std::fabs(x) < span && half > 0 && std::fabs(y - my) < half) {
-            float t = (y - my) / half;  // -1 at the lower lip, 1 at the upper
-            float cell = (x + 1) * 11;
-            int idx = int(std::floor(cell));
-            float within = fract(cell);
-            float across = std::fabs(within - 0.5f) * 2;  // 0 in a tooth's middle, 1 between teeth
-            float fromUpper = (1 - t) * 0.5f, fromLower = (1 + t) * 0.5f;
-            float upLen = 0.5f + 0.25f * hash(idx, 1, 47u), lowLen = 0.38f + 0.2f * hash(idx, 2, 47u);
-            bool upper = fromUpper < upLen * std::pow(1 - across, 0.7f);
-            // the lower teeth sit between the upper ones
-            float cell2 = fract(cell + 0.5f);
-            float across2 = std::fabs(cell2 - 0.5f) * 2;
-            bool lower = fromLower < lowLen * std::pow(1 - across2, 0.7f);
-            Rgb inside = Rgb{0.04f, 0.0f, 0.0f} * (1 - std::fabs(t));
-            float fade = 1 - std::fabs(x) / span;
-            Rgb toothCol = Rgb{0.75f, 0.7f, 0.52f} * (0.25f + 0.75f * fade);
-            if (upper || lower) {
-                float a = upper ? across : across2;
-                float dirt = hash(idx, upper ? 3 : 4, 47u);
-                inside = toothCol * (0.55f + 0.45f * std::sqrt(std::max(0.0f, 1 - a * a))) *
-                         (0.75f + 0.25f * dirt);
-                // darker toward the gums
-                float root = upper ? fromUpper : fromLower;
-                inside = inside * (0.6f + 0.4f * smooth(0.0f, 0.25f, root));
-            }
-            float lip = smooth(0.85f, 1.0f, std::fabs(t));
-            col = mix(inside, col, lip);
-        }
-        col = col + Rgb{0.1f, 0.09f, 0.05f} * (0.2f * std::exp(-sq(x * 1.5f) - sq((y + 0.38f) * 6)));
-        return col;
+    Frame fr = stillFor(w);
+    Look k;
+    k.face = {0.1f, 1.0f, 0.35f, 1.3f};
+    k.cx = 0, k.cy = 0.1f, k.size = 0.72f;
+    k.toLight = unit({0.15f, 0.5f, 0.85f});
+    k.skin = {0.5f, 0.52f, 0.5f};
+    k.eyeWhite = {0.8f, 0.76f, 0.6f};
+    k.irisColour = {0.3f, 0.22f, 0.05f};
+    k.iris = 0.036f;
+    k.ambient = 0.01f;
+    k.bruise = 0.75f;
+    Relief relief(
+        fr, [&](float x, float y) { return headRelief(k, x, y); }, 9);
+    Canvas c = render(fr, [&](float x, float y, int i, int j) {
+        Rgb col = Rgb{0.006f, 0.008f, 0.009f} * (0.4f + fbm(x * 2.5f, y * 2.5f, 4, 41u));
+        // a weak light from above the lens: the middle of the face, the rest sinks into the dark
+        float reach = 0.3f * std::exp(-(sq(x) + sq(y + 0.1f)) * 7.0f);
+        Painted face = paintFace(k, relief, x, y, i, j, reach);
+        col = mix(col, face.col, face.cover);
+        // lank hair in a ragged fringe down to the brows and down the sides, darker than the dark
+        float u = (x - k.cx) / k.size, v = (y - k.cy) / k.size;
+        float edge = std::fabs(u) / std::max(headHalfWidth(std::max(v, -0.4f)), 0.3f);
+        float strand = fbm(u * 40, v * 1.5f, 3, 44u);
+        float fringe =
+            0.62f - 0.55f * std::fabs(u) + 0.4f * sq(u) + 0.1f * (strand - 0.5f);  // parted in the middle
+        float sides = smooth(0.72f, 0.9f, edge + (strand - 0.5f) * 0.2f) * smooth(-1.4f, -0.6f, v);
+        float cover = std::max(smooth(fringe, fringe + 0.05f, v), sides) * smooth(1.3f, 1.05f, edge);
+        Hair hair = lankHair(u, v, 0, cover, 43u);
+        return mix(col, Rgb{0.003f, 0.003f, 0.004f} + Rgb{0.03f, 0.03f, 0.03f} * (sq(hair.sheen) * reach * 8),
+                   hair.cover);
     });
-    return camcorder(c, w, h, 102u, 0.7f);
+    return camcorder(c, w, heightFor(w), 102u, 0.7f);
 }
 
 // ---- 3: a girl behind her hair, one eye showing ----
 
 Bitmap scareHair(int w) {
-    int h = heightFor(w);
-    auto height = [&](float x, float y) {
-        float e = sq((x - 0.04f) / 0.55f) + sq((y + 0.05f) / 0.9f);
-        float hgt = std::sqrt(std::max(0.0f, 1 - e)) * 0.5f;
-        hgt -= 0.15f * bump(x, y, 0.2f, 0.2f, 0.12f, 0.08f);
-        hgt += 0.08f * bump(x, y, 0.04f, -0.02f, 0.04f, 0.16f);
-        hgt += (fbm(x * 20, y * 20, 2, 61u) - 0.5f) * 0.015f;
-        return hgt;
-    };
-    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
-        Rgb col{0.005f, 0.005f, 0.006f};
-        float face = ellipse(x, y, 0.04f, -0.05f, 0.55f, 0.9f, 0.05f);
-        if (face > 0) {
-            Rgb skin = mix(Rgb{0.7f, 0.71f, 0.68f}, Rgb{0.5f, 0.52f, 0.52f}, fbm(x * 6, y * 6, 3, 63u));
-            Shade sh = shade(height, x, y, -0.5f, 0.6f, 0.7f, 1.4f);
-            Rgb f = skin * (0.05f + sh.diffuse * 0.9f);
-            // the eye: wide open, the iris high and small
-            float u = (x - 0.2f) / 0.1f, v = (y - 0.19f) / 0.055f;
-            float eye = 1.0f - smooth(-0.1f, 0.05f, std::fabs(v) - (1 - u * u));
-            if (eye > 0) {
-                Rgb sclera = mix(Rgb{0.82f, 0.8f, 0.74f}, Rgb{0.55f, 0.1f, 0.1f},
-                                 ridges(x * 40, y * 40, 3, 65u, 0.04f) * smooth(0.2f, 1.0f, std::fabs(u)));
-                float r = std::sqrt(sq(x - 0.19f) + sq(y - 0.2f));
-                Rgb e2 = r < 0.026f ? (r < 0.01f ? Rgb{0, 0, 0} : Rgb{0.12f, 0.1f, 0.08f}) : sclera;
-                f = mix(f, e2 * (0.6f + 0.4f * (1 - std::fabs(u))), eye);
-            }
-            // dark under the eye, lips parted in the gap
-            f = f * (1 - 0.35f * bump(x, y, 0.2f, 0.1f, 0.1f, 0.03f));
-            float lips = ellipse(x, y, 0.14f, -0.5f, 0.08f, 0.012f, 0.01f);
-            f = mix(f, Rgb{0.02f, 0.005f, 0.005f}, lips);
-            col = mix(col, f, face);
-        }
-        // hair: strands falling from the crown, parted just enough for one eye
-        float gapCentre = 0.18f + 0.05f * std::sin(y * 3.0f) + (fbm(0.5f, y * 4, 3, 67u) - 0.5f) * 0.08f;
-        float gapWidth = 0.09f + 0.06f * smooth(0.45f, 0.0f, std::fabs(y - 0.1f));
-        float warp = (fbm(x * 1.5f, y * 0.8f, 3, 69u) - 0.5f) * 0.12f;
-        float strands = fbm((x + warp) * 120, y * 0.7f, 3, 71u);
-        float density = smooth(gapWidth, gapWidth + 0.06f, std::fabs(x - gapCentre));
-        float crown = smooth(1.2f, 0.6f, std::sqrt(sq(x * 0.8f) + sq(y - 1.2f)));
-        density = std::max(density, crown);
-        density *= smooth(1.4f, 0.9f, std::fabs(x));  // the hair frames the face, the dark beyond
-        float hair = clamp01(density * (0.75f + strands * 0.6f));
+    Frame fr = stillFor(w);
+    Look k;
+    k.face = {0.08f, 0.0f, 0.4f, 1.5f};
+    k.cx = 0.02f, k.cy = 0.16f, k.size = 0.6f;
+    k.toLight = unit({-0.45f, 0.4f, 0.8f});
+    k.skin = {0.66f, 0.68f, 0.68f};
+    k.iris = 0.03f;
+    Relief relief(
+        fr, [&](float x, float y) { return headRelief(k, x, y); }, 6);
+    Canvas c = render(fr, [&](float x, float y, int i, int j) {
+        // a bare wall behind her, lit a little from the left
+        float wallLight = 0.007f + 0.008f * std::exp(-sq((x + 1.2f) * 0.7f) - sq((y - 0.4f) * 0.8f));
+        Rgb col = Rgb{0.9f, 0.9f, 0.85f} * (wallLight * (0.75f + 0.5f * fbm(x * 4, y * 4, 4, 61u)));
+        float u = (x - k.cx) / k.size, v = (y - k.cy) / k.size;
+        float reach = 0.45f * std::exp(-sq((x + 0.3f) * 0.9f) - sq((y - 0.3f) * 0.9f));
+        // her shoulders in a white gown, under the hair
+        float shoulders =
+            smooth(0.02f, -0.02f, v + 1.25f + 0.25f * sq(u / 1.4f)) * smooth(1.75f, 1.6f, std::fabs(u));
+        Rgb gown = Rgb{0.7f, 0.68f, 0.62f} *
+                   (reach * 0.5f * (0.7f + 0.3f * std::sin(u * 14 + fbm(u * 3, v, 2, 62u) * 5)));
+        col = mix(col, gown, shoulders);
+        Painted face = paintFace(k, relief, x, y, i, j, reach);
+        col = mix(col, face.col, face.cover);
+        // the hair: over the whole head and down past her shoulders, parted just enough for one eye
+        float top = v > 0 ? headHalfWidth(v * 0.93f) + 0.12f : 0.86f + 0.12f * std::min(-v, 1.5f);
+        float strandsEdge = (fbm(v * 3, u * 0.5f, 3, 63u) - 0.5f) * 0.12f;
+        float outline = smooth(0.02f, -0.02f, std::fabs(u) - top + strandsEdge) * smooth(1.12f, 1.06f, v);
+        float gapAt = kEyeX - 0.03f + 0.05f * std::sin(v * 2.6f) + (fbm(0.3f, v * 3, 3, 64u) - 0.5f) * 0.08f;
+        float gapHalf =
+            0.11f * smooth(0.5f, 0.2f, v) + 0.035f * smooth(-0.3f, -0.9f, v) * smooth(-1.5f, -1.0f, v);
+        float strands = fbm((u + (fbm(u * 1.3f, v * 0.7f, 3, 65u) - 0.5f) * 0.3f) * 70, v * 1.2f, 3, 66u);
+        float parted =
+            std::max(smooth(gapHalf, gapHalf + 0.06f, std::fabs(u - gapAt) + (strands - 0.5f) * 0.04f),
+                     smooth(0.4f, 0.55f, v));
         // a few loose strands across the gap
-        float loose =
-            smooth(0.012f, 0.0f, std::fabs(x - gapCentre - 0.04f * std::sin(y * 7 + 1.0f) + 0.02f)) *
-            smooth(-0.9f, 0.0f, y) * 0.9f;
-        hair = std::max(hair, loose);
+        float loose = 0;
+        for (int s = 0; s < 3; ++s) {
+            float sx = gapAt + (hash(s, 3, 67u) - 0.5f) * gapHalf * 1.6f +
+                       0.03f * std::sin(v * (5 + float(s)) + float(s));
+            loose = std::max(loose, smooth(0.008f, 0.0f, std::fabs(u - sx)) * smooth(0.45f, 0.2f, v) * 0.8f);
+        }
+        float hair = clamp01(outline * std::max(parted, loose) * (0.8f + 0.4f * strands));
+        // a dull sheen where the hair curves over the crown toward the light
+        float sheen = std::exp(-sq((v - 0.7f + 0.15f * sq(u)) / 0.12f)) * smooth(0.3f, -0.5f, u);
         Rgb hairCol =
-            Rgb{0.006f, 0.006f, 0.008f} + Rgb{0.035f, 0.035f, 0.04f} * (strands * strands * strands);
-        col = mix(col, hairCol, hair);
-        return col;
+            Rgb{0.003f, 0.003f, 0.0035f} + Rgb{0.02f, 0.02f, 0.022f} * (strands * strands * (0.3f + sheen));
+        return mix(col, hairCol, hair);
     });
-    return camcorder(c, w, h, 103u);
+    return camcorder(c, w, heightFor(w), 103u);
 }
 
-// ---- 4: a round maw with rings of hooked teeth, filling the screen ----
+// ---- 4: a face right at the lens in the night light, its jaw hanging open too far ----
 
 Bitmap scareMouth(int w) {
-    int h = heightFor(w);
-    struct Ring {
-        float radius, length;
-        int count;
-        float turn;
-    };
-    const Ring rings[] = {{0.98f, 0.24f, 19, 0.0f},
-                          {0.76f, 0.2f, 16, 0.37f},
-                          {0.57f, 0.16f, 13, 0.11f},
-                          {0.41f, 0.12f, 10, 0.63f},
-                          {0.28f, 0.09f, 7, 0.29f}};
-    auto flesh = [&](float x, float y) {
-        float r = std::sqrt(x * x + y * y), a = std::atan2(y, x);
-        float folds = 0.5f + 0.5f * std::sin(a * 23 + r * 5 + fbm(x * 2, y * 2, 2, 82u) * 5);
-        return folds * 0.5f + fbm(x * 3, y * 3, 3, 83u) * 0.4f + fbm(x * 12, y * 12, 2, 84u) * 0.1f;
-    };
-    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
-        float wx = x / 1.05f, wy = (y + 0.02f) / 0.95f;
-        wx += (fbm(x * 1.5f, y * 1.5f, 2, 81u) - 0.5f) * 0.08f;
-        float r = std::sqrt(wx * wx + wy * wy);
-        float ang = std::atan2(wy, wx);
-        Shade sh = shade(flesh, x, y, 0.2f, 0.7f, 0.7f, 0.12f, 40.0f);
-        Rgb col;
-        if (r > 1.0f) {  // puckered lips, folding away into the dark
-            float fold = 0.5f + 0.5f * std::sin(ang * 40 + fbm(x * 3, y * 3, 2, 85u) * 6);
-            Rgb lip =
-                mix(Rgb{0.22f, 0.06f, 0.05f}, Rgb{0.38f, 0.12f, 0.1f}, fold * 0.6f + 0.4f * flesh(x, y));
-            float away = smooth(1.45f, 1.0f, r);
-            col = lip * ((0.1f + 0.7f * sh.diffuse) * away * away) +
-                  Rgb{0.3f, 0.25f, 0.25f} * (sh.specular * 0.3f * away);
-        } else {
-            // wet red flesh, darker toward the throat
-            Rgb meat = mix(Rgb{0.22f, 0.03f, 0.04f}, Rgb{0.45f, 0.13f, 0.13f}, flesh(x, y));
-            col = meat * (0.15f + 0.85f * sh.diffuse) * smooth(0.12f, 0.9f, r) +
-                  Rgb{0.6f, 0.5f, 0.5f} * (sh.specular * 0.9f * smooth(0.15f, 0.6f, r));
-            for (const Ring& ring : rings) {
-                float depth = ring.radius - r;  // 0 at the tooth's root, growing toward its tip
-                if (depth < -0.03f || depth > ring.length * 1.3f) continue;
-                float cell = (ang / 6.28318f + 0.5f) * float(ring.count) + ring.turn;
-                int idx = int(std::floor(cell));
-                float len = ring.length * (0.8f + 0.5f * hash(idx, int(ring.count), 87u));
-                float along = depth / len;  // 0 root, 1 tip
-                // hooked: the tip bends sideways as it goes in
-                float within = fract(cell) - 0.5f - 0.18f * along * along;
-                float halfWidth = 0.3f * std::pow(1 - along, 0.8f);
-                if (depth < 0) {  // the gum collar around the root
-                    col = col * (0.5f + 0.5f * smooth(-0.03f, 0.0f, -depth));
-                    continue;
-                }
-                if (along <= 1.0f && std::fabs(within) < halfWidth) {
-                    float a = std::fabs(within) / std::max(halfWidth, 1e-3f);
-                    float round = std::sqrt(std::max(0.0f, 1 - a * a));
-                    Rgb ivory =
-                        mix(Rgb{0.78f, 0.72f, 0.55f}, Rgb{0.5f, 0.4f, 0.22f}, hash(idx, 7, 89u) * 0.7f);
-                    Rgb t = ivory * (0.3f + 0.7f * round) * (0.4f + 0.6f * smooth(0.0f, 0.3f, along)) *
-                            (1 - 0.45f * smooth(0.6f, 1.0f, along)) * (0.4f + 0.6f * smooth(0.1f, 0.9f, r));
-                    t = t + Rgb{0.5f, 0.5f, 0.45f} * (std::pow(round, 12.0f) * 0.35f * smooth(0.2f, 0.8f, r));
-                    col = t;
-                }
-            }
-            col = col * smooth(0.0f, 0.25f, r);  // the throat: nothing but black
-        }
-        return col;
+    Frame fr = stillFor(w);
+    Look k;
+    k.face = {1.0f, 0.1f, 1.0f, 1.25f};
+    k.cx = 0, k.cy = 0.28f, k.size = 0.98f;
+    k.toLight = {0, 0, 1};  // the lamp beside the lens
+    k.skin = {0.7f, 0.7f, 0.7f};
+    k.eyeWhite = {0.55f, 0.55f, 0.55f};
+    k.irisColour = {0.2f, 0.2f, 0.2f};
+    k.iris = 0.042f;
+    k.ambient = 0.002f;
+    k.eyeshine = {1.5f, 1.5f, 1.5f};
+    k.bruise = 0.7f;
+    Relief relief(
+        fr, [&](float x, float y) { return headRelief(k, x, y); }, 8);
+    Canvas c = render(fr, [&](float x, float y, int i, int j) {
+        // the lamp's light falls off with the distance: the nose nearest, the room behind far
+        float near = relief.at(i, j) / k.size;
+        float reach = 0.25f * (0.05f + 2.5f * near) * std::exp(-(sq(x) + sq(y - 0.1f)) * 0.8f);
+        Rgb col = Rgb{0.006f, 0.006f, 0.006f} * (0.5f + fbm(x * 3, y * 3, 3, 81u));  // the room
+        Painted face = paintFace(k, relief, x, y, i, j, reach);
+        col = mix(col, face.col, face.cover);
+        // thin wet hair plastered to the skull, the crown out of the frame
+        float u = (x - k.cx) / k.size, v = (y - k.cy) / k.size;
+        float edge = std::fabs(u) / std::max(headHalfWidth(std::max(v, -0.5f)), 0.3f);
+        float cover = std::max(smooth(0.5f, 0.62f, v + 0.1f * sq(u / 0.6f)),
+                               smooth(0.8f, 0.97f, edge) * smooth(-1.2f, -0.3f, v));
+        Hair hair = lankHair(u, v, 0, cover * smooth(1.25f, 1.05f, edge), 83u);
+        col = mix(col, Rgb{0.003f, 0.003f, 0.003f} + Rgb{0.02f, 0.02f, 0.02f} * (hair.sheen * near * 2),
+                  hair.cover);
+        // the eyes give the lamp back, and the lens blooms around them
+        for (float s : {-1.0f, 1.0f})
+            col = col + Rgb{0.05f, 0.05f, 0.05f} * bump(u, jawed(v, k.face), s * kEyeX, kEyeY, 0.06f, 0.05f);
+        // the night light sees in green
+        float l = 0.3f * col.r + 0.59f * col.g + 0.11f * col.b;
+        return Rgb{0.35f, 1.0f, 0.42f} * l;
     });
-    return camcorder(c, w, h, 104u, 0.55f);
+    return camcorder(c, w, heightFor(w), 104u, 0.55f);
 }
 
-// ---- 5: a rotten skull of a face ----
+// ---- 5: a skull, lit from above ----
+
+// A skull seen from the front in its own units (u across, v up; the jaw's point at v = -1): how
+// much of a point it covers and its height toward the viewer.
+struct Bone {
+    float cover, z;
+};
+// The holes in it: 1 in the orbits, the nose's opening and the gaps behind the cheekbones.
+float skullHoles(float u, float v) {
+    float holes = 0;
+    for (float s : {-1.0f, 1.0f}) {
+        float ou = std::fabs(u - s * 0.25f) / 0.15f,
+              ov = std::fabs(v - 0.02f + 0.03f * s * (u - s * 0.25f)) / 0.135f;
+        float orbit = std::pow(std::pow(ou, 3.0f) + std::pow(ov, 3.0f), 1.0f / 3.0f);  // a rounded square
+        holes = std::max(holes, smooth(1.0f, 0.85f, orbit));
+        // behind the cheekbone, between the upper jaw and the lower one's branch
+        holes = std::max(holes, ellipse(u, v, s * 0.47f, -0.45f, 0.07f, 0.1f, 0.03f));
+    }
+    // the nose's opening: a pear, narrow at the top
+    float nw = 0.025f + 0.075f * smooth(-0.1f, -0.32f, v);
+    float nose = smooth(0.012f, -0.012f, std::fabs(u) - nw * std::sqrt(std::max(0.0f, (v + 0.38f) / 0.28f))) *
+                 smooth(-0.39f, -0.36f, v) * smooth(-0.08f, -0.11f, v);
+    return std::max(holes, nose);
+}
+Bone skullAt(float u, float v) {
+    float cranium = dome(u, v - 0.3f, 0.66f, 0.72f);
+    float face = dome(u, v + 0.2f, 0.6f - 0.2f * smooth(-0.25f, -0.5f, v), 0.36f);
+    float jawHalf = 0.47f - 0.12f * smooth(-0.5f, -0.8f, v) - 0.12f * smooth(-0.8f, -1.0f, v);
+    float jaw = smooth(0.015f, -0.015f, std::fabs(u) - jawHalf) *
+                smooth(-1.02f, -0.96f, v - 0.22f * sq(sq(u / 0.45f))) *
+                smooth(-0.3f, -0.5f, v + 0.4f * smooth(0.3f, 0.45f, std::fabs(u)));
+    float cover = std::max({smooth(0.0f, 0.06f, cranium), smooth(0.0f, 0.06f, face), jaw});
+    float z =
+        std::max({0.55f * cranium, 0.5f * face, 0.38f * jaw * std::sqrt(std::max(0.0f, 1 - sq(u / 0.55f)))});
+    for (float s : {-1.0f, 1.0f}) {
+        z += 0.07f * bump(u, v, s * 0.25f, 0.17f, 0.16f, 0.04f);   // the brow over the orbit
+        z += 0.08f * bump(u, v, s * 0.45f, -0.18f, 0.13f, 0.07f);  // cheekbone
+        z -= 0.06f * bump(u, v, s * 0.58f, 0.08f, 0.08f, 0.14f);   // temple
+    }
+    z += 0.05f * bump(u, v, 0, -0.08f, 0.05f, 0.06f);  // the bridge of the nose
+    z += 0.04f * bump(u, v, 0, -0.86f, 0.12f, 0.08f);  // the chin
+    z -= 0.3f * skullHoles(u, v);
+    z += (fbm(u * 9, v * 9, 4, 111u) - 0.5f) * 0.03f;
+    return {cover, std::max(0.0f, z) * cover};
+}
+
+// The teeth between the jaws: 1 on a tooth, with its shade.
+Tooth skullTeeth(float u, float v) {
+    float arc = v - 0.12f * sq(u / 0.3f);
+    bool upper = arc > -0.575f;
+    float from = upper ? -0.48f - arc : arc + 0.67f;  // from the bone it grows from
+    if (from < 0 || std::fabs(u) > 0.3f) return {0, 0};
+    float turn = std::asin(std::clamp(u / 0.31f, -1.0f, 1.0f));
+    float cell = turn / 1.5708f * 7.0f + (upper ? 0.0f : 0.5f);
+    int idx = int(std::floor(cell));
+    float across = std::fabs(fract(cell) - 0.5f) * 2;
+    float length = (upper ? 0.095f : 0.09f) * (0.85f + 0.2f * hash(idx, upper, 121u));
+    bool missing = hash(idx, upper + 4, 121u) < 0.15f;
+    float on = missing
+                   ? 0
+                   : smooth(0.9f, 0.78f, across) * smooth(length, length - 0.01f, from + 0.015f * sq(across));
+    float side = std::fabs(turn) / 1.5708f;
+    return {on, (0.4f + 0.6f * std::sqrt(1 - across * across)) * (1 - 0.7f * side) *
+                    (0.5f + 0.5f * smooth(0.0f, 0.04f, from))};
+}
 
 Bitmap scareSkull(int w) {
-    int h = heightFor(w);
-    auto height = [&](float x, float y) {
-        float rx = 0.52f - 0.16f * smooth(-0.1f, -0.8f, y);
-        float e = sq(x / rx) + sq((y - 0.05f) / 0.88f);
-        float hgt = std::sqrt(std::max(0.0f, 1 - e)) * 0.6f;
-        for (float s : {-1.0f, 1.0f}) {
-            hgt -= 0.45f * ellipse(x, y, s * 0.2f, 0.15f, 0.13f, 0.12f, 0.06f);
-            hgt -= 0.1f * bump(x, y, s * 0.38f, -0.2f, 0.08f, 0.2f);
-        }
-        hgt -= 0.35f * ellipse(x, y, 0, -0.1f, 0.06f, 0.09f, 0.03f);  // the nose hole
-        hgt += (fbm(x * 12, y * 12, 4, 111u) - 0.5f) * 0.08f;
-        return hgt;
-    };
-    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
+    Frame fr = stillFor(w);
+    const float cx = 0, cy = 0.04f, size = 0.84f;
+    const V3 toLight = unit({-0.35f, 0.55f, 0.75f});
+    Relief relief(
+        fr, [&](float x, float y) { return skullAt((x - cx) / size, (y - cy) / size).z * size; }, 8);
+    Canvas c = render(fr, [&](float x, float y, int i, int j) {
         Rgb back = Rgb{0.006f, 0.004f, 0.004f} * (0.5f + fbm(x * 4, y * 4, 3, 113u));
-        float rx = 0.52f - 0.16f * smooth(-0.1f, -0.8f, y);
-        float inside = 1.0f - smooth(0.95f, 1.03f, std::sqrt(sq(x / rx) + sq((y - 0.05f) / 0.88f)));
-        if (inside <= 0) return back;
-        Rgb bone = mix(Rgb{0.62f, 0.57f, 0.44f}, Rgb{0.3f, 0.26f, 0.16f},
-                       smooth(0.4f, 0.8f, fbm(x * 7, y * 7, 4, 115u)));
-        // rags of skin left on it
-        float rag = smooth(0.55f, 0.62f, fbm(x * 4 + 2, y * 4, 4, 117u));
-        bone = mix(bone, Rgb{0.25f, 0.12f, 0.1f}, rag * 0.8f);
-        bone = mix(bone, Rgb{0.05f, 0.03f, 0.02f}, ridges(x * 5, y * 5, 4, 119u, 0.015f));
-        Shade sh = shade(height, x, y, 0.4f, 0.5f, 0.75f, 1.5f);
-        float key = std::exp(-sq(x * 0.8f) - sq(y * 0.6f));
-        Rgb col = bone * (0.03f + sh.diffuse * 1.1f * key);
-        for (float s : {-1.0f, 1.0f}) {  // empty sockets, a red point deep inside
-            col = mix(col, Rgb{0, 0, 0}, ellipse(x, y, s * 0.2f, 0.14f, 0.11f, 0.1f, 0.04f));
-            col = col + Rgb{0.8f, 0.05f, 0.02f} * bump(x, y, s * 0.19f, 0.12f, 0.015f, 0.012f);
-        }
-        col = mix(col, Rgb{0, 0, 0}, ellipse(x, y, 0, -0.1f, 0.045f, 0.075f, 0.02f));
-        // teeth: two crooked rows, some gone, the gums rotted away from their roots
-        float arc = 0.3f * x * x;
-        if (y - arc < -0.36f && y - arc > -0.6f && std::fabs(x) < 0.27f) {
-            float ya = y - arc;
-            bool upperRow = ya > -0.475f;
-            float cell = (x + 0.27f) * 13.0f + (upperRow ? 0.0f : 0.4f);
-            int idx = int(std::floor(cell));
-            float within = fract(cell);
-            float tilt = (hash(idx, upperRow ? 1 : 2, 121u) - 0.5f) * 0.3f;
-            float rowY = upperRow ? (ya + 0.36f) / -0.11f : (ya + 0.6f) / 0.12f;  // 0 at the root
-            float a = std::fabs(within - 0.5f + tilt * rowY) * 2;
-            float len = 0.75f + 0.25f * hash(idx, upperRow ? 3 : 4, 121u);
-            bool missing = hash(idx, upperRow ? 5 : 6, 121u) < 0.18f;
-            float edge = 1 - std::pow(std::max(0.0f, rowY / len), 6.0f);
-            Rgb t = Rgb{0.0f, 0.0f, 0.0f};
-            if (!missing && rowY < len && a < 0.86f * edge) {
-                float round = std::sqrt(std::max(0.0f, 1 - sq(a / 0.86f)));
-                Rgb enamel =
-                    mix(Rgb{0.6f, 0.55f, 0.38f}, Rgb{0.35f, 0.28f, 0.15f}, smooth(0.5f, 1.0f, rowY / len));
-                t = enamel * (0.3f + 0.7f * round) * key * (0.5f + 0.5f * smooth(0.0f, 0.3f, rowY)) *
-                    (1 - 0.7f * smooth(0.05f, 0.27f, std::fabs(x)));
-            }
-            col = mix(col, t, smooth(0.27f, 0.24f, std::fabs(x)));
-        }
-        return mix(back, col, inside);
+        float u = (x - cx) / size, v = (y - cy) / size;
+        Bone b = skullAt(u, v);
+        Tooth t = skullTeeth(u, v);
+        if (b.cover <= 0 && t.on <= 0) return back;
+        float reach = 0.35f * std::exp(-sq((x + 0.1f) * 1.1f) - sq((y - 0.1f) * 0.9f));
+        // old bone, stained and cracked, dirt in its hollows
+        Rgb bone = mix(Rgb{0.62f, 0.56f, 0.42f}, Rgb{0.34f, 0.28f, 0.18f},
+                       smooth(0.4f, 0.8f, fbm(u * 6, v * 6, 4, 115u)));
+        bone = mix(bone, Rgb{0.06f, 0.04f, 0.03f},
+                   ridges(u * 3 + 1, v * 3, 4, 119u, 0.012f) * smooth(-0.1f, 0.3f, v));
+        V3 n = relief.normal(i, j);
+        float lit = std::max(0.0f, dot(n, toLight)) * relief.open(i, j, toLight) * reach;
+        float hollow = clamp01(relief.hollow(i, j) / size * 8.0f);
+        Rgb col = bone * ((0.004f + lit * 1.2f) * (1 - 0.8f * hollow));
+        // the holes: black, a last glint deep in each orbit
+        float holes = skullHoles(u, v);
+        col = mix(col, Rgb{0, 0, 0}, holes * 0.92f);
+        for (float s : {-1.0f, 1.0f})
+            col = col + Rgb{0.5f, 0.04f, 0.02f} * (0.05f * bump(u, v, s * 0.24f, 0.0f, 0.018f, 0.015f));
+        // between the jaws: the dark of the mouth, and the teeth in it
+        float arc = v - 0.12f * sq(u / 0.3f);
+        float gap =
+            smooth(-0.69f, -0.66f, arc) * smooth(-0.46f, -0.49f, arc) * smooth(0.32f, 0.28f, std::fabs(u));
+        col = mix(col, Rgb{0.002f, 0.001f, 0.001f}, gap);
+        Rgb enamel = Rgb{0.66f, 0.6f, 0.44f} * (t.shade * (0.004f + reach * 1.3f));
+        col = mix(col, enamel, t.on);
+        return mix(back, col, std::max(b.cover, t.on));
     });
-    return camcorder(c, w, h, 105u);
+    return camcorder(c, w, heightFor(w), 105u);
 }
 
 // ---- 6: the thing at the end of the corridor ----
 
 Bitmap scareCorridor(int w) {
     int h = heightFor(w);
-    float aspect = float(w) / float(h);
-    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
+    Canvas c = render(stillFor(w), [&](float x, float y, int, int) {
         // one-point perspective: the corridor is 2 wide and 2.4 high, seen from its middle
         float vx = 0.0f, vy = 0.08f;
         float dx = x - vx, dy = y - vy;
@@ -566,7 +730,7 @@ Bitmap scareCorridor(int w) {
             plaster = mix(plaster, Rgb{0.03f, 0.025f, 0.02f}, ridges(z * 4, h2 * 5, 3, 132u, 0.012f) * 0.6f);
             plaster =
                 mix(plaster, Rgb{0.06f, 0.05f, 0.03f}, smooth(-0.6f, -1.2f, h2) * 0.6f);  // damp at the foot
-            float lit = 0.9f / (1.0f + sq(z - bulbZ) * 1.6f + sq(h2 - 1.2f) * 0.8f) + 0.01f;
+            float lit = 1.2f / (1.0f + sq(z - bulbZ) * 1.6f + sq(h2 - 1.2f) * 0.8f) + 0.01f;
             col = plaster * lit;
         } else if (!end) {
             float z = tFloor, u = dx * z;
@@ -575,7 +739,10 @@ Bitmap scareCorridor(int w) {
                 floor ? mix(Rgb{0.18f, 0.12f, 0.08f}, Rgb{0.08f, 0.05f, 0.03f},
                             fbm(u * 4, z * 1.5f, 4, 133u) + 0.3f * (fract(u * 2.5f) < 0.05f ? 1.0f : 0.0f))
                       : Rgb{0.12f, 0.12f, 0.1f} * (0.6f + 0.4f * fbm(u * 3, z, 3, 135u));
-            float lit = 0.9f / (1.0f + sq(z - bulbZ) * 1.6f) + 0.01f;
+            float lit = 1.2f / (1.0f + sq(z - bulbZ) * 1.6f) + 0.01f;
+            // the figure's shadow, thrown along the boards toward the lens
+            if (floor && z < 2.3f)
+                lit *= 1 - 0.8f * smooth(0.05f, -0.05f, std::fabs(u) - 0.12f - 0.1f * (2.3f - z));
             col = surf * lit;
             if (!floor) col = col + Rgb{2.0f, 1.6f, 1.0f} * bump(u, z, 0, bulbZ, 0.08f, 0.3f);  // the bulb
         }
@@ -602,7 +769,7 @@ Bitmap scareCorridor(int w) {
             {0.3f, -0.7f, 0.32f, -0.96f, 0.012f, 0.006f},
             {0.3f, -0.7f, 0.27f, -0.95f, 0.012f, 0.006f},
             {0.3f, -0.7f, 0.35f, -0.9f, 0.012f, 0.006f},
-            {0.0f, 0.64f, 0.2f, 0.86f, 0.05f, 0.045f},  // the neck, bent aside
+            {0.0f, 0.64f, 0.22f, 0.88f, 0.06f, 0.05f},  // the neck, bent aside
         };
         float body = 0, round = 0;
         for (const Limb& l : limbs) {
@@ -619,7 +786,7 @@ Bitmap scareCorridor(int w) {
         }
         // ribs under the skin
         float ribs =
-            std::fabs(fx) < 0.15f && fy > 0.15f && fy < 0.55f ? 0.5f + 0.5f * std::sin(fy * 60) : 0.5f;
+            std::fabs(fx) < 0.15f && fy > 0.15f && fy < 0.55f ? 0.5f + 0.15f * std::sin(fy * 60) : 0.5f;
         float head = ellipse(fx, fy, 0.3f, 0.95f, 0.13f, 0.18f, 0.01f);
         if (head > body) {
             body = head;
@@ -629,7 +796,7 @@ Bitmap scareCorridor(int w) {
         if (body > 0) {
             float fromBulb = 1.0f / (1.0f + sq(fy - 1.3f) * 2.5f);
             Rgb skin = mix(Rgb{0.4f, 0.4f, 0.36f}, Rgb{0.2f, 0.21f, 0.18f}, fbm(fx * 10, fy * 10, 3, 137u));
-            Rgb fig = skin * ((0.08f + 1.9f * fromBulb) * (0.25f + 0.75f * round) * (0.8f + 0.4f * ribs));
+            Rgb fig = skin * ((0.05f + 2.1f * fromBulb) * (0.25f + 0.75f * round) * (0.8f + 0.4f * ribs));
             if (head > 0) {  // its face: black eyes, a long black mouth
                 for (float sd : {-1.0f, 1.0f})
                     fig = mix(fig, Rgb{0, 0, 0},
@@ -638,7 +805,6 @@ Bitmap scareCorridor(int w) {
             }
             col = mix(col, fig, body);
         }
-        (void)aspect;
         return col;
     });
     return camcorder(c, w, h, 106u, 0.75f);
@@ -663,7 +829,7 @@ float hatManShape(float x, float y) {
 
 Bitmap scareHatMan(int w) {
     int h = heightFor(w);
-    Canvas c = render(paintSize(w), paintSize(h), [&](float x, float y) {
+    Canvas c = render(stillFor(w), [&](float x, float y, int, int) {
         // a doorway behind him full of sick yellow light and smoke, the wall around it black
         float door = smooth(0.8f, 0.76f, std::fabs(x)) * smooth(-1.3f, -1.25f, y);
         float smoke = fbm(x * 2.5f + 1.7f, y * 1.8f, 5, 151u);
@@ -752,23 +918,6 @@ Bitmap hatmanCloth(int n) {
     return img;
 }
 
-// Paintings are slow in debug builds and every world asks for them again: each size is painted
-// once per run of the program.
-ImageGenerator remembered(std::function<Bitmap(int)> paint) {
-    auto cache = std::make_shared<std::map<int, Bitmap>>();
-    auto mutex = std::make_shared<std::mutex>();
-    return [paint = std::move(paint), cache, mutex](int size) {
-        {
-            std::lock_guard<std::mutex> lock(*mutex);
-            auto it = cache->find(size);
-            if (it != cache->end()) return it->second;
-        }
-        Bitmap made = paint(size);
-        std::lock_guard<std::mutex> lock(*mutex);
-        return cache->emplace(size, std::move(made)).first->second;
-    };
-}
-
 }  // namespace
 
 namespace {
@@ -804,7 +953,7 @@ void registerScareArt() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (auto& p : kPaintings)
-            registerImageGenerator(p.name, remembered(p.paint), p.size);
+            registerImageGenerator(p.name, {p.paint, p.size, 0, paintingDigest()});
     });
 }
 

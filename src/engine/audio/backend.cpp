@@ -94,7 +94,7 @@ void AudioBackend::registerTypes(TypeRegistry& types, Assets& assets) {
     // a clip may be made on any thread and after this world is gone: the cache's word on why it
     // cannot be used waits in the note for the next frame to log it
     std::weak_ptr<CacheNote> note = cacheNote_;
-    auto cache = std::make_shared<ClipCache>(defaultCacheRoot(), [note](const std::string& why) {
+    auto cache = std::make_shared<ClipCache>(assets.cacheRoot(), [note](const std::string& why) {
         if (auto n = note.lock()) {
             std::lock_guard lock(n->mutex);
             n->text = why;
@@ -126,18 +126,45 @@ void AudioBackend::syncListener() {
         p.position = l->transform().position();
         p.rotation = l->transform().rotation();
     }
-    if (poseSent_ && p.on == pose_.on && p.position == pose_.position && p.rotation == pose_.rotation) return;
+    p.gain = volumes_[int(AudioGroup::Master)];
+    if (poseSent_ && p.on == pose_.on && p.position == pose_.position && p.rotation == pose_.rotation &&
+        p.gain == pose_.gain)
+        return;
     pose_ = p;
     poseSent_ = true;
     deviceListener(pose_);
 }
 
+void AudioBackend::setVolume(AudioGroup group, float volume) {
+    if (std::isnan(volume)) return;
+    volumes_[int(group)] = std::clamp(volume, 0.0f, 1.0f);
+}
+
+float AudioBackend::volume(AudioGroup group) const {
+    return volumes_[int(group)];
+}
+
+AudioGroup AudioBackend::groupOf(const AudioSource& s) {
+    if (s.group == "ambience") return AudioGroup::Ambience;
+    if (s.group != "effects" &&
+        std::find(warnedGroups_.begin(), warnedGroups_.end(), s.name()) == warnedGroups_.end()) {
+        warnedGroups_.push_back(s.name());
+        world_.log().error("AUDIO: " + s.name() + ": AudioSource.group: no group \"" + s.group +
+                           "\" (there are effects, ambience); the source sounds as an effect");
+    }
+    return AudioGroup::Effects;
+}
+
 void AudioBackend::follow(Voice& v) {
-    if (v.ambience) v.gain = v.baseGain * v.ambience->level;
-    if (!v.owner) return;
+    const float groupVolume = volumes_[int(v.group)];
+    if (v.ambience) v.gain = v.baseGain * v.ambience->level * groupVolume;
+    if (!v.owner) {
+        if (!v.ambience) v.gain = v.baseGain * groupVolume;
+        return;
+    }
     const AudioSource& s = *v.owner;
     v.position = s.transform().position();
-    v.gain = std::max(0.0f, s.volume) * std::max(0.0f, v.volumeScale);
+    v.gain = std::max(0.0f, s.volume) * std::max(0.0f, v.volumeScale) * groupVolume;
     v.pitch = std::clamp(s.pitch, 0.01f, 8.0f);
     v.loop = v.kind == VoiceKind::Play && s.loop;
     v.spatial = s.spatialBlend >= 0.5f;
@@ -187,6 +214,7 @@ void AudioBackend::sourcePlay(AudioSource& s) {
     v.holder = &s;
     v.ownerLife = s.lifetime();
     v.clip = s.clip;
+    v.group = groupOf(s);
     start(std::move(v));
 }
 
@@ -197,6 +225,7 @@ void AudioBackend::sourcePlayOneShot(AudioSource& s, const AudioClipRef& clip, f
     v.holder = &s;
     v.ownerLife = s.lifetime();
     v.clip = clip;
+    v.group = groupOf(s);
     v.volumeScale = volumeScale;
     start(std::move(v));
 }
@@ -217,7 +246,7 @@ void AudioBackend::playClipAtPoint(const AudioClipRef& clip, Vector3 position, f
     v.kind = VoiceKind::AtPoint;
     v.clip = clip;
     v.position = position;
-    v.gain = std::max(0.0f, volume);
+    v.baseGain = std::max(0.0f, volume);
     v.minDistance = kPointMinDistance;
     v.maxDistance = kPointMaxDistance;
     start(std::move(v));
@@ -310,6 +339,7 @@ void AudioBackend::ambienceOn(AmbienceLayers& a, bool on) {
         v.kind = VoiceKind::Play;
         v.holder = &a;
         v.ambience = &a;
+        v.group = AudioGroup::Ambience;
         v.ownerLife = a.lifetime();
         v.clip = a.bed;
         v.baseGain = std::max(0.0f, a.bedVolume);
@@ -359,6 +389,7 @@ void AudioBackend::runAmbiences() {
             v.kind = VoiceKind::AtPoint;
             v.holder = a;
             v.ambience = a;
+            v.group = AudioGroup::Ambience;
             v.ownerLife = a->lifetime();
             v.clip = l.clips[size_t(k)];
             v.baseGain = std::max(0.0f, l.volume);

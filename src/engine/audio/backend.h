@@ -64,6 +64,10 @@ class AudioBackend : public AudioModule {
     void registerTypes(TypeRegistry& types, Assets& assets) override;
     void update(World& world) override;
     void playClipAtPoint(const AudioClipRef& clip, Vector3 position, float volume = 1.0f) override;
+    // The player's volumes: effects and ambience scale their voices' gains, the master volume is the
+    // listener's gain over both. Kept within [0, 1]; a value that is not a number leaves it as it was.
+    void setVolume(AudioGroup group, float volume) override;
+    float volume(AudioGroup group) const override;
 
     // Whether an enabled AudioListener is active in the scene right now.
     bool listenerOn();
@@ -89,11 +93,12 @@ class AudioBackend : public AudioModule {
     struct Voice {
         std::uint64_t id = 0;
         VoiceKind kind = VoiceKind::AtPoint;
-        const AudioSource* owner = nullptr;   // the source it follows; null for a clip at a point
-        const Component* holder = nullptr;    // whose sound it is (the source, an ambience); may be null
-        AmbienceLayers* ambience = nullptr;   // the ambience it belongs to, which ducks it
-        std::shared_ptr<Lifetime> ownerLife;  // the holder's
-        float baseGain = 1;                   // an ambience voice's gain before ducking
+        const AudioSource* owner = nullptr;      // the source it follows; null for a clip at a point
+        const Component* holder = nullptr;       // whose sound it is (the source, an ambience); may be null
+        AmbienceLayers* ambience = nullptr;      // the ambience it belongs to, which ducks it
+        std::shared_ptr<Lifetime> ownerLife;     // the holder's
+        float baseGain = 1;                      // an ambience voice's gain before ducking
+        AudioGroup group = AudioGroup::Effects;  // whose volume scales it
         AudioClipRef clip;
         float volumeScale = 1;
         double startRealTime = 0;  // unscaled seconds; sound runs in real time
@@ -107,6 +112,7 @@ class AudioBackend : public AudioModule {
         bool on = false;
         Vector3 position;
         Quaternion rotation;
+        float gain = 1;  // the master volume
     };
 
     // The device side. start() may refuse (no voice free on the device); finished() tells whether a
@@ -134,6 +140,8 @@ class AudioBackend : public AudioModule {
     void runAmbiences();
     void start(Voice v);
     void follow(Voice& v);
+    // The group a source's voices belong to (an unknown name is logged once and heard as an effect).
+    AudioGroup groupOf(const AudioSource& s);
     // Stops and forgets every voice `pred` picks.
     template <class Pred>
     void stopWhere(Pred pred);
@@ -156,6 +164,8 @@ class AudioBackend : public AudioModule {
     ListenerPose pose_;
     bool poseSent_ = false;
     bool warnedVoices_ = false;
+    float volumes_[3] = {1, 1, 1};  // by AudioGroup
+    std::vector<std::string> warnedGroups_;
 };
 
 }  // namespace gloam

@@ -11,20 +11,18 @@
 // a file, and nothing is ever written outside the clips folder.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace gloam {
+#include "engine/core/cache_folder.h"
 
-// $XDG_CACHE_HOME (when it is an absolute path), else $HOME/.cache; empty when neither is known.
-std::string defaultCacheRoot();
+namespace gloam {
 
 class ClipCache {
   public:
-    // The cache under `root` (which is made when missing). `warn` hears, once, why the cache cannot
-    // be used, if it cannot.
+    // The cache under `root` (the game's cache folder; nothing is kept when it is missing). `warn` hears,
+    // once, why the cache cannot be used, if it cannot.
     explicit ClipCache(std::string root, std::function<void(const std::string&)> warn = {});
 
     // The clips folder: <root>/gloam/clips.
@@ -40,13 +38,7 @@ class ClipCache {
     std::vector<float> builtin(const std::string& clip) const;
 
   private:
-    // The clips folder opened without following links (made when missing); -1 when unusable.
-    int openFolder(bool create) const;
-    void warnOnce(const std::string& why) const;
-
-    std::string root_;
-    std::function<void(const std::string&)> warn_;
-    mutable std::atomic<bool> warned_{false};
+    CacheFolder folder_;
 };
 
 }  // namespace gloam

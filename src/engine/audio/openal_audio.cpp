@@ -389,7 +389,7 @@ void OpenAlAudio::deviceStop(Voice& v) {
 
 void OpenAlAudio::deviceListener(const ListenerPose& pose) {
     impl_->makeCurrent();
-    alListenerf(AL_GAIN, pose.on ? 1.0f : 0.0f);
+    alListenerf(AL_GAIN, pose.on ? pose.gain : 0.0f);
     if (!pose.on) return;
     const Vector3 at = pose.rotation * Vector3::forward(), up = pose.rotation * Vector3::up();
     const ALfloat orientation[6] = {at.x, at.y, -at.z, up.x, up.y, -up.z};

@@ -20,7 +20,8 @@ class OpenAlAudio final : public AudioBackend {
 
     void update(World& world) override;
 
-    // The device's listener gain: 1 while an enabled listener is active, 0 (silence) otherwise.
+    // The device's listener gain: the master volume while an enabled listener is active, 0 (silence)
+    // otherwise.
     float listenerGain();
     const std::string& deviceName() const;
     // Clips uploaded to the device.

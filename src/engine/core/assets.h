@@ -41,6 +41,10 @@ public:
     explicit Assets(std::string root = "assets") : root_(std::move(root)) {}
     const std::string& root() const { return root_; }
     void setRoot(std::string r) { root_ = std::move(r); }
+    // The folder the game keeps what it makes (pictures, sounds) in, so a later run reads them back;
+    // empty when nothing is kept.
+    const std::string& cacheRoot() const { return cacheRoot_; }
+    void setCacheRoot(std::string r) { cacheRoot_ = std::move(r); }
 
     void setProvider(AssetKind kind, Provider p) { providers_[kind] = std::move(p); }
 
@@ -80,7 +84,7 @@ public:
     }
 
 private:
-    std::string root_;
+    std::string root_, cacheRoot_;
     Check textureCheck_;
     std::set<std::string> texturesPassed_;
     std::map<AssetKind, Provider> providers_;

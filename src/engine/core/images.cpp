@@ -1,14 +1,25 @@
 #include "engine/core/images.h"
 
-#include "platform/ui.h"
-
 #include <stb_image.h>
 #include <stb_image_write.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
+
+#include "engine/core/cache_folder.h"
+#include "platform/ui.h"
+
+// The build passes a digest of the painting code, so that a change to any picture changes the keys
+// it is kept under. Without one, every build is taken to paint different pictures.
+#ifndef GLOAM_ART_DIGEST
+#define GLOAM_ART_DIGEST __DATE__ " " __TIME__
+#endif
 
 namespace gloam {
 
@@ -48,13 +59,15 @@ bool readImageHeader(const unsigned char* data, size_t size, int& w, int& h, std
     return true;
 }
 
-// Decodes the image in `bytes` (only its header when `out` is null); errors name `path`.
-bool decodeFileBytes(const std::string& path, const std::string& bytes, Bitmap* out, std::string& error) {
+// Decodes the image in `bytes` (only its header when `out` is null, giving its size in `w` and
+// `h`); errors name `path`.
+bool decodeFileBytes(const std::string& path, const std::string& bytes, Bitmap* out, int& w, int& h,
+                     std::string& error) {
     auto data = reinterpret_cast<const unsigned char*>(bytes.data());
     std::string why;
-    int w = 0, h = 0;
     bool ok =
         out ? decodeImage(data, bytes.size(), *out, why) : readImageHeader(data, bytes.size(), w, h, why);
+    if (ok && out) w = out->width, h = out->height;
     if (!ok) error = path + ": " + why;
     return ok;
 }
@@ -81,7 +94,8 @@ bool loadImageFile(const std::string& path, Bitmap& out, std::string& error) {
     FileRead r = readFileInFolder(path, bytes, error);
     if (r == FileRead::Missing) error = path + ": cannot open file";
     if (r != FileRead::Ok) return false;
-    return decodeFileBytes(path, bytes, &out, error);
+    int w = 0, h = 0;
+    return decodeFileBytes(path, bytes, &out, w, h, error);
 }
 
 bool writePng(const std::string& path, const Bitmap& image, std::string& error) {
@@ -94,6 +108,61 @@ bool writePng(const std::string& path, const Bitmap& image, std::string& error) 
         return false;
     }
     return true;
+}
+
+namespace {
+// sRGB values to linear light, and linear light (in 4096 steps) back to sRGB values.
+struct SrgbTables {
+    float toLinear[256];
+    unsigned char toSrgb[4097];
+    SrgbTables() {
+        for (int i = 0; i < 256; ++i) {
+            const float c = float(i) / 255.0f;
+            toLinear[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+        }
+        for (int i = 0; i <= 4096; ++i) {
+            const float l = float(i) / 4096.0f;
+            const float c = l <= 0.0031308f ? l * 12.92f : 1.055f * std::pow(l, 1.0f / 2.4f) - 0.055f;
+            toSrgb[i] = static_cast<unsigned char>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+        }
+    }
+};
+const SrgbTables& srgb() {
+    static const SrgbTables t;
+    return t;
+}
+}  // namespace
+
+Bitmap halvedSrgb(const Bitmap& image) {
+    if (image.empty() || (image.width == 1 && image.height == 1) ||
+        image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
+        return {};
+    const SrgbTables& t = srgb();
+    Bitmap half(std::max(1, image.width / 2), std::max(1, image.height / 2));
+    // each pixel averages the two by two above it; an odd last row or column joins the last pixel
+    auto span = [](int i, int halfSide, int side) {
+        return std::make_pair(std::min(2 * i, side - 1), i == halfSide - 1 ? side : 2 * i + 2);
+    };
+    for (int y = 0; y < half.height; ++y) {
+        const auto [y0, y1] = span(y, half.height, image.height);
+        for (int x = 0; x < half.width; ++x) {
+            const auto [x0, x1] = span(x, half.width, image.width);
+            float light[3] = {0, 0, 0};
+            int alpha = 0, n = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx, ++n) {
+                    const unsigned char* p = image.at(sx, sy);
+                    for (int k = 0; k < 3; ++k)
+                        light[k] += t.toLinear[p[k]];
+                    alpha += p[3];
+                }
+            unsigned char* out = half.at(x, y);
+            for (int k = 0; k < 3; ++k)
+                out[k] = t.toSrgb[std::lround(light[k] / float(n) * 4096.0f)];
+            out[3] = static_cast<unsigned char>((alpha + n / 2) / n);
+        }
+    }
+    return half;
 }
 
 // ---- noise that tiles ----
@@ -314,25 +383,121 @@ Bitmap makeRing(int n) {
     });
 }
 
-struct Generator {
-    ImageGenerator make;
-    int defaultSize;
-};
+// The generated images, by name. Add a line here (or call registerImageGenerator) for another one.
+std::map<std::string, ImageRecipe>& recipes() {
+    static std::map<std::string, ImageRecipe> g = [] {
+        std::map<std::string, ImageRecipe> r;
+        const std::pair<const char*, ImageRecipe> builtIn[] = {
+            {"plaster", {makePlaster, 256, 0, paintingDigest()}},
+            {"wood", {makeWood, 256, 0, paintingDigest()}},
+            {"concrete", {makeConcrete, 256, 0, paintingDigest()}},
+            {"tiles", {makeTiles, 256, 0, paintingDigest()}},
+            {"metal", {makeMetal, 256, 0, paintingDigest()}},
+            {"paper", {makePaper, 256, 0, paintingDigest()}},
+            {"dirt", {makeDirt, 256, 0, paintingDigest()}},
+            {"white", {makeWhite, 8, 0, paintingDigest()}},
+            {"circle", {makeCircle, 64, 0, paintingDigest()}},
+            {"ring", {makeRing, 128, 0, paintingDigest()}},
+        };
+        for (auto& [name, recipe] : builtIn)
+            r[name] = recipe;
+        return r;
+    }();
+    return g;
+}
 
 std::mutex& registryMutex() {
     static std::mutex m;
     return m;
 }
 
-// The generated images, by name. Add a line here (or call registerImageGenerator) for another one.
-std::map<std::string, Generator>& generators() {
-    static std::map<std::string, Generator> g = {
-        {"plaster", {makePlaster, 256}}, {"wood", {makeWood, 256}},   {"concrete", {makeConcrete, 256}},
-        {"tiles", {makeTiles, 256}},     {"metal", {makeMetal, 256}}, {"paper", {makePaper, 256}},
-        {"dirt", {makeDirt, 256}},       {"white", {makeWhite, 8}},   {"circle", {makeCircle, 64}},
-        {"ring", {makeRing, 128}},
-    };
-    return g;
+// ---- what was made: shared in memory while held, kept on disk ----
+
+std::atomic<long> gPainted{0};
+
+struct Made {
+    std::mutex mutex;
+    std::map<std::pair<std::string, int>, std::weak_ptr<const Bitmap>> held;
+    std::string root;
+};
+Made& made() {
+    static Made m;
+    return m;
+}
+
+// A kept image: "GLOAMIMG", its width and height, the key it was kept under and a checksum of its
+// pixels (each 8 bytes, little-endian as the machine writes them), then the pixels.
+constexpr char kMagic[8] = {'G', 'L', 'O', 'A', 'M', 'I', 'M', 'G'};
+struct KeptHeader {
+    char magic[8];
+    std::uint32_t width, height;
+    std::uint64_t key, checksum;
+};
+constexpr int kMaxKeptSide = 4096;
+
+CacheFolder imageFolder() {
+    Made& m = made();
+    std::lock_guard lock(m.mutex);
+    return CacheFolder(m.root, "images", "IMAGES: the image cache", "pictures are painted every run");
+}
+
+std::uint64_t keyOf(const ImageRecipe& recipe, const std::string& name, int size) {
+    const std::string text = recipe.digest + "/" + name + "/" + std::to_string(size);
+    return fnv1a(text.data(), text.size());
+}
+
+bool readAll(int fd, void* into, size_t n) {
+    auto* p = static_cast<char*>(into);
+    while (n > 0) {
+        const ssize_t got = ::read(fd, p, n);
+        if (got <= 0) return false;
+        p += got;
+        n -= size_t(got);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void* from, size_t n) {
+    const auto* p = static_cast<const char*>(from);
+    while (n > 0) {
+        const ssize_t put = ::write(fd, p, n);
+        if (put <= 0) return false;
+        p += put;
+        n -= size_t(put);
+    }
+    return true;
+}
+
+std::shared_ptr<Bitmap> readKept(const CacheFolder& folder, std::uint64_t key) {
+    constexpr off_t kMaxBytes = off_t(sizeof(KeptHeader)) + off_t(kMaxKeptSide) * kMaxKeptSide * 4;
+    FileDescriptor file(folder.openToRead(hex64(key) + ".img", kMaxBytes));
+    if (!file.ok()) return nullptr;
+    KeptHeader h{};
+    if (!readAll(file.fd, &h, sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.key != key ||
+        h.width == 0 || h.height == 0 || h.width > kMaxKeptSide || h.height > kMaxKeptSide)
+        return nullptr;
+    struct stat st {};
+    const size_t bytes = size_t(h.width) * size_t(h.height) * 4;
+    if (::fstat(file.fd, &st) != 0 || size_t(st.st_size) != sizeof h + bytes) return nullptr;
+    auto img = std::make_shared<Bitmap>(int(h.width), int(h.height));
+    if (!readAll(file.fd, img->rgba.data(), bytes) || fnv1a(img->rgba.data(), bytes) != h.checksum)
+        return nullptr;
+    return img;
+}
+
+void keep(const CacheFolder& folder, std::uint64_t key, const Bitmap& img) {
+    if (img.empty() || img.width > kMaxKeptSide || img.height > kMaxKeptSide ||
+        img.rgba.size() != size_t(img.width) * size_t(img.height) * 4)
+        return;
+    KeptHeader h{};
+    std::memcpy(h.magic, kMagic, sizeof kMagic);
+    h.width = std::uint32_t(img.width);
+    h.height = std::uint32_t(img.height);
+    h.key = key;
+    h.checksum = fnv1a(img.rgba.data(), img.rgba.size());
+    folder.write(hex64(key) + ".img", [&](int fd) {
+        return writeAll(fd, &h, sizeof h) && writeAll(fd, img.rgba.data(), img.rgba.size());
+    });
 }
 
 bool safeName(const std::string& name) {
@@ -344,33 +509,92 @@ bool safeName(const std::string& name) {
 
 }  // namespace
 
-void registerImageGenerator(const std::string& name, ImageGenerator generator, int defaultSize) {
+const char* paintingDigest() {
+    return GLOAM_ART_DIGEST;
+}
+
+void registerImageGenerator(const std::string& name, ImageRecipe recipe) {
+    if (recipe.size <= 0) recipe.size = 256;
     std::lock_guard<std::mutex> lock(registryMutex());
-    generators()[name] = {std::move(generator), defaultSize > 0 ? defaultSize : 256};
+    recipes()[name] = std::move(recipe);
+    // what an earlier generator of that name made is not this one's
+    Made& m = made();
+    std::lock_guard held(m.mutex);
+    for (auto it = m.held.begin(); it != m.held.end();)
+        it = it->first.first == name ? m.held.erase(it) : std::next(it);
+}
+
+void registerImageGenerator(const std::string& name, ImageGenerator generator, int defaultSize) {
+    registerImageGenerator(name, ImageRecipe{std::move(generator), defaultSize, 0, ""});
 }
 
 bool hasImageGenerator(const std::string& name) {
     std::lock_guard<std::mutex> lock(registryMutex());
-    return generators().count(name) != 0;
+    return recipes().count(name) != 0;
+}
+
+bool generatedImageSize(const std::string& name, int& width, int& height) {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = recipes().find(name);
+    if (it == recipes().end()) return false;
+    width = it->second.size;
+    height = it->second.height > 0 ? it->second.height : it->second.size;
+    return true;
+}
+
+std::shared_ptr<const Bitmap> generatedImage(const std::string& name, int size) {
+    ImageRecipe recipe;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        auto it = recipes().find(name);
+        if (it == recipes().end()) return nullptr;
+        recipe = it->second;
+    }
+    const int n = size > 0 ? size : recipe.size;
+    Made& m = made();
+    const auto id = std::make_pair(name, n);
+    {
+        std::lock_guard lock(m.mutex);
+        if (auto held = m.held[id].lock()) return held;
+    }
+    std::shared_ptr<Bitmap> img;
+    const bool kept = !recipe.digest.empty();
+    const std::uint64_t key = kept ? keyOf(recipe, name, n) : 0;
+    if (kept) img = readKept(imageFolder(), key);
+    if (!img) {
+        img = std::make_shared<Bitmap>(recipe.paint(n));
+        ++gPainted;
+        if (img->empty()) return nullptr;
+        if (kept) keep(imageFolder(), key, *img);
+    }
+    std::lock_guard lock(m.mutex);
+    if (auto other = m.held[id].lock()) return other;  // made meanwhile on another thread
+    m.held[id] = img;
+    return img;
 }
 
 bool generateImage(const std::string& name, Bitmap& out, int size) {
-    Generator g;
-    {
-        std::lock_guard<std::mutex> lock(registryMutex());
-        auto it = generators().find(name);
-        if (it == generators().end()) return false;
-        g = it->second;
-    }
-    out = g.make(size > 0 ? size : g.defaultSize);
-    return !out.empty();
+    auto img = generatedImage(name, size);
+    if (!img) return false;
+    out = *img;
+    return true;
+}
+
+long paintedImageCount() {
+    return gPainted;
+}
+
+void setImageCacheRoot(std::string root) {
+    Made& m = made();
+    std::lock_guard lock(m.mutex);
+    m.root = std::move(root);
 }
 
 namespace {
 // <root>/<folder>/<name>.png when anything stands there, else the generated image. With `out`
-// null, only whether the image can be had: a file's header is read, nothing is painted.
+// null, only whether the image can be had and its size: a file's header is read, nothing is painted.
 bool findImage(const std::string& root, const char* folder, const char* what, const std::string& name,
-               Bitmap* out, std::string& error) {
+               Bitmap* out, int& w, int& h, std::string& error) {
     if (!safeName(name)) {
         error = std::string("no ") + what + " named \"" + name + "\": a " + what +
                 " is named by its file name under " + root + "/" + folder;
@@ -380,30 +604,58 @@ bool findImage(const std::string& root, const char* folder, const char* what, co
     if (assetPresent(root, file)) {
         std::string bytes;
         if (readAssetFile(root, file, bytes, error) != FileRead::Ok) return false;
-        return decodeFileBytes(root + "/" + file, bytes, out, error);
+        return decodeFileBytes(root + "/" + file, bytes, out, w, h, error);
     }
-    if (out ? generateImage(name, *out) : hasImageGenerator(name)) return true;
+    if (out ? generateImage(name, *out) : generatedImageSize(name, w, h)) {
+        if (out) w = out->width, h = out->height;
+        return true;
+    }
     error = std::string("no ") + what + " named \"" + name + "\": no " + root + "/" + file +
             " and no generated image of that name";
     return false;
 }
+
+// A sprite whose pixels are read from its file, or made by name, when first asked for.
+class MadeSprite final : public Sprite {
+  public:
+    MadeSprite(std::string root, const std::string& name, int w, int h)
+        : Sprite(name, w, h), root_(std::move(root)) {}
+
+  private:
+    std::shared_ptr<const std::vector<unsigned char>> makePixels() const override {
+        if (!assetPresent(root_, "sprites/" + name() + ".png")) {
+            auto img = generatedImage(name());
+            if (!img) return nullptr;
+            return std::shared_ptr<const std::vector<unsigned char>>(img, &img->rgba);  // shared, not copied
+        }
+        Bitmap img;
+        std::string error;
+        int w = 0, h = 0;
+        if (!findImage(root_, "sprites", "sprite", name(), &img, w, h, error)) return nullptr;
+        return std::make_shared<const std::vector<unsigned char>>(std::move(img.rgba));
+    }
+    std::string root_;
+};
 }  // namespace
 
 bool loadTexture(const std::string& assetsRoot, const std::string& name, Bitmap& out, std::string& error) {
-    return findImage(assetsRoot, "textures", "texture", name, &out, error);
+    int w = 0, h = 0;
+    return findImage(assetsRoot, "textures", "texture", name, &out, w, h, error);
 }
 
 bool checkTexture(const std::string& assetsRoot, const std::string& name, std::string& error) {
-    return findImage(assetsRoot, "textures", "texture", name, nullptr, error);
+    int w = 0, h = 0;
+    return findImage(assetsRoot, "textures", "texture", name, nullptr, w, h, error);
 }
 
 void registerSpriteProvider(Assets& assets) {
     Assets* a = &assets;
     assets.setProvider(AssetKind::Sprite,
                        [a](const std::string& name, std::string& error) -> std::shared_ptr<const Asset> {
-                           Bitmap img;
-                           if (!findImage(a->root(), "sprites", "sprite", name, &img, error)) return nullptr;
-                           return std::make_shared<Sprite>(name, img.width, img.height, std::move(img.rgba));
+                           int w = 0, h = 0;
+                           if (!findImage(a->root(), "sprites", "sprite", name, nullptr, w, h, error))
+                               return nullptr;
+                           return std::make_shared<MadeSprite>(a->root(), name, w, h);
                        });
     assets.setTextureCheck(
         [a](const std::string& name, std::string& error) { return checkTexture(a->root(), name, error); });

@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace gloam {
@@ -48,18 +49,22 @@ long long gPhysicsStepCounter = 0;
 
 // Stand-ins used before the app wires a module, so that a hand-built world in a test still runs.
 class NullPhysics final : public PhysicsModule {
-public:
+  public:
     void step(float) override {}
     void registerTypes(TypeRegistry&) override {}
     Vector3 gravity() const override { return {0, -9.81f, 0}; }
-    bool sphereCast(Vector3, float, Vector3, float, RaycastHit&, const Collider*, bool) override { return false; }
+    bool sphereCast(Vector3, float, Vector3, float, RaycastHit&, const Collider*, bool) override {
+        return false;
+    }
     bool raycast(Vector3, Vector3, float, RaycastHit&, const Collider*, bool) override { return false; }
 };
 }  // namespace
 
 World::World() = default;
 
-World::~World() { unloadAll(); }
+World::~World() {
+    unloadAll();
+}
 
 Physics& World::physics() {
     if (!physics_) physics_ = std::make_unique<NullPhysics>();
@@ -87,9 +92,11 @@ AdClient& World::ads() {
 }
 
 Camera* World::mainCamera() {
-    for (auto* go : objectList_) {
-        if (!go || go->isDestroyed() || !go->activeInHierarchy() || !go->compareTag("MainCamera")) continue;
-        if (auto* cam = go->getComponent<Camera>(); cam && cam->enabled()) return cam;
+    // the first object in scene order tagged "MainCamera" whose (first) camera is on
+    for (const ListedComponent& e : componentList(componentSlot<Camera>(), &castComponent<Camera>).active) {
+        auto* cam = static_cast<Camera*>(e.as);
+        GameObject& go = cam->gameObject();
+        if (go.compareTag("MainCamera") && cam->enabled() && go.getComponent<Camera>() == cam) return cam;
     }
     return nullptr;
 }
@@ -106,15 +113,128 @@ void World::setUi(std::unique_ptr<UiModule> m) {
     ui_ = std::move(m);
     if (ui_) ui_->registerTypes(types_);
 }
-void World::setScenes(std::unique_ptr<SceneModule> m) { scenes_ = std::move(m); }
-void World::setStore(std::unique_ptr<StoreModule> m) { store_ = std::move(m); }
-void World::setSystem(std::unique_ptr<SystemServices> m) { system_ = std::move(m); }
-void World::setAds(std::unique_ptr<AdClient> m) { ads_ = std::move(m); }
+void World::setScenes(std::unique_ptr<SceneModule> m) {
+    scenes_ = std::move(m);
+}
+void World::setStore(std::unique_ptr<StoreModule> m) {
+    store_ = std::move(m);
+}
+void World::setSystem(std::unique_ptr<SystemServices> m) {
+    system_ = std::move(m);
+}
+void World::setAds(std::unique_ptr<AdClient> m) {
+    ads_ = std::move(m);
+}
+
+// ---- the lists of components by type ----
+
+namespace {
+constexpr auto byOrder = [](std::uint64_t order, const auto& e) { return order < e.order; };
+std::uint64_t orderOf(Component& c) {
+    return (c.gameObject().engineState().order << 24) | (c.componentState().place & 0xffffffu);
+}
+}  // namespace
+
+size_t World::newComponentSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+const World::ComponentList& World::componentList(size_t slot, void* (*cast)(Component*)) const {
+    if (slot < lists_.size() && lists_[slot]) return *lists_[slot];
+    if (slot >= lists_.size()) lists_.resize(slot + 1);
+    auto l = std::make_unique<ComponentList>();
+    l->cast = cast;
+    for (GameObject* go : objectList_) {
+        if (go->isDestroyed()) continue;
+        for (auto& c : go->components())
+            if (void* as = cast(c.get())) {
+                l->all.push_back({orderOf(*c), c.get(), as});
+                if (go->engineState().listedActive) l->active.push_back(l->all.back());
+            }
+    }
+    auto earlier = [](const ListedComponent& a, const ListedComponent& b) { return a.order < b.order; };
+    std::sort(l->all.begin(), l->all.end(), earlier);
+    std::sort(l->active.begin(), l->active.end(), earlier);
+    lists_[slot] = std::move(l);
+    listedSlots_.push_back(slot);
+    slotsOfClass_.clear();  // every class is looked at again for the new list
+    return *lists_[slot];
+}
+
+const std::vector<size_t>& World::slotsOf(Component& c) const {
+    auto [it, made] = slotsOfClass_.try_emplace(std::type_index(typeid(c)));
+    if (made)
+        for (size_t slot : listedSlots_)
+            if (lists_[slot]->cast(&c)) it->second.push_back(slot);
+    return it->second;
+}
+
+void World::listComponent(Component& c, bool active) {
+    const std::uint64_t order = orderOf(c);
+    for (size_t slot : slotsOf(c)) {
+        ComponentList& l = *lists_[slot];
+        for (auto* list : {&l.all, &l.active}) {
+            if (list == &l.active && !active) continue;
+            auto at = std::upper_bound(list->begin(), list->end(), order, byOrder);
+            if (at != list->begin() && std::prev(at)->c == &c) continue;  // already there
+            list->insert(at, {order, &c, l.cast(&c)});
+        }
+    }
+}
+
+void World::unlistComponent(Component& c, bool everywhere) {
+    const std::uint64_t order = orderOf(c);
+    for (size_t slot : slotsOf(c)) {
+        ComponentList& l = *lists_[slot];
+        for (auto* list : {&l.active, &l.all}) {
+            if (list == &l.all && !everywhere) continue;
+            auto at = std::upper_bound(list->begin(), list->end(), order, byOrder);
+            if (at != list->begin() && std::prev(at)->c == &c) list->erase(std::prev(at));
+        }
+    }
+}
+
+void World::relist(GameObject& go) {
+    auto& es = go.engineState();
+    const bool want = es.inScene && !go.isDestroyed() && go.activeInHierarchy();
+    if (want == es.listedActive) return;
+    es.listedActive = want;
+    if (listedSlots_.empty()) return;
+    for (auto& c : go.components()) {
+        if (want)
+            listComponent(*c, true);
+        else
+            unlistComponent(*c, false);
+    }
+}
+
+void World::relistSubtree(GameObject& go) {
+    relist(go);
+    for (auto* ch : go.transform().children())
+        relistSubtree(ch->gameObject());
+}
+
+// ---- transforms that moved ----
+
+void World::transformMoved(Transform& t) {
+    t.watch().queued = true;
+    moved_.push_back(&t);
+}
+
+void World::takeMovedTransforms(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(moved_);
+    for (Transform* t : out) {
+        t->watch().queued = false;
+        t->refreshWorld();
+    }
+}
 
 // ---- objects ----
 
 GameObject& World::createObject(std::string name, Transform* parent) {
-    owned_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    owned_.push_back(GameObject::make(*this, std::move(name)));
     GameObject& go = *owned_.back();
     if (parent) go.transform().setParent(parent, false);
     return go;
@@ -124,7 +244,11 @@ void World::registerObject(GameObject& go) {
     auto& es = go.engineState();
     if (es.inScene) return;
     es.inScene = true;
+    es.order = nextObjectOrder_++;
     objectList_.push_back(&go);
+    if (!listedSlots_.empty())
+        for (auto& c : go.components())
+            listComponent(*c, false);
     for (auto& c : go.components())
         if (auto* s = dynamic_cast<Script*>(c.get())) {
             s->scriptState().order = nextScriptOrder_++;
@@ -132,7 +256,8 @@ void World::registerObject(GameObject& go) {
             fixedScripts_.push_back(s);
             lateScripts_.push_back(s);
         }
-    for (auto* child : go.transform().children()) registerObject(child->gameObject());
+    for (auto* child : go.transform().children())
+        registerObject(child->gameObject());
 }
 
 namespace {
@@ -152,7 +277,8 @@ void World::introduce(const std::vector<GameObject*>& roots) {
     // collect in scene order with activation computed without hooks
     std::function<void(GameObject&, bool)> walk = [&](GameObject& go, bool parentActive) {
         computeActive(go, parentActive, order);
-        for (auto* child : go.transform().children()) walk(child->gameObject(), go.activeInHierarchy());
+        for (auto* child : go.transform().children())
+            walk(child->gameObject(), go.activeInHierarchy());
     };
     introducing_ = true;
     for (auto* r : roots) {
@@ -160,6 +286,8 @@ void World::introduce(const std::vector<GameObject*>& roots) {
         Transform* p = r->transform().parent();
         walk(*r, p ? p->gameObject().activeInHierarchy() : true);
     }
+    for (auto* go : order)
+        relist(*go);
     // 2. creation hooks of the active objects; the inactive ones wait for their first activation
     for (auto* go : order) {
         if (go->isDestroyed()) continue;
@@ -174,7 +302,8 @@ void World::introduce(const std::vector<GameObject*>& roots) {
         if (go->isDestroyed()) continue;
         for (auto& c : go->components())
             if (auto* s = dynamic_cast<Script*>(c.get()))
-                if (s->scriptState().awoken && !s->scriptState().started && s->isActiveAndEnabled()) startScript(*s);
+                if (s->scriptState().awoken && !s->scriptState().started && s->isActiveAndEnabled())
+                    startScript(*s);
     }
 }
 
@@ -215,11 +344,15 @@ void World::componentEffectiveChange(Component& c) {
     if (on == cs.effectiveOn) return;
     cs.effectiveOn = on;
     if (auto* a = dynamic_cast<Animation*>(&c)) {
-        if (on) animations_.push_back(a);
-        else animations_.erase(std::remove(animations_.begin(), animations_.end(), a), animations_.end());
+        if (on)
+            animations_.push_back(a);
+        else
+            animations_.erase(std::remove(animations_.begin(), animations_.end(), a), animations_.end());
     } else if (auto* an = dynamic_cast<Animator*>(&c)) {
-        if (on) animators_.push_back(an);
-        else animators_.erase(std::remove(animators_.begin(), animators_.end(), an), animators_.end());
+        if (on)
+            animators_.push_back(an);
+        else
+            animators_.erase(std::remove(animators_.begin(), animators_.end(), an), animators_.end());
     }
     if (on) {
         runHook(c, "onEnable", [&] { c.onEnable(); });
@@ -232,6 +365,8 @@ void World::componentEffectiveChange(Component& c) {
 
 void World::activationChanged(GameObject& obj) {
     if (!obj.engineState().inScene) return;
+    // the lists follow the whole change before any hook hears of it
+    relistSubtree(obj);
     std::vector<GameObject*> stack{&obj};
     // Walk the subtree; for each object whose state changed, run its hooks.
     std::function<void(GameObject&)> visit = [&](GameObject& go) {
@@ -240,20 +375,24 @@ void World::activationChanged(GameObject& obj) {
             if (!go.engineState().awoken) {
                 if (!introducing_) awakeObject(go);
             } else {
-                for (size_t i = 0; i < go.components().size(); ++i) componentEffectiveChange(*go.components()[i]);
+                for (size_t i = 0; i < go.components().size(); ++i)
+                    componentEffectiveChange(*go.components()[i]);
             }
         } else {
             endSequencesOf(go);
-            for (size_t i = 0; i < go.components().size(); ++i) componentEffectiveChange(*go.components()[i]);
+            for (size_t i = 0; i < go.components().size(); ++i)
+                componentEffectiveChange(*go.components()[i]);
         }
         auto children = go.transform().children();  // a hook may re-parent
-        for (auto* ch : children) visit(ch->gameObject());
+        for (auto* ch : children)
+            visit(ch->gameObject());
     };
     visit(obj);
 }
 
 void World::componentAdded(Component& c) {
     GameObject& go = c.gameObject();
+    if (!listedSlots_.empty()) listComponent(c, go.engineState().listedActive);
     if (auto* s = dynamic_cast<Script*>(&c)) {
         s->scriptState().order = nextScriptOrder_++;
         scripts_.push_back(s);
@@ -302,6 +441,7 @@ void World::removeDestroyed() {
             for (auto* list : {&scripts_, &fixedScripts_, &lateScripts_})
                 list->erase(std::remove(list->begin(), list->end(), s), list->end());
         }
+        if (!listedSlots_.empty()) unlistComponent(*c, true);
         c->lifetime()->destroyed = true;
         componentEffectiveChange(*c);
         runHook(*c, "onDestroy", [&] { c->onDestroy(); });
@@ -319,11 +459,17 @@ void World::removeDestroyed() {
     std::function<void(GameObject&)> collect = [&](GameObject& go) {
         if (go.isDestroyed()) return;
         doomed.push_back(&go);
-        for (auto* ch : go.transform().children()) collect(ch->gameObject());
+        for (auto* ch : go.transform().children())
+            collect(ch->gameObject());
     };
-    for (auto* o : objs) collect(*o);
+    for (auto* o : objs)
+        collect(*o);
     for (auto* go : doomed) {
         go->lifetime()->destroyed = true;
+        if (!listedSlots_.empty())
+            for (auto& c : go->components())
+                unlistComponent(*c, true);
+        go->engineState().listedActive = false;
         endSequencesOf(*go);
     }
     for (auto* go : doomed) {
@@ -331,7 +477,8 @@ void World::removeDestroyed() {
             c->lifetime()->destroyed = true;
             componentEffectiveChange(*c);
         }
-        for (auto& c : go->components()) runHook(*c, "onDestroy", [&] { c->onDestroy(); });
+        for (auto& c : go->components())
+            runHook(*c, "onDestroy", [&] { c->onDestroy(); });
     }
     for (auto* o : objs) {
         if (Transform* p = o->transform().parent()) {
@@ -343,9 +490,10 @@ void World::removeDestroyed() {
     auto isDoomed = [](GameObject* g) { return g->isDestroyed(); };
     objectList_.erase(std::remove_if(objectList_.begin(), objectList_.end(), isDoomed), objectList_.end());
     for (auto* list : {&scripts_, &fixedScripts_, &lateScripts_})
-        list->erase(std::remove_if(list->begin(), list->end(),
-                                   [](Script* s) { return s->isDestroyed() || s->gameObject().isDestroyed(); }),
-                    list->end());
+        list->erase(
+            std::remove_if(list->begin(), list->end(),
+                           [](Script* s) { return s->isDestroyed() || s->gameObject().isDestroyed(); }),
+            list->end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [](Script* s) { return s->gameObject().isDestroyed(); }),
                         pendingStart_.end());
@@ -365,14 +513,16 @@ void World::unloadAll() {
     for (auto it = objectList_.rbegin(); it != objectList_.rend(); ++it) {
         GameObject* go = *it;
         go->lifetime()->destroyed = true;
-        for (auto& c : go->components()) c->lifetime()->destroyed = true;
+        for (auto& c : go->components())
+            c->lifetime()->destroyed = true;
     }
     for (auto it = objectList_.rbegin(); it != objectList_.rend(); ++it)
         for (auto& c : (*it)->components()) {
             componentEffectiveChange(*c);
             runHook(*c, "onDestroy", [&] { c->onDestroy(); });
         }
-    for (auto& c : graveyard_) c->lifetime()->destroyed = true;
+    for (auto& c : graveyard_)
+        c->lifetime()->destroyed = true;
     objectList_.clear();
     scripts_.clear();
     fixedScripts_.clear();
@@ -383,6 +533,13 @@ void World::unloadAll() {
     graveyard_.clear();
     animations_.clear();
     animators_.clear();
+    moved_.clear();
+    for (size_t slot : listedSlots_) {
+        lists_[slot]->all.clear();
+        lists_[slot]->active.clear();
+    }
+    for (auto& o : owned_)
+        o->engineState().listedActive = false;
     // A GameObject's destructor never touches its parent, so the order of freeing does not matter.
     std::vector<std::unique_ptr<GameObject>> keep;
     for (auto& o : owned_)
@@ -395,11 +552,13 @@ void World::discard(const std::vector<GameObject*>& roots) {
     std::vector<GameObject*> doomed;
     std::function<void(GameObject&)> collect = [&](GameObject& go) {
         doomed.push_back(&go);
-        for (auto* ch : go.transform().children()) collect(ch->gameObject());
+        for (auto* ch : go.transform().children())
+            collect(ch->gameObject());
     };
     for (auto* r : roots)
         if (r && !r->engineState().inScene) collect(*r);
-    for (auto* go : doomed) go->lifetime()->destroyed = true;
+    for (auto* go : doomed)
+        go->lifetime()->destroyed = true;
     owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
                                 [](const std::unique_ptr<GameObject>& o) {
                                     return !o->engineState().inScene && o->isDestroyed();
@@ -420,7 +579,9 @@ std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
     return out;
 }
 
-std::vector<GameObject*> World::objects() const { return objectList_; }
+std::vector<GameObject*> World::objects() const {
+    return objectList_;
+}
 
 // ---- hooks from the services ----
 
@@ -458,8 +619,9 @@ SequenceId World::startSequence(Script& owner, Sequence seq, const char* name) {
     if (!h) return 0;
     if (owner.isDestroyed() || !owner.gameObject().activeInHierarchy()) {
         h.destroy();
-        log_.error(std::string(owner.typeName()) + ": a timed sequence cannot start on the inactive object \"" +
-                   owner.gameObject().name() + "\"");
+        log_.error(std::string(owner.typeName()) +
+                   ": a timed sequence cannot start on the inactive object \"" + owner.gameObject().name() +
+                   "\"");
         return 0;
     }
     auto s = std::make_unique<Seq>();
@@ -650,8 +812,12 @@ void World::tick(float realDt) {
             // memory of the script some steps ahead is asked for now, so it has come by its turn.
             if (i + kPrefetchAhead < scripts_.size()) {
                 const char* ahead = reinterpret_cast<const char*>(scripts_[i + kPrefetchAhead]);
-                for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+                for (int line = 0; line < 4; ++line)
+                    __builtin_prefetch(ahead + 64 * line);
             }
+            // ... and, once that has come, the world position of its object, which most scripts read
+            if (i + kPrefetchAhead / 2 < scripts_.size())
+                __builtin_prefetch(scripts_[i + kPrefetchAhead / 2]->transform().positionData());
             auto& st = s->scriptState();
             // Destroyed scripts leave the list at the end of the frame in which they were destroyed,
             // and the effective flag follows every activation and enabling.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +33,7 @@ class World;
 // ---- engine modules, each implemented by its service folder ----
 
 class PhysicsModule : public Physics {
-public:
+  public:
     // One fixed step of the simulation; dispatches trigger enter and exit through
     // World::dispatchTrigger.
     virtual void step(float dt) = 0;
@@ -41,7 +42,7 @@ public:
 };
 
 class AudioModule : public AudioService {
-public:
+  public:
     // Once a frame: follows the listener and silences everything while no listener is on.
     virtual void update(World& world) = 0;
     // Registers AudioSource (made by this backend) and AudioListener, and the clip provider.
@@ -49,7 +50,7 @@ public:
 };
 
 class UiModule {
-public:
+  public:
     // Canvases of this sorting order and above are drawn over an open dropdown's list too (the
     // menus' focus frame, while it points into the list).
     static constexpr int kOverListsOrder = 30000;
@@ -61,7 +62,7 @@ public:
 };
 
 class SceneModule : public SceneFlow {
-public:
+  public:
     // Per frame, before the end of the frame: async loading work.
     virtual void tick(World& world) = 0;
     // At the end of the frame: a requested scene change happens.
@@ -69,7 +70,7 @@ public:
 };
 
 class StoreModule : public Prefs {
-public:
+  public:
     // At the end of every frame in which something changed: the changes reach the disk together.
     virtual void commitFrame() = 0;
     // Between frames: where the platform has no thread for the writer, its step runs here.
@@ -81,7 +82,7 @@ public:
 };
 
 class MemoryLog : public Log {
-public:
+  public:
     void info(const std::string& line) override;
     void error(const std::string& line) override;
     void trace(const std::string& line) override;
@@ -95,7 +96,7 @@ public:
     // Lines kept in memory at most (the oldest go first).
     void setKeep(size_t n) { keep_ = n; }
 
-private:
+  private:
     void keep(std::vector<std::string>& lines, const std::string& line) const;
     std::vector<std::string> info_, errors_;
     bool echo_ = false;
@@ -103,7 +104,7 @@ private:
 };
 
 class World final : public Runtime {
-public:
+  public:
     World();
     ~World() override;
     World(const World&) = delete;
@@ -158,16 +159,25 @@ public:
     // Every object of the scene, in scene order (parents before children).
     std::vector<GameObject*> objects() const;
     size_t objectCount() const { return owned_.size(); }
+    // The components of type T (a base such as Collider will do) of the scene's objects, in scene
+    // order (objects as they joined, parents before children, then each object's components in the
+    // order they were added): those of objects active in the scene, or with `onlyActive` false of
+    // every object. Kept as objects come, go, activate and deactivate, so that asking costs what the
+    // answer holds, not what the scene holds.
     template <class T>
     std::vector<T*> componentsOf(bool onlyActive = true) const {
+        const ComponentList& l = componentList(componentSlot<T>(), &castComponent<T>);
+        const auto& from = onlyActive ? l.active : l.all;
         std::vector<T*> out;
-        for (auto* go : objectList_) {
-            if (!go || go->isDestroyed() || (onlyActive && !go->activeInHierarchy())) continue;
-            for (auto& c : go->components())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        }
+        out.reserve(from.size());
+        for (const ListedComponent& e : from)
+            out.push_back(static_cast<T*>(e.as));
         return out;
     }
+
+    // The watched transforms whose world values changed since the last call, each once, with their
+    // world values worked out (the physics follows its colliders' transforms through this).
+    void takeMovedTransforms(std::vector<Transform*>& out);
 
     // ---- the frame ----
     void tick(float realDt);
@@ -186,6 +196,8 @@ public:
     void componentAdded(Component& c) override;
     // Called by Behaviour::setEnabled.
     void enabledChanged(Component& c) override;
+    // Called by a watched transform.
+    void transformMoved(Transform& t) override;
     void dispatchTrigger(Collider& volume, Collider& other, bool enter);
     void dispatchControllerHit(GameObject& mover, const ControllerColliderHit& hit);
     // Runs a hook of a script, reporting anything it throws to the error log.
@@ -211,8 +223,38 @@ public:
     // Called after every tick; tests and tools use it to look at the world each frame.
     std::function<void(World&)> afterTick;
 
-private:
+  private:
     struct Seq;
+    // ---- the lists of components by type ----
+    struct ListedComponent {
+        std::uint64_t order;  // scene order: the object's, then the component's on it
+        Component* c;
+        void* as;  // the component as the list's type
+    };
+    struct ComponentList {
+        void* (*cast)(Component*);
+        std::vector<ListedComponent> all, active;  // by order
+    };
+    static size_t newComponentSlot();
+    template <class T>
+    static size_t componentSlot() {
+        static const size_t slot = newComponentSlot();
+        return slot;
+    }
+    template <class T>
+    static void* castComponent(Component* c) {
+        return dynamic_cast<T*>(c);
+    }
+    // The list of a type, made from the scene the first time it is asked for.
+    const ComponentList& componentList(size_t slot, void* (*cast)(Component*)) const;
+    // The lists a component belongs in (by its class, worked out once for each class).
+    const std::vector<size_t>& slotsOf(Component& c) const;
+    void listComponent(Component& c, bool active);
+    void unlistComponent(Component& c, bool everywhere);
+    // Brings an object's components into or out of the lists of active ones as its state says.
+    void relist(GameObject& go);
+    void relistSubtree(GameObject& go);
+
     void registerObject(GameObject& go);
     void componentEffectiveChange(Component& c);
     void awakeObject(GameObject& go);
@@ -237,9 +279,9 @@ private:
     std::unique_ptr<SystemServices> system_;
     std::unique_ptr<AdClient> ads_;
 
-    std::vector<std::unique_ptr<GameObject>> owned_;  // memory of every object until unload
-    std::vector<GameObject*> objectList_;             // scene order
-    std::vector<Script*> scripts_;                    // stable order of per-frame steps
+    std::vector<std::unique_ptr<GameObject>> owned_;   // memory of every object until unload
+    std::vector<GameObject*> objectList_;              // scene order
+    std::vector<Script*> scripts_;                     // stable order of per-frame steps
     std::vector<Script*> fixedScripts_, lateScripts_;  // the same, less those without that step
     std::vector<Script*> pendingStart_;
     std::vector<GameObject*> pendingDestroy_;
@@ -250,8 +292,13 @@ private:
     float fixedAccumulator_ = 0;
     bool introducing_ = false;
     std::vector<std::unique_ptr<Component>> graveyard_;  // destroyed components, kept until unload
-    std::vector<Animation*> animations_;  // playing ones are ticked each frame
+    std::vector<Animation*> animations_;                 // playing ones are ticked each frame
     std::vector<Animator*> animators_;
+    std::uint64_t nextObjectOrder_ = 1;
+    mutable std::vector<std::unique_ptr<ComponentList>> lists_;  // by slot; null until asked for
+    mutable std::vector<size_t> listedSlots_;
+    mutable std::unordered_map<std::type_index, std::vector<size_t>> slotsOfClass_;
+    std::vector<Transform*> moved_;  // watched transforms that changed
 };
 
 }  // namespace gloam

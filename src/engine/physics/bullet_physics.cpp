@@ -39,6 +39,10 @@ size_t BulletPhysics::overlapCount() const {
     return impl_->overlapCount();
 }
 
+size_t BulletPhysics::colliderSyncs() const {
+    return impl_->colliderSyncs();
+}
+
 // ---- components ----
 
 template <class Base>

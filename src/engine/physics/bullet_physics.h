@@ -10,8 +10,13 @@
 // trigger carried by a rigid body. A collider that is disabled or deactivated stops overlapping
 // (its pairs end at the next step); a destroyed one leaves without an exit.
 //
-// Transforms are followed at every query, move and step; the shape fields of colliders (size,
-// radius, isTrigger, ...) at every physics step, and a capsule's own at each of its moves.
+// Only what moved is followed: the world tells the physics which of its colliders' transforms (or
+// their parents) changed, and the next query, move or step brings those colliders up to date, once
+// each. A collider's shape fields (size, radius, isTrigger, ...) are read when it joins and whenever
+// its transform changes; those of what moves (the capsule, the colliders of rigid bodies and the
+// triggers they carry) at every physics step, and a capsule's own at each of its moves. A collider
+// that stands still costs nothing after it has joined: to reshape one, move it or switch it off
+// and on.
 #pragma once
 
 #include <memory>
@@ -49,6 +54,9 @@ class BulletPhysics final : public PhysicsModule {
     PhysicsWorld& impl() { return *impl_; }
     // Overlapping trigger pairs right now, for tests and tools.
     size_t overlapCount() const;
+    // How many times a collider has been brought up to date with its transform so far, for tests
+    // and benchmarks.
+    size_t colliderSyncs() const;
 
   private:
     World& world_;

@@ -26,11 +26,12 @@ Vector3 absScale(Vector3 s) {
 
 bool finiteTransform(const btTransform& t) {
     const btVector3& o = t.getOrigin();
-    const btQuaternion q = t.getRotation();
+    const btMatrix3x3& m = t.getBasis();
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(m[i].x()) || !std::isfinite(m[i].y()) || !std::isfinite(m[i].z())) return false;
     return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) &&
            std::fabs(o.x()) < kMaxCoordinate && std::fabs(o.y()) < kMaxCoordinate &&
-           std::fabs(o.z()) < kMaxCoordinate && std::isfinite(q.x()) && std::isfinite(q.y()) &&
-           std::isfinite(q.z()) && std::isfinite(q.w());
+           std::fabs(o.z()) < kMaxCoordinate;
 }
 
 const char* kindName(ShapeKind k) {
@@ -83,6 +84,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                           config_.get());
+    statics_ = std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get());
     dynamics_->setGravity(btVector3(0, -9.81f, 0));
     // Static colliders sleep; their bounds are refreshed when they move.
     dynamics_->setForceUpdateAllAabbs(false);
@@ -91,8 +93,10 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
 PhysicsWorld::~PhysicsWorld() {
     for (auto& b : bodies_)
         removeBodyFromWorld(*b);
-    for (auto& r : colliders_)
-        if (r->object) dynamics_->removeCollisionObject(r->object.get());
+    for (auto& [c, r] : colliders_)
+        removeStandalone(*r);
+    for (auto& [t, w] : watched_)
+        const_cast<Transform*>(t)->setWatched(false);
 }
 
 std::string PhysicsWorld::where(const Component& c) const {
@@ -109,8 +113,8 @@ void PhysicsWorld::reportOnce(std::string& last, const std::string& line) {
 }
 
 ColliderRec* PhysicsWorld::find(const Collider& c) const {
-    auto it = byCollider_.find(&c);
-    return it == byCollider_.end() ? nullptr : it->second;
+    auto it = colliders_.find(&c);
+    return it == colliders_.end() ? nullptr : it->second.get();
 }
 
 BodyRec* PhysicsWorld::findBody(const Rigidbody* rb) const {
@@ -155,6 +159,62 @@ bool PhysicsWorld::acceptsQuery(const btCollisionObject* obj, const btCollisionO
 
 // ---- components coming and going ----
 
+// ---- following the transforms ----
+
+PhysicsWorld::Watchers& PhysicsWorld::watch(Transform& t) {
+    auto [it, made] = watched_.try_emplace(&t);
+    if (made) t.setWatched(true);
+    return it->second;
+}
+
+void PhysicsWorld::unwatch(Transform& t, ColliderRec* r, BodyRec* b) {
+    auto it = watched_.find(&t);
+    if (it == watched_.end()) return;
+    Watchers& w = it->second;
+    if (r) w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), r), w.colliders.end());
+    if (b && w.body == b) w.body = nullptr;
+    if (w.colliders.empty() && !w.body) {
+        t.setWatched(false);
+        watched_.erase(it);
+    }
+}
+
+BodyRec* PhysicsWorld::bodyAbove(const Transform& t) const {
+    for (const Transform* at = &t; at; at = at->parent())
+        if (auto it = watched_.find(at); it != watched_.end() && it->second.body) return it->second.body;
+    return nullptr;
+}
+
+void PhysicsWorld::follow(ColliderRec& r) {
+    if (r.pending) return;
+    r.pending = true;
+    pending_.push_back(&r);
+}
+
+void PhysicsWorld::replace(ColliderRec& r) {
+    if (r.replace) return;
+    r.replace = true;
+    replaced_.push_back(&r);
+}
+
+void PhysicsWorld::replaceUnder(Transform& t) {
+    if (auto it = watched_.find(&t); it != watched_.end())
+        for (ColliderRec* r : it->second.colliders) {
+            replace(*r);
+            follow(*r);
+        }
+    for (Transform* ch : t.children())
+        replaceUnder(*ch);
+}
+
+void PhysicsWorld::setMover(ColliderRec& r, bool mover) {
+    auto at = std::find(movers_.begin(), movers_.end(), &r);
+    if (mover && at == movers_.end()) movers_.push_back(&r);
+    if (!mover && at != movers_.end()) movers_.erase(at);
+}
+
+// ---- components coming and going ----
+
 void PhysicsWorld::enableCollider(Collider& c) {
     ColliderRec* r = find(c);
     if (!r) {
@@ -172,8 +232,7 @@ void PhysicsWorld::enableCollider(Collider& c) {
         else
             rec->kind = ShapeKind::Mesh;
         r = rec.get();
-        byCollider_[&c] = r;
-        colliders_.push_back(std::move(rec));
+        colliders_[&c] = std::move(rec);
     }
     if (r->inWorld) return;
     r->inWorld = true;
@@ -182,13 +241,16 @@ void PhysicsWorld::enableCollider(Collider& c) {
     r->hasShape = false;
     r->trigger = r->kind != ShapeKind::Character && c.isTrigger;
     r->transform = &c.transform();
-    structureDirty_ = true;
+    watch(*r->transform).colliders.push_back(r);
+    replace(*r);
+    follow(*r);
 }
 
 void PhysicsWorld::disableCollider(Collider& c) {
     ColliderRec* r = find(c);
     if (!r || !r->inWorld) return;
     r->inWorld = false;
+    unwatch(*r->transform, r, nullptr);
     if (r->body) detachFromBody(*r);
     removeStandalone(*r);
     r->shape.reset();
@@ -196,7 +258,7 @@ void PhysicsWorld::disableCollider(Collider& c) {
     r->mesh.reset();
     r->hasShape = false;
     r->movingTrigger = false;
-    structureDirty_ = true;
+    replace(*r);  // it leaves the movers
     // Its overlaps end at the next step, where the exits go out.
 }
 
@@ -208,11 +270,10 @@ void PhysicsWorld::destroyCollider(Collider& c) {
     pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
                                 [&](const Pair& p) { return p.volume == &c || p.other == &c; }),
                  pairs_.end());
-    byCollider_.erase(&c);
-    movers_.erase(std::remove(movers_.begin(), movers_.end(), r), movers_.end());
-    colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(),
-                                    [&](const std::unique_ptr<ColliderRec>& x) { return x.get() == r; }),
-                     colliders_.end());
+    setMover(*r, false);
+    for (auto* list : {&pending_, &replaced_})
+        list->erase(std::remove(list->begin(), list->end(), r), list->end());
+    colliders_.erase(&c);
 }
 
 void PhysicsWorld::enableBody(BulletRigidbody& rb) {
@@ -237,7 +298,8 @@ void PhysicsWorld::enableBody(BulletRigidbody& rb) {
     b->mass = -1;  // every field is applied afresh
     b->body->setLinearVelocity(toBt(rb.restingVelocity));
     b->body->setAngularVelocity(btVector3(0, 0, 0));
-    structureDirty_ = true;
+    watch(rb.transform()).body = b;
+    replaceUnder(rb.transform());  // the colliders on it and below it join it
 }
 
 void PhysicsWorld::disableBody(BulletRigidbody& rb) {
@@ -255,7 +317,8 @@ void PhysicsWorld::disableBody(BulletRigidbody& rb) {
     b->parts.clear();
     b->compound.reset();
     b->body->setCollisionShape(b->empty.get());
-    structureDirty_ = true;
+    unwatch(rb.transform(), nullptr, b);
+    replaceUnder(rb.transform());  // the colliders it carried stand on their own
 }
 
 void PhysicsWorld::destroyBody(BulletRigidbody& rb) {
@@ -277,7 +340,7 @@ void PhysicsWorld::removeStandalone(ColliderRec& r) {
         r.pushShape.reset();
     }
     if (!r.object) return;
-    dynamics_->removeCollisionObject(r.object.get());
+    (r.standsStill() ? *statics_ : *dynamics_).removeCollisionObject(r.object.get());
     r.object.reset();
 }
 
@@ -324,8 +387,13 @@ void PhysicsWorld::placeStandalone(ColliderRec& r) {
         group = kGroupStatic;
         mask = kGroupDynamic;
     }
-    dynamics_->addCollisionObject(obj.get(), group, mask);
-    dynamics_->updateSingleAabb(obj.get());
+    btCollisionWorld& in = r.standsStill() ? *statics_ : *dynamics_;
+    in.addCollisionObject(obj.get(), group, mask);
+    in.updateSingleAabb(obj.get());
+    if (r.standsStill()) {
+        ++staticsPlaced_;
+        stepsSincePlaced_ = 0;
+    }
     r.object = std::move(obj);
     if (r.kind == ShapeKind::Character) placePusher(r);
 }
@@ -495,8 +563,10 @@ void PhysicsWorld::syncBody(BodyRec& b) {
         b.angularDrag = rb.angularDrag;
         b.dirty = true;  // mass properties, flags and groups are set by the rebuild
         if (kinematicChanged)
-            for (auto* ch : b.children)
+            for (auto* ch : b.children) {
                 ch->hasShape = false;  // meshes change between hull and triangles
+                follow(*ch);
+            }
     }
     const std::uint64_t v = rb.transform().version();
     if (v != b.version) {
@@ -518,6 +588,7 @@ void PhysicsWorld::syncBody(BodyRec& b) {
 }
 
 void PhysicsWorld::syncCollider(ColliderRec& r, bool fields) {
+    ++colliderSyncs_;
     Transform& t = *r.transform;
     bool moved = false;
     const std::uint64_t v = t.version();
@@ -541,9 +612,8 @@ void PhysicsWorld::syncCollider(ColliderRec& r, bool fields) {
         }
         // A collider that moved may have been put under (or taken from) a rigid body.
         if (r.kind != ShapeKind::Character) {
-            BodyRec* under = findBody(r.c->attachedRigidbody());
-            if (under && !under->enabled) under = nullptr;
-            if ((r.trigger ? (under != nullptr) != r.movingTrigger : under != r.body)) structureDirty_ = true;
+            BodyRec* under = bodyAbove(t);
+            if ((r.trigger ? (under != nullptr) != r.movingTrigger : under != r.body)) replace(r);
         }
     }
     if (!r.poseValid) return;
@@ -556,7 +626,7 @@ void PhysicsWorld::syncCollider(ColliderRec& r, bool fields) {
             removeStandalone(r);
             r.trigger = trigger;
             r.hasShape = false;
-            structureDirty_ = true;
+            replace(r);
         }
         const ShapeKey key = keyOf(r);
         if (!r.hasShape || !(key == r.key)) {
@@ -586,12 +656,11 @@ void PhysicsWorld::syncCollider(ColliderRec& r, bool fields) {
         }
         return;
     }
-    if (structureDirty_) return;  // placed once the structure is settled
     if (!r.object) {
-        placeStandalone(r);
+        if (!r.replace) placeStandalone(r);  // else placed once the structure is settled
     } else if (moved) {
         r.object->setWorldTransform(r.pose);
-        dynamics_->updateSingleAabb(r.object.get());
+        (r.standsStill() ? *statics_ : *dynamics_).updateSingleAabb(r.object.get());
         if (r.pusher) {
             r.pusher->setWorldTransform(r.pose);
             dynamics_->updateSingleAabb(r.pusher.get());
@@ -600,42 +669,54 @@ void PhysicsWorld::syncCollider(ColliderRec& r, bool fields) {
 }
 
 void PhysicsWorld::rebuildStructure() {
-    structureDirty_ = false;
-    for (auto& up : colliders_) {
-        ColliderRec& r = *up;
-        if (!r.inWorld || r.kind == ShapeKind::Character) continue;
-        BodyRec* under = findBody(r.c->attachedRigidbody());
-        if (under && !under->enabled) under = nullptr;
-        r.movingTrigger = r.trigger && under;
-        BodyRec* want = r.trigger ? nullptr : under;
-        if (want != r.body) {
-            if (r.body) detachFromBody(r);
-            removeStandalone(r);
-            if (want) {
-                removeBodyFromWorld(*want);
-                want->children.push_back(&r);
-                want->dirty = true;
-                r.body = want;
-            }
-        }
-        if (!r.poseValid) continue;
-        const ShapeKey key = keyOf(r);
-        if (!r.hasShape || !(key == r.key)) {
-            if (r.body) {
-                removeBodyFromWorld(*r.body);
-                r.body->dirty = true;
-            }
-            removeStandalone(r);
-            buildShape(r, key);
-        }
-        if (!r.body) placeStandalone(r);
+    auto list = std::move(replaced_);
+    replaced_.clear();
+    // in the order the colliders first joined, capsules last, as Bullet first met them
+    std::sort(list.begin(), list.end(), [](ColliderRec* x, ColliderRec* y) {
+        const bool cx = x->kind == ShapeKind::Character, cy = y->kind == ShapeKind::Character;
+        return cx != cy ? cy : x->id < y->id;
+    });
+    for (ColliderRec* r : list) {
+        r->replace = false;
+        place(*r);
     }
-    movers_.clear();
-    for (auto& up : colliders_) {
-        if (!up->inWorld) continue;
-        if (up->kind == ShapeKind::Character && !up->object) placeStandalone(*up);
-        if (up->kind == ShapeKind::Character || up->movingTrigger) movers_.push_back(up.get());
+}
+
+void PhysicsWorld::place(ColliderRec& r) {
+    if (!r.inWorld) {
+        setMover(r, false);
+        return;
     }
+    if (r.kind == ShapeKind::Character) {
+        if (!r.object) placeStandalone(r);
+        setMover(r, true);
+        return;
+    }
+    BodyRec* under = bodyAbove(*r.transform);
+    r.movingTrigger = r.trigger && under;
+    setMover(r, r.movingTrigger);
+    BodyRec* want = r.trigger ? nullptr : under;
+    if (want != r.body) {
+        if (r.body) detachFromBody(r);
+        removeStandalone(r);
+        if (want) {
+            removeBodyFromWorld(*want);
+            want->children.push_back(&r);
+            want->dirty = true;
+            r.body = want;
+        }
+    }
+    if (!r.poseValid) return;
+    const ShapeKey key = keyOf(r);
+    if (!r.hasShape || !(key == r.key)) {
+        if (r.body) {
+            removeBodyFromWorld(*r.body);
+            r.body->dirty = true;
+        }
+        removeStandalone(r);
+        buildShape(r, key);
+    }
+    if (!r.body) placeStandalone(r);
 }
 
 void PhysicsWorld::rebuildCompound(BodyRec& b) {
@@ -686,17 +767,41 @@ void PhysicsWorld::rebuildCompound(BodyRec& b) {
     addBodyToWorld(b);
 }
 
-void PhysicsWorld::sync(bool fields) {
-    for (auto& b : bodies_)
-        if (b->enabled) syncBody(*b);
-    if (structureDirty_) rebuildStructure();
-    for (auto& r : colliders_)
-        if (r->inWorld) syncCollider(*r, fields);
+void PhysicsWorld::sync(bool step) {
+    world_.takeMovedTransforms(moved_);
+    for (Transform* t : moved_) {
+        auto it = watched_.find(t);
+        if (it == watched_.end()) continue;
+        for (ColliderRec* r : it->second.colliders)
+            follow(*r);
+        if (BodyRec* b = it->second.body; b && !step) syncBody(*b);
+    }
+    if (step) {
+        // the fields of what moves; bodies are few and each is looked at
+        for (auto& b : bodies_) {
+            if (!b->enabled) continue;
+            syncBody(*b);
+            for (ColliderRec* ch : b->children)
+                follow(*ch);
+        }
+        for (ColliderRec* r : movers_)
+            follow(*r);
+    }
+    if (!replaced_.empty()) rebuildStructure();
+    if (!pending_.empty()) {
+        auto list = std::move(pending_);
+        pending_.clear();
+        std::sort(list.begin(), list.end(), [](ColliderRec* x, ColliderRec* y) { return x->id < y->id; });
+        for (ColliderRec* r : list) {
+            r->pending = false;
+            if (r->inWorld) syncCollider(*r, true);
+        }
+    }
     settle();
 }
 
 void PhysicsWorld::settle() {
-    if (structureDirty_) rebuildStructure();
+    if (!replaced_.empty()) rebuildStructure();
     for (auto& b : bodies_) {
         if (!b->enabled) continue;
         if (b->dirty) rebuildCompound(*b);
@@ -810,9 +915,23 @@ void PhysicsWorld::updateTriggers() {
     }
 }
 
+// Bullet's tree of what stands still grows a leaf at a time and never rebalances: a level that
+// places its walls and crates in rows makes it more a list than a tree, and every move and query
+// walks far down it. Once a load's colliders have settled into it (Bullet moves a new one there
+// after two steps), the tree is built again, balanced.
+void PhysicsWorld::rebalanceStatics() {
+    constexpr size_t kFew = 64;  // fewer new leaves than this (or a tenth of the tree) leave it be
+    constexpr int kSettled = 2;
+    if (staticsPlaced_ < kFew || ++stepsSincePlaced_ <= kSettled) return;
+    btDbvt& still = static_cast<btDbvtBroadphase&>(*broadphase_).m_sets[1];
+    if (staticsPlaced_ * 10 >= static_cast<size_t>(still.m_leaves)) still.optimizeTopDown(4);
+    staticsPlaced_ = 0;
+}
+
 void PhysicsWorld::step(float dt) {
     sync(true);
     if (dt > 0) dynamics_->stepSimulation(dt, 0, dt);
+    rebalanceStatics();
     if (writeBack()) {
         // triggers carried by bodies that moved follow them before the overlaps are worked out
         for (ColliderRec* r : movers_)

@@ -73,12 +73,15 @@ struct ColliderRec {
     BodyRec* body = nullptr;
     int childIndex = -1;
     std::uint64_t version = 0;  // transform version last followed
+    bool pending = false;       // waits in the list of colliders to bring up to date
+    bool replace = false;       // waits in the list of colliders to place again
     Vector3 scale{1, 1, 1};
     btTransform pose = btTransform::getIdentity();  // where the shape stands in the world
     bool poseValid = false;
     std::string lastError;  // a problem is logged once, until it changes
 
     btCollisionShape* worldShape() const { return meshScaled ? meshScaled.get() : shape.get(); }
+    bool standsStill() const { return kind != ShapeKind::Character; }
     CharacterController* controller() const {
         return kind == ShapeKind::Character ? static_cast<CharacterController*>(c) : nullptr;
     }
@@ -127,8 +130,11 @@ class PhysicsWorld {
     void disableBody(BulletRigidbody& rb);
     void destroyBody(BulletRigidbody& rb);
 
-    // Brings Bullet up to date with the transforms and, with `fields`, the shapes' fields.
-    void sync(bool fields);
+    // Brings Bullet up to date with what changed: the colliders whose transforms moved (and those
+    // that just joined), with their shapes' fields; at a `step` also the fields of everything that
+    // moves (the capsule, the parts of rigid bodies and the triggers they carry). Colliders that
+    // stand still cost nothing.
+    void sync(bool step);
     void step(float dt);
     CollisionFlags moveCharacter(BulletCharacterController& cc, Vector3 motion);
 
@@ -142,6 +148,8 @@ class PhysicsWorld {
     void setVelocity(BulletRigidbody& rb, Vector3 v);
 
     size_t overlapCount() const { return pairs_.size(); }
+    // How many times a collider was brought up to date with its transform and fields so far.
+    size_t colliderSyncs() const { return colliderSyncs_; }
 
     // For queries: whether a Bullet object takes part, and the collider it stands for.
     bool acceptsQuery(const btCollisionObject* obj, const btCollisionObject* self, const Collider* ignore,
@@ -162,7 +170,26 @@ class PhysicsWorld {
 
     ColliderRec* find(const Collider& c) const;
     BodyRec* findBody(const Rigidbody* rb) const;
+    // The colliders (and the body) on a transform, which the world tells when it moves.
+    struct Watchers {
+        std::vector<ColliderRec*> colliders;
+        BodyRec* body = nullptr;
+    };
+    Watchers& watch(Transform& t);
+    // The body on the transform or the nearest above it, while it takes part: the one the colliders
+    // there belong to (Collider::attachedRigidbody, for a collider that takes part).
+    BodyRec* bodyAbove(const Transform& t) const;
+    void unwatch(Transform& t, ColliderRec* r, BodyRec* b);
+    // Brings the collider up to date at the next sync.
+    void follow(ColliderRec& r);
+    // Places the collider again (in a body or on its own) before the next sync ends.
+    void replace(ColliderRec& r);
+    // Every collider on the body's object and below it: what its coming or going changes.
+    void replaceUnder(Transform& t);
+    void setMover(ColliderRec& r, bool mover);
     void rebuildStructure();
+    void place(ColliderRec& r);
+    void rebalanceStatics();
     void syncCollider(ColliderRec& r, bool fields);
     void settle();  // structure changes and body rebuilds that syncing asked for
     void syncBody(BodyRec& b);
@@ -194,16 +221,25 @@ class PhysicsWorld {
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    // Colliders of their own that are no capsule (walls, floors, crates, trigger volumes) stand in
+    // a collision world of their own over the same broadphase: the simulation meets them and the
+    // queries find them, but its per-step walks over its objects never visit them.
+    std::unique_ptr<btCollisionWorld> statics_;
 
-    std::vector<std::unique_ptr<ColliderRec>> colliders_;  // in id order
-    std::unordered_map<const Collider*, ColliderRec*> byCollider_;
+    std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders_;
+    std::unordered_map<const Transform*, Watchers> watched_;
+    std::vector<ColliderRec*> pending_;   // to bring up to date at the next sync
+    std::vector<ColliderRec*> replaced_;  // to place again
+    std::vector<Transform*> moved_;       // what the world said moved
+    size_t staticsPlaced_ = 0;            // colliders placed in statics_ since its tree was rebuilt
+    int stepsSincePlaced_ = 0;
     std::vector<ColliderRec*> movers_;  // capsules and triggers carried by bodies: what triggers meet
     std::vector<std::unique_ptr<BodyRec>> bodies_;
     std::unordered_map<const Rigidbody*, BodyRec*> byBody_;
     std::unordered_map<const Mesh*, std::weak_ptr<MeshShapeData>> meshCache_;
     std::vector<Pair> pairs_;  // sorted
     std::uint64_t nextId_ = 1;
-    bool structureDirty_ = false;
+    size_t colliderSyncs_ = 0;
 };
 
 // The closest hit of a convex shape swept through the world among the objects a query takes

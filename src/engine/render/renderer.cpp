@@ -423,13 +423,16 @@ GLuint Renderer::Impl::texture(const std::string& name, const GameObject& who) {
         return white;
     }
     // Rows from the top of the image: the first row goes to t = 1, so uv (0, 0) is the bottom left.
-    std::vector<unsigned char> flipped(img.rgba.size());
+    Bitmap level(img.width, img.height);
     size_t row = size_t(img.width) * 4;
     for (int y = 0; y < img.height; ++y)
-        std::memcpy(&flipped[size_t(img.height - 1 - y) * row], &img.rgba[size_t(y) * row], row);
-    GLuint t = makeTexture(img.width, img.height, GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data(),
-                           GL_LINEAR, GL_REPEAT);
-    glGenerateMipmap(GL_TEXTURE_2D);
+        std::memcpy(&level.rgba[size_t(img.height - 1 - y) * row], &img.rgba[size_t(y) * row], row);
+    GLuint t = makeTexture(img.width, img.height, GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE,
+                           level.rgba.data(), GL_LINEAR, GL_REPEAT);
+    // the smaller levels are made here, not by the driver: a software one compiles a blit for that
+    for (GLint n = 1; !(level = halvedSrgb(level)).empty(); ++n)
+        glTexImage2D(GL_TEXTURE_2D, n, GL_SRGB8_ALPHA8, level.width, level.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level.rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);

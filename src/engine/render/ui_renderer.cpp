@@ -428,14 +428,14 @@ struct UiRenderer::Impl {
     // Lays out, fits and draws a text in a rectangle (sizes in pixels); returns where its last line
     // ends (pen, baseline).
     Vector2 drawString(const std::string& text, Rect r, int px, int minPx, bool bold, bool bestFit,
-                       TextAnchor anchor, Color c, bool shadow = false) {
+                       TextAnchor anchor, Color c, bool shadow = false, Typeface face = Typeface::Ui) {
         int col = int(anchor) % 3,
             row = int(anchor) / 3;  // column: left, centre, right; row: upper, middle, lower
         if (text.empty() || c.a <= 0) {
             float x = col == 0 ? r.x : col == 1 ? r.x + r.width * 0.5f : r.x + r.width;
             return {x, r.y + r.height * 0.5f - float(px) * 0.35f};
         }
-        FittedText fitted = texts.fit(text, r, px, minPx, bold, bestFit);
+        FittedText fitted = texts.fit(text, r, px, minPx, bold, bestFit, face);
         const TextLayout& lay = *fitted.layout;
         const FontMetrics& m = lay.metrics;
         // a shadow: the same glyphs a little down and right, dark, drawn first
@@ -484,7 +484,7 @@ struct UiRenderer::Impl {
     void drawText(const Text& t, const GameObject& go, Rect r, float scale) {
         textEnds[&go] =
             drawString(t.text, r, pixelSize(float(t.fontSize), scale), pixelSize(float(t.minFontSize), scale),
-                       t.bold, t.bestFit, t.alignment, t.color, t.shadow);
+                       t.bold, t.bestFit, t.alignment, t.color, t.shadow, typefaceNamed(t.font));
     }
 
     // The caption a dropdown or an input field draws without a text object of its own.

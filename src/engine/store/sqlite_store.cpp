@@ -789,6 +789,35 @@ bool SqliteStore::hasKey(const std::string& key) const {
 }
 
 void SqliteStore::deleteAll() {
+    clearTable();
+    settleDeletion("every key was deleted");
+}
+
+void SqliteStore::deleteWhere(const std::function<bool(std::string_view key)>& doomed) {
+    std::vector<std::pair<std::string, Value>> kept;
+    size_t gone = 0;
+    for (auto& n : table_.nodes()) {
+        if (doomed(n.key()))
+            ++gone;
+        else
+            kept.emplace_back(std::string(n.key()), n.value);
+    }
+    if (gone == 0) return;
+    clearTable();
+    // The kept entries join the hand-over that begins with the deletion: one transaction has both.
+    for (auto& [key, v] : kept) {
+        std::uint32_t i = table_.add(key);
+        Value& e = table_.node(i).value;
+        e.kind = v.kind;
+        e.i = v.i;
+        e.f = v.f;
+        e.s = std::move(v.s);
+        if (writes_) markDirty(i);
+    }
+    settleDeletion("keys were deleted");
+}
+
+void SqliteStore::clearTable() {
     for (auto i : dirty_)
         table_.node(i).value.dirty = false;
     dirty_.clear();
@@ -799,17 +828,19 @@ void SqliteStore::deleteAll() {
     // this: the writer takes the deletion with every change it has not written yet, and the deletion
     // goes first.
     clearedIn_ = ++frames_;
-    {
-        std::lock_guard lock(mailMutex_);
-        pending_.reset();
-        ++handOverGeneration_;
-        pending_.clear = true;
-        pending_.through = clearedIn_;
-        work_ = true;
-    }
+    std::lock_guard lock(mailMutex_);
+    pending_.reset();
+    ++handOverGeneration_;
+    pending_.clear = true;
+    pending_.through = clearedIn_;
+    work_ = true;
+}
+
+void SqliteStore::settleDeletion(const char* what) {
+    if (!writes_) return;
     Outcome o = settle(Patience::Patient);
     if (o.tried && o.result != CommitResult::Done) {
-        say(true, "STORE: " + path_ + ": every key was deleted in memory, but not yet on disk: " + o.error +
+        say(true, "STORE: " + path_ + ": " + what + " in memory, but not yet on disk: " + o.error +
                       "; trying again at the end of the frame");
         collectMail(true);
     }

@@ -76,6 +76,9 @@ class SqliteStore final : public StoreModule {
     std::string getString(const std::string& key, const std::string& fallback = "") const override;
     bool hasKey(const std::string& key) const override;
     void deleteAll() override;
+    // The kept keys go back into the table after the deletion and reach the disk in the same
+    // transaction as it.
+    void deleteWhere(const std::function<bool(std::string_view key)>& doomed) override;
 
     // StoreModule
     // Hands the frame's changes to the writer.
@@ -179,6 +182,9 @@ class SqliteStore final : public StoreModule {
     template <class Same>
     bool unchanged(const std::string& key, Same same, std::uint32_t& index);
     void markDirty(std::uint32_t index);
+    // Empties the table and hands the deletion to the writer; settleDeletion waits for the disk.
+    void clearTable();
+    void settleDeletion(const char* what);
 
     // Every entry of an open file's table that reads back cleanly, into `into`.
     struct Scan {

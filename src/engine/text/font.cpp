@@ -72,6 +72,10 @@ std::string encodeUtf8(std::u32string_view text) {
     return out;
 }
 
+Typeface typefaceNamed(std::string_view name) {
+    return name == "note" ? Typeface::Note : Typeface::Ui;
+}
+
 bool isVisibleChar(char32_t c) {
     if (c <= 0x20 || c == 0x7F || (c >= 0x80 && c <= 0xA0)) return false;
     if (c >= 0x2000 && c <= 0x200F) return false;  // typographic spaces and zero-width marks
@@ -80,6 +84,8 @@ bool isVisibleChar(char32_t c) {
 }
 
 namespace {
+
+constexpr const char* kNoteFamily = "GNUTypewriter";
 
 // Characters between which a line may break although there is no space.
 bool isCjk(char32_t c) {
@@ -149,6 +155,7 @@ struct Font::Impl {
     FT_Library lib = nullptr;
     FcConfig* config = nullptr;
     std::vector<std::unique_ptr<Face>> chain;
+    int note = -1;  // the note face's place in the chain (-1: not installed)
     bool ready = false;
 
     ~Impl() {
@@ -275,6 +282,12 @@ bool Font::init(std::string& error, const FontOptions& options) {
             "Debian "
             "package fonts-noto-cjk (scripts/setup does); those texts will show boxes");
     }
+    // The notes' typewriter. Without it the notes are drawn in the interface's face, which reads
+    // as well: not worth a warning, which is kept for texts that would show boxes.
+    Impl::Match note;
+    if (impl_->match(kNoteFamily, FC_WEIGHT_REGULAR, U"AaĄąЖж", note) &&
+        lower(note.family) == lower(kNoteFamily))
+        impl_->note = impl_->has(note.file, note.index) ? -1 : impl_->add(note);
     atlasW_ = kAtlasWidth;
     atlasH_ = 512;
     atlas_.assign(size_t(atlasW_) * size_t(atlasH_), 0);
@@ -284,6 +297,17 @@ bool Font::init(std::string& error, const FontOptions& options) {
     ++generation_;
     impl_->ready = true;
     return true;
+}
+
+std::string Font::noteFaceFile() const {
+    return impl_->note >= 0 ? impl_->chain[size_t(impl_->note)]->file : std::string();
+}
+
+std::string Font::noteFaceMissing() const {
+    if (impl_->note >= 0) return "";
+    return std::string("no typewriter for the notes was found (wanted ") + kNoteFamily +
+           "): install the Debian package fonts-gnutypewriter (scripts/setup does); notes are drawn in the "
+           "interface's face";
 }
 
 std::vector<std::string> Font::faceFiles() const {
@@ -332,10 +356,19 @@ int Font::resolve(char32_t c) {
     if (auto it = resolved_.find(c); it != resolved_.end()) return it->second;
     int found = -1;
     for (size_t i = 0; i < impl_->chain.size() && found < 0; ++i)
-        if (FT_Get_Char_Index(impl_->chain[i]->regular, FT_ULong(c)) != 0) found = int(i);
+        if (int(i) != impl_->note && FT_Get_Char_Index(impl_->chain[i]->regular, FT_ULong(c)) != 0)
+            found = int(i);
     if (found < 0) found = addFallbackFor(c);
     resolved_[c] = found;
     return found;
+}
+
+int Font::resolve(char32_t c, Typeface face) {
+    int note = impl_->note;
+    if (face == Typeface::Note && note >= 0 &&
+        FT_Get_Char_Index(impl_->chain[size_t(note)]->regular, FT_ULong(c)) != 0)
+        return note;
+    return resolve(c);
 }
 
 bool Font::hasGlyphs(std::string_view utf8, std::u32string* missing) {
@@ -362,13 +395,14 @@ bool setSize(FT_Face face, int& current, int px) {
 }
 }  // namespace
 
-FontMetrics Font::metrics(int px, bool bold) {
+FontMetrics Font::metrics(int px, bool bold, Typeface typeface) {
     px = clampSize(px);
-    auto key = std::make_pair(px, bold);
+    if (impl_->note < 0) typeface = Typeface::Ui;
+    auto key = std::make_tuple(px, bold, typeface);
     if (auto it = metrics_.find(key); it != metrics_.end()) return it->second;
     FontMetrics m;
     if (impl_->ready && !impl_->chain.empty()) {
-        Face& f = *impl_->chain.front();
+        Face& f = *impl_->chain[typeface == Typeface::Note ? size_t(impl_->note) : 0];
         FT_Face face = bold && f.bold ? f.bold : f.regular;
         int& cur = bold && f.bold ? f.boldSize : f.regularSize;
         if (setSize(face, cur, px)) {
@@ -418,12 +452,16 @@ bool Font::place(int w, int h, int& x, int& y) {
     return true;
 }
 
-const Glyph& Font::glyph(char32_t c, int px, bool bold) {
+const Glyph& Font::glyph(char32_t c, int px, bool bold, Typeface typeface) {
     px = clampSize(px);
-    std::uint64_t key = std::uint64_t(c) | (std::uint64_t(px) << 21) | (std::uint64_t(bold) << 40);
+    if (typeface == Typeface::Note && impl_->note < 0) typeface = Typeface::Ui;
+    std::uint64_t key = std::uint64_t(c) | (std::uint64_t(px) << 21) | (std::uint64_t(bold) << 40) |
+                        (std::uint64_t(typeface) << 41);
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     Glyph g;
-    int fi = impl_->ready ? resolve(c) : -1;
+    int fi = impl_->ready ? resolve(c, typeface) : -1;
+    // what the note face lacks is the interface's glyph: one copy of it in the atlas
+    if (typeface == Typeface::Note && fi != impl_->note) return glyph(c, px, bold, Typeface::Ui);
     bool rendered = false;
     if (fi >= 0) {
         Face& f = *impl_->chain[size_t(fi)];
@@ -483,7 +521,7 @@ const Glyph& Font::glyph(char32_t c, int px, bool bold) {
     }
     if (!rendered) {
         // A hollow box: the character no installed font has.
-        FontMetrics m = metrics(px, bold);
+        FontMetrics m = metrics(px, bold, typeface);
         int w = std::max(3, int(std::lround(px * 0.5f))),
             h = std::max(4, int(std::lround(m.ascender * 0.9f)));
         int t = std::max(1, px / 16);
@@ -524,9 +562,9 @@ float Font::kerning(const Glyph& a, const Glyph& b, int px, bool bold) {
     return float(v.x) / 64.0f;
 }
 
-TextLayout Font::layout(std::string_view utf8, int px, bool bold, float wrapWidth) {
+TextLayout Font::layout(std::string_view utf8, int px, bool bold, float wrapWidth, Typeface face) {
     TextLayout out;
-    out.metrics = metrics(px, bold);
+    out.metrics = metrics(px, bold, face);
     std::vector<PlacedGlyph> cur;
     float pen = 0;
     size_t breakAt = 0;  // where the current line may break (0: nowhere yet)
@@ -576,13 +614,13 @@ TextLayout Font::layout(std::string_view utf8, int px, bool bold, float wrapWidt
         PlacedGlyph p;
         p.c = c;
         if (c == '\t') {
-            p.glyph = glyph(' ', px, bold);
+            p.glyph = glyph(' ', px, bold, face);
             p.glyph.advance *= 4;
         } else if (isSpace(c) || !isVisibleChar(c)) {
-            p.glyph = glyph(c == 0x3000 ? c : char32_t(' '), px, bold);
+            p.glyph = glyph(c == 0x3000 ? c : char32_t(' '), px, bold, face);
             if (!isSpace(c)) p.glyph.advance = 0;  // zero-width and control characters
         } else {
-            p.glyph = glyph(c, px, bold);
+            p.glyph = glyph(c, px, bold, face);
             if (!p.glyph.present) ++out.missing;
         }
         if (!cur.empty() && prev) pen += kerning(cur.back().glyph, p.glyph, px, bold);

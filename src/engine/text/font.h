@@ -7,6 +7,10 @@
 // that has it joins the chain. A character no installed font has is drawn as a hollow box and
 // reported by hasGlyphs().
 //
+// Notes are typed on paper: a text in the note face (Typeface::Note) is drawn in GNU Typewriter
+// (package fonts-gnutypewriter), worn typewriter letters for the Latin and Cyrillic alphabets; a
+// character it lacks (Japanese, Korean, Chinese, a few dashes and quotes) comes from the chain above.
+//
 // This part knows nothing of OpenGL: the atlas is a CPU image with a dirty band that the UI
 // renderer uploads, and a run without a screen measures its texts with the same fonts.
 #pragma once
@@ -16,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +29,14 @@ namespace gloam {
 // Decodes UTF-8; a malformed byte becomes U+FFFD, so that no text can stop the UI.
 std::u32string decodeUtf8(std::string_view text);
 std::string encodeUtf8(std::u32string_view text);
+
+// The faces a text may ask for.
+enum class Typeface : unsigned char {
+    Ui,    // the interface's face
+    Note,  // the typewriter of the notes
+};
+// The face a Text component names ("note"; anything else is the interface's).
+Typeface typefaceNamed(std::string_view name);
 
 struct Glyph {
     bool present = false;  // some font of the chain has it (false: a box is drawn)
@@ -84,19 +97,24 @@ class Font {
     const std::vector<std::string>& warnings() const { return warnings_; }
     // The files of the chain so far, "path" or "path#index" for a collection.
     std::vector<std::string> faceFiles() const;
+    // The note face's file, empty when it is not installed (notes are then drawn in the interface's
+    // face); what to install for it.
+    std::string noteFaceFile() const;
+    std::string noteFaceMissing() const;
 
     // Whether every visible character of the text has a glyph in some installed font. The ones
     // that have none are appended to `missing`.
     bool hasGlyphs(std::string_view utf8, std::u32string* missing = nullptr);
 
-    FontMetrics metrics(int pixelSize, bool bold);
+    FontMetrics metrics(int pixelSize, bool bold, Typeface face = Typeface::Ui);
     // Rasterises on first use. The reference stays valid until the next call that may add a glyph.
-    const Glyph& glyph(char32_t c, int pixelSize, bool bold);
+    const Glyph& glyph(char32_t c, int pixelSize, bool bold, Typeface face = Typeface::Ui);
     float kerning(const Glyph& left, const Glyph& right, int pixelSize, bool bold);
 
     // Lines of glyphs: breaks at '\n', and when wrapWidth > 0 at spaces and between CJK
     // characters so that no line is wider than wrapWidth (a word longer than a line is cut).
-    TextLayout layout(std::string_view utf8, int pixelSize, bool bold, float wrapWidth);
+    TextLayout layout(std::string_view utf8, int pixelSize, bool bold, float wrapWidth,
+                      Typeface face = Typeface::Ui);
 
     // ---- the atlas: one channel of coverage, rows from y = 0 up ----
     int atlasWidth() const { return atlasW_; }
@@ -120,6 +138,7 @@ class Font {
     struct Impl;
     struct Face;
     int resolve(char32_t c);  // chain index of the first face with a glyph, or -1
+    int resolve(char32_t c, Typeface face);
     int addFallbackFor(char32_t c);
     bool place(int w, int h, int& x, int& y);
 
@@ -127,7 +146,7 @@ class Font {
     std::vector<std::string> warnings_;
     std::unordered_map<char32_t, int> resolved_;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
-    std::map<std::pair<int, bool>, FontMetrics> metrics_;
+    std::map<std::tuple<int, bool, Typeface>, FontMetrics> metrics_;
 
     std::vector<unsigned char> atlas_;
     int atlasW_ = 0, atlasH_ = 0;
@@ -136,7 +155,7 @@ class Font {
     std::uint64_t generation_ = 0;
     bool full_ = false;  // a glyph found no room: the atlas wants a reset
     bool measureOnly_ = false;
-    Glyph overflow_;     // what such a glyph gets meanwhile (not cached, so it is tried again)
+    Glyph overflow_;  // what such a glyph gets meanwhile (not cached, so it is tried again)
 };
 
 // Whether a character is drawn (false for spaces and control characters).

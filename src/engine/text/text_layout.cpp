@@ -33,27 +33,31 @@ size_t TextLayouter::KeyHash::operator()(const Key& k) const {
     mix(size_t(k.minPx));
     mix(size_t(k.width));
     mix(size_t(k.height));
-    mix(size_t(k.bold) | size_t(k.bestFit) << 1);
+    mix(size_t(k.bold) | size_t(k.bestFit) << 1 | size_t(k.face) << 2);
     return h;
 }
 
-const TextLayout& TextLayouter::layout(const std::string& text, int px, bool bold, float width) {
-    Key key{text, px, 0, bold, false, eighths(std::max(0.0f, width)), 0};
+const TextLayout& TextLayouter::layout(const std::string& text, int px, bool bold, float width,
+                                       Typeface face) {
+    Key key{text, px, 0, bold, false, face, eighths(std::max(0.0f, width)), 0};
     auto it = layouts_.find(key);
     if (it == layouts_.end())
-        it = layouts_.emplace(std::move(key), Layout{font_.layout(text, px, bold, std::max(0.0f, width)), 0})
-                 .first;
+        it =
+            layouts_
+                .emplace(std::move(key), Layout{font_.layout(text, px, bold, std::max(0.0f, width), face), 0})
+                .first;
     it->second.lastUsed = frame_;
     return it->second.layout;
 }
 
-FittedText TextLayouter::fit(const std::string& text, Rect r, int px, int minPx, bool bold, bool bestFit) {
+FittedText TextLayouter::fit(const std::string& text, Rect r, int px, int minPx, bool bold, bool bestFit,
+                             Typeface face) {
     minPx = std::clamp(minPx, 1, px);
     float width = std::max(0.0f, r.width);
-    Key key{text, px, minPx, bold, bestFit, eighths(width), eighths(std::max(0.0f, r.height))};
+    Key key{text, px, minPx, bold, bestFit, face, eighths(width), eighths(std::max(0.0f, r.height))};
     auto it = fits_.find(key);
     if (it == fits_.end()) {
-        Fit f{px, fitsIn(layout(text, px, bold, width), r), 0};
+        Fit f{px, fitsIn(layout(text, px, bold, width, face), r), 0};
         if (!f.fits && bestFit) {
             // the largest size that fits, by halving the range between the smallest and the asked
             int lo = minPx, hi = px - 1;
@@ -61,7 +65,7 @@ FittedText TextLayouter::fit(const std::string& text, Rect r, int px, int minPx,
             f.fits = false;
             while (lo <= hi) {
                 int mid = (lo + hi) / 2;
-                if (fitsIn(layout(text, mid, bold, width), r)) {
+                if (fitsIn(layout(text, mid, bold, width, face), r)) {
                     f.px = mid;
                     f.fits = true;
                     lo = mid + 1;
@@ -73,12 +77,12 @@ FittedText TextLayouter::fit(const std::string& text, Rect r, int px, int minPx,
         it = fits_.emplace(std::move(key), f).first;
     }
     it->second.lastUsed = frame_;
-    return {&layout(text, it->second.px, bold, width), it->second.px, it->second.fits};
+    return {&layout(text, it->second.px, bold, width, face), it->second.px, it->second.fits};
 }
 
 FittedText TextLayouter::fit(const Text& t, Rect r, float scale) {
     return fit(t.text, r, pixelSize(float(t.fontSize), scale), pixelSize(float(t.minFontSize), scale), t.bold,
-               t.bestFit);
+               t.bestFit, typefaceNamed(t.font));
 }
 
 std::optional<BuiltInCaption> builtInCaption(const GameObject& go) {

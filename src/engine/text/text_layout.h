@@ -32,11 +32,13 @@ class TextLayouter {
     Font& font() { return font_; }
 
     // The lines of `text` at `px`, wrapped at `width` (none when it is 0 or less). Kept while in use.
-    const TextLayout& layout(const std::string& text, int px, bool bold, float width);
+    const TextLayout& layout(const std::string& text, int px, bool bold, float width,
+                             Typeface face = Typeface::Ui);
     // The text in `r` at `px`; with `bestFit`, drawn at the largest size from `minPx` up that fits
     // (at `minPx` when none does).
-    FittedText fit(const std::string& text, Rect r, int px, int minPx, bool bold, bool bestFit);
-    // A Text component in its rectangle, at its canvas's scale.
+    FittedText fit(const std::string& text, Rect r, int px, int minPx, bool bold, bool bestFit,
+                   Typeface face = Typeface::Ui);
+    // A Text component in its rectangle, at its canvas's scale, in the face it names.
     FittedText fit(const Text& t, Rect r, float scale);
     // Once a frame: forgets what was not used for a while, and everything when the font's atlas was
     // reset (the glyphs' places in it changed).
@@ -48,6 +50,7 @@ class TextLayouter {
         std::string text;
         int px = 0, minPx = 0;
         bool bold = false, bestFit = false;
+        Typeface face = Typeface::Ui;
         int width = 0, height = 0;  // in 1/8 pixels
         bool operator==(const Key&) const = default;
     };

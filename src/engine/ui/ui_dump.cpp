@@ -62,8 +62,8 @@ std::string oneLine(const std::string& s) {
 }
 
 void measure(UiElementInfo& e, TextLayouter& texts, const std::string& words, Rect room, int px, int minPx,
-             bool bold, bool bestFit) {
-    FittedText f = texts.fit(words, room, px, minPx, bold, bestFit);
+             bool bold, bool bestFit, Typeface face = Typeface::Ui) {
+    FittedText f = texts.fit(words, room, px, minPx, bold, bestFit, face);
     e.hasText = true;
     e.shown = words;
     e.textRect = room;
@@ -110,7 +110,8 @@ std::vector<UiElementInfo> describeUi(World& world, TextLayouter& texts) {
         float scale = go->transform().canvasScale();
         if (text && text->enabled()) {
             measure(e, texts, text->text, r, pixelSize(float(text->fontSize), scale),
-                    pixelSize(float(text->minFontSize), scale), text->bold, text->bestFit);
+                    pixelSize(float(text->minFontSize), scale), text->bold, text->bestFit,
+                    typefaceNamed(text->font));
         } else if (auto cap = builtInCaption(*go)) {
             measure(e, texts, *cap->text, cap->rect, pixelSize(float(cap->fontSize), scale),
                     pixelSize(float(cap->minFontSize), scale), false, true);

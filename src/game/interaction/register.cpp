@@ -11,6 +11,7 @@
 #include "game/interaction/InteractIcon.h"
 #include "game/interaction/ItemTweak_Teto.h"
 #include "game/interaction/Key.h"
+#include "game/interaction/MarkSeen.h"
 #include "game/interaction/Paper.h"
 #include "game/interaction/PaperClose.h"
 #include "game/interaction/TetoCanRemove.h"
@@ -20,6 +21,7 @@ namespace gloam {
 
 void registerInteractionScripts(TypeRegistry& r) {
     r.add<Key>();
+    r.add<MarkSeen>();
     r.add<DoorLocked>();
     r.add<Corrente_Door>();
     r.add<Esgoto_Door>();

@@ -2,13 +2,16 @@
 #include "game/menus/FoundCount.h"
 #include "game/menus/Hints.h"
 #include "game/menus/Info_Controller.h"
+#include "game/menus/Journal.h"
 #include "game/menus/Load.h"
 #include "game/menus/Loading.h"
 #include "game/menus/MainMenuController.h"
+#include "game/menus/NewGame.h"
 #include "game/menus/OpenExternalLink.h"
 #include "game/menus/PauseMenuController.h"
 #include "game/menus/PlayTimeCounter.h"
 #include "game/menus/PlayTimeText.h"
+#include "game/menus/SavedSign.h"
 #include "game/menus/Warn.h"
 #include "game/menus/deleteAllFiles.h"
 #include "game/menus/playTime.h"
@@ -29,6 +32,9 @@ void registerMenuScripts(TypeRegistry& r) {
     r.add<PlayTimeCounter>();
     r.add<PlayTimeText>();
     r.add<FoundCount>();
+    r.add<NewGame>();
+    r.add<SavedSign>();
+    r.add<Journal>();
 }
 
 }  // namespace gloam

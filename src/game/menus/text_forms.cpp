@@ -25,7 +25,9 @@ std::string fillIn(std::string_view form,
 
 namespace {
 std::string twoDigits(int v) {
-    return (v < 10 ? "0" : "") + std::to_string(v);
+    std::string digits = std::to_string(v);
+    if (v < 10) digits.insert(digits.begin(), '0');
+    return digits;
 }
 }  // namespace
 

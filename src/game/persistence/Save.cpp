@@ -283,12 +283,32 @@ bool Save::parseDouble(std::string_view text, double& out) {
 
 void Save::SaveBool(const std::string& key, bool value) {
     if (!writes()) return;
-    prefs().setInt(composed(key), value ? 1 : 0);
+    const std::string& k = composed(key);
+    noteEvent(key, k, value ? 1 : 0);
+    prefs().setInt(k, value ? 1 : 0);
 }
 
 void Save::SaveInt(const std::string& key, int value) {
     if (!writes()) return;
-    prefs().setInt(composed(key), value);
+    const std::string& k = composed(key);
+    noteEvent(key, k, value);
+    prefs().setInt(k, value);
+}
+
+void Save::noteEvent(const std::string& key, const std::string& composedKey, int value) {
+    // one lookup: an absent key (or one of another type) reads as ~value, which differs from value
+    if (prefs().getInt(composedKey, ~value) == value) return;
+    ++events_;
+    lastEvent_ = key;
+}
+
+bool Save::composes(std::string_view storedKey) {
+    std::string_view id = sceneText();
+    std::string_view k = storedKey;
+    auto isLetter = [](char c) { return c == 'x' || c == 'y' || c == 'z' || c == 'w'; };
+    if (k.size() > id.size() && isLetter(k.back()) && k.substr(k.size() - 1 - id.size(), id.size()) == id)
+        return true;  // a vector's component
+    return k.size() > id.size() && k.substr(k.size() - id.size()) == id;
 }
 
 void Save::SaveFloat(const std::string& key, float value) {

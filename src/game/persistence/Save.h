@@ -83,6 +83,18 @@ class Save : public Script {
     // gigabytes).
     static constexpr int kMaxArrayLength = 1 << 20;
 
+    // Whether `storedKey` is one this Save could have composed: something followed by the decimal
+    // text of sceneID (a single value, an array's element or length), or by that and one component
+    // letter (a vector's component). What another scene composes can end the same way (the keys
+    // carry no separator), so a caller asks only where the scenes' ids keep them apart.
+    bool composes(std::string_view storedKey);
+
+    // Flags and integers stored with a value that changed (an item taken, a door opened, a note
+    // read), counted since the scene started, and the key text of the latest: what the game shows
+    // as "saved". Floats, texts and vectors (the position of every frame, the sliders) do not count.
+    int eventsStored() const { return events_; }
+    const std::string& lastEventKey() const { return lastEvent_; }
+
   private:
     bool writes() const { return extensionType == ExtensionType::PreferenceStore; }
     // key + sceneID (+ a component letter).
@@ -120,7 +132,12 @@ class Save : public Script {
     };
     static constexpr size_t kRecentKeys = 16;
     RecentKey recent_[kRecentKeys];
+    // Counts an event when the integer under `composedKey` changes to `value`.
+    void noteEvent(const std::string& key, const std::string& composedKey, int value);
+
     std::string key_, length_;
+    int events_ = 0;
+    std::string lastEvent_;
     int textFor_ = 0;
     bool haveText_ = false;
     char sceneText_[12] = {};

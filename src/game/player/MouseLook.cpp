@@ -12,7 +12,7 @@ void MouseLook::Init(const Transform& character, const Transform& camera) {
 void MouseLook::LookRotation(Transform& character, Transform& camera, float deltaTime, const Input& input,
                              SystemServices& system) {
     float yRot = LookAxis.x * XSensitivity;
-    float xRot = LookAxis.y * YSensitivity;
+    float xRot = LookAxis.y * YSensitivity * (invertY ? -1.0f : 1.0f);
 
     m_CharacterTargetRot = m_CharacterTargetRot * Quaternion::euler(0.0f, yRot, 0.0f);
     // a drag upwards looks up: a negative turn about the sideways axis
@@ -68,6 +68,7 @@ void MouseLook::reflect(Fields<MouseLook>& f) {
     f.field("smooth", &MouseLook::smooth);
     f.field("smoothTime", &MouseLook::smoothTime);
     f.field("lockCursor", &MouseLook::lockCursor);
+    f.field("invertY", &MouseLook::invertY).runtime();
     f.field("m_CharacterTargetRot", &MouseLook::m_CharacterTargetRot).runtime();
     f.field("m_CameraTargetRot", &MouseLook::m_CameraTargetRot).runtime();
     f.field("m_cursorIsLocked", &MouseLook::m_cursorIsLocked).runtime();

@@ -19,6 +19,7 @@ class MouseLook {
     bool smooth = false;
     float smoothTime = 5.0f;
     bool lockCursor = true;
+    bool invertY = false;  // a drag upwards looks down (the player's option)
 
     Quaternion m_CharacterTargetRot;
     Quaternion m_CameraTargetRot;

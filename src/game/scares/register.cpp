@@ -3,6 +3,7 @@
 #include "game/scares/QT_LightBlink.h"
 #include "game/scares/QT_LightBlinkTrigger.h"
 #include "game/scares/RandomTriggers.h"
+#include "game/scares/Rumble.h"
 #include "game/scares/Samara.h"
 #include "game/scares/TriggerAnimSound.h"
 #include "game/scares/TriggerSound.h"
@@ -19,6 +20,7 @@ void registerScareScripts(TypeRegistry& r) {
     r.add<QT_LightBlink>();
     r.add<QT_LightBlinkTrigger>();
     r.add<UnableVignette>();
+    r.add<Rumble>();
 }
 
 }  // namespace gloam

@@ -1,10 +1,21 @@
 #include "game/settings/PlayerSettings_FOV.h"
 
 #include "game/settings/NumberText.h"
+#include "game/settings/StoredKey.h"
 
 namespace gloam {
 
 void PlayerSettings_FOV::start() {
+    if (firstRunAtSceneValue) {
+        const bool unusable = StoredSlider::unusable(*SV, "PlayerSettings_FOV", *slide);
+        if (unusable || !isStored(*SV, "PlayerSettings_FOV")) {
+            startingOver_ = unusable;  // a value the slider cannot show stays until the player moves it
+            change();
+            startingOver_ = false;
+            if (unusable) stored_.holdBack(slide->value());
+            return;
+        }
+    }
     if (StoredSlider::unusable(*SV, "PlayerSettings_FOV", *slide)) {
         // as when nothing is stored, without storing what the slider makes of it
         startingOver_ = true;
@@ -39,6 +50,7 @@ void PlayerSettings_FOV::reflect(Fields<PlayerSettings_FOV>& f) {
     f.field("textValue", &PlayerSettings_FOV::textValue);
     f.field("SV", &PlayerSettings_FOV::SV);
     f.field("Zooming", &PlayerSettings_FOV::Zooming).runtime();
+    f.field("firstRunAtSceneValue", &PlayerSettings_FOV::firstRunAtSceneValue);
     f.op("change", &PlayerSettings_FOV::change);
 }
 

@@ -17,6 +17,9 @@ class PlayerSettings_FOV : public Script {
     Ref<Text> textValue;
     Ref<Save> SV;
     bool Zooming = false;
+    // With nothing stored (or a value the slider cannot show), the slider keeps the value the scene
+    // gives it (the middle of its range) in place of the 0 read, and that is applied and stored.
+    bool firstRunAtSceneValue = false;
 
     void start() override;
     // Bound to the slider's change event.

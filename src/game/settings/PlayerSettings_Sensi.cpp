@@ -1,12 +1,14 @@
 #include "game/settings/PlayerSettings_Sensi.h"
 
 #include "game/settings/NumberText.h"
+#include "game/settings/StoredKey.h"
 
 namespace gloam {
 
 void PlayerSettings_Sensi::load(Save& sv, const char* key, Slider& slider, StoredSlider& stored) {
     bool unusable = StoredSlider::unusable(sv, key, slider);
-    slider.setValue(unusable ? 0.0f : sv.LoadFloat(key));
+    const bool firstRun = unusable || !isStored(sv, key);
+    if (!(firstRun && firstRunAtSceneValue)) slider.setValue(firstRun ? 0.0f : sv.LoadFloat(key));
     if (unusable) stored.holdBack(slider.value());
 }
 
@@ -37,6 +39,7 @@ void PlayerSettings_Sensi::reflect(Fields<PlayerSettings_Sensi>& f) {
     f.field("SensiY", &PlayerSettings_Sensi::SensiY);
     f.field("SensiXTxt", &PlayerSettings_Sensi::SensiXTxt);
     f.field("SensiYTxt", &PlayerSettings_Sensi::SensiYTxt);
+    f.field("firstRunAtSceneValue", &PlayerSettings_Sensi::firstRunAtSceneValue);
 }
 
 }  // namespace gloam

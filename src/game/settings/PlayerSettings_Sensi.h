@@ -20,6 +20,9 @@ class PlayerSettings_Sensi : public Script {
     Ref<Slider> SensiY;
     Ref<Text> SensiXTxt;
     Ref<Text> SensiYTxt;
+    // With nothing stored (or a value the sliders cannot show), the sliders keep the values the scene
+    // gives them (the middle of their ranges) in place of the 0 read.
+    bool firstRunAtSceneValue = false;
 
     void start() override;
     void update() override;
@@ -28,7 +31,7 @@ class PlayerSettings_Sensi : public Script {
   private:
     // Puts the stored value on the slider (nothing stored reads 0, which the slider brings into
     // its range; a value it cannot show is taken as nothing stored and held back from the store).
-    static void load(Save& sv, const char* key, Slider& slider, StoredSlider& stored);
+    void load(Save& sv, const char* key, Slider& slider, StoredSlider& stored);
     StoredSlider storedX_, storedY_;
 };
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/settings/StoredKey.h"
+
 namespace gloam {
 
 bool StoredSlider::unusable(Save& sv, const std::string& key, const Slider& slider) {
-    // the key as the Save composes it: the key text followed by the scene number
-    if (!sv.prefs().hasKey(key + std::to_string(sv.sceneID))) return false;
+    if (!isStored(sv, key)) return false;
     float v = sv.LoadFloat(key);
     float lo = std::min(slider.minValue, slider.maxValue), hi = std::max(slider.minValue, slider.maxValue);
     return !std::isfinite(v) || v < lo || v > hi;

@@ -1,9 +1,11 @@
 #include "game/settings/StoredToggle.h"
 
+#include "game/settings/StoredKey.h"
+
 namespace gloam {
 
 void StoredToggle::start() {
-    Active = SV->LoadBool(key_);
+    Active = firstRunOn_ && !isStored(*SV, key_) ? true : SV->LoadBool(key_);
     MarkObject->setActive(Active);
     apply(Active);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "audio_objects.h"
 #include "engine/audio/clip_cache.h"
@@ -381,21 +382,34 @@ TEST_F(ClipCacheTest, AFolderOfTheCacheThatIsALinkIsNeverGoneThrough) {
     }
 }
 
-TEST(ClipCacheRoot, IsTheUsersCacheFolder) {
+// What the game makes is kept in the cache folder it made in its data folder, and only there: a
+// cache that links elsewhere, or one the game did not make, keeps nothing and gets nothing written.
+TEST(ClipCacheRoot, IsTheCacheFolderTheGameMadeInItsDataFolder) {
     struct Case {
-        const char* xdg;
-        const char* home;
-        std::string root;
+        const char* what;
+        std::function<void(const std::string& data, const std::string& elsewhere)> before;
+        bool kept;
     };
     const Case cases[] = {
-        {"/var/cache/someone", "/home/someone", "/var/cache/someone"},
-        {"relative/cache", "/home/someone", "/home/someone/.cache"},  // only an absolute one counts
-        {"", "/home/someone", "/home/someone/.cache"},
-        {"", "", ""},
+        {"a fresh data folder", [](const std::string&, const std::string&) {}, true},
+        {"a cache that links elsewhere",
+         [](const std::string& data, const std::string& elsewhere) {
+             fs::create_directory_symlink(elsewhere, data + "/cache");
+         },
+         false},
+        {"a cache the game did not make",
+         [](const std::string& data, const std::string&) { fs::create_directories(data + "/cache"); }, false},
     };
-    for (const auto& c : cases) {
-        audiotest::ScopedEnv xdg("XDG_CACHE_HOME", c.xdg), home("HOME", c.home);
-        EXPECT_EQ(defaultCacheRoot(), c.root) << c.xdg << " " << c.home;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir data, elsewhere;
+        c.before(data.path(), elsewhere.path());
+        test::Harness h(data.path());
+        EXPECT_EQ(h.world().assets().cacheRoot(), c.kept ? data.path() + "/cache" : "");
+        EXPECT_EQ(h.world().assets().get<AudioClip>("drip_2")->samples(), synthesizeClip("drip_2"));
+        const std::string kept = data.path() + "/cache/gloam/clips/" + ClipCache::fileNameOf("drip_2");
+        EXPECT_EQ(fs::is_regular_file(fs::symlink_status(kept)), c.kept);
+        EXPECT_TRUE(fs::is_empty(elsewhere.path()));
     }
 }
 

@@ -165,6 +165,48 @@ TEST(OpenAlAudio, SoundIsPlacedAndAttenuatedIn3D) {
     EXPECT_NEAR(peakOf({0, 0, 20}, ahead, 0, -1) / near, 1.0f, 0.1f);
 }
 
+// The player's volumes as the device plays them: effects and ambience each scale their own sounds
+// only, and the master volume is the listener's gain over both.
+TEST(OpenAlAudio, TheVolumesScaleTheirOwnGroupAndTheMasterVolumeScalesBoth) {
+    auto peakOf = [](const char* group, float master, float effects, float ambience, float* listenerGain) {
+        const Output out = throughTheDevice([&](World& world, OpenAlAudio& audio) {
+            auto& cam = object(world, "Camera");
+            listener(world, cam);
+            auto& speaker = object(world, "Speaker", {0, 0, 1});
+            auto& s = source(world, speaker, "camera_beep", true, true);
+            s.spatialBlend = 0;
+            s.group = group;
+            world.audio().setVolume(AudioGroup::Master, master);
+            world.audio().setVolume(AudioGroup::Effects, effects);
+            world.audio().setVolume(AudioGroup::Ambience, ambience);
+            world.introduce({&cam, &speaker});
+            world.frame(1.0f / 60.0f);
+            if (listenerGain) *listenerGain = audio.listenerGain();
+        });
+        return out.peak();
+    };
+    const float full = peakOf("effects", 1, 1, 1, nullptr);
+    ASSERT_GT(full, 0.05f);
+    struct Case {
+        const char* what;
+        const char* group;
+        float master, effects, ambience, share;
+    } cases[] = {
+        {"an effect at a quarter of the effects' volume", "effects", 1, 0.25f, 1, 0.25f},
+        {"an effect with the ambience silenced", "effects", 1, 1, 0, 1},
+        {"an ambience at half the ambience's volume", "ambience", 1, 1, 0.5f, 0.5f},
+        {"an ambience with the effects silenced", "ambience", 1, 0, 1, 1},
+        {"an ambience at half the master volume", "ambience", 0.5f, 1, 1, 0.5f},
+        {"an effect under both its own and the master volume", "effects", 0.5f, 0.5f, 1, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float gain = -1;
+        EXPECT_NEAR(peakOf(c.group, c.master, c.effects, c.ambience, &gain) / full, c.share, 0.03f);
+        EXPECT_FLOAT_EQ(gain, c.master);
+    }
+}
+
 TEST(DesktopAudio, FallsBackToRecordingWithOneLogLineWhenNoDeviceOpens) {
     World world;
     auto fallback = makeDesktopAudio(world, "Gloam test: a device that is not there");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio_objects.h"
 #include "engine/audio/audio.h"
@@ -317,6 +318,52 @@ TEST(AudioInScenes, SourcesInASceneFileGetTheirClipsByName) {
     ASSERT_EQ(failed.problems.size(), 1u);
     EXPECT_NE(failed.problems[0].find("Radio"), std::string::npos) << failed.problems[0];
     EXPECT_NE(failed.problems[0].find("\"radio_static\""), std::string::npos) << failed.problems[0];
+}
+
+// A volume moved while a sound plays changes it at once; a clip at a point is an effect, an
+// ambience's bed and its layers are ambience, and a source of an unknown group is heard as an
+// effect with one line in the error log.
+TEST_F(RecordingAudioTest, VolumesApplyAtOnceToTheSoundsOfTheirGroup) {
+    auto& cam = object("Camera");
+    listener(cam);
+    auto& radio = object("Radio", {0, 0, 2});
+    auto& knock = source(radio, "knocks", true, true);
+    knock.volume = 0.8f;
+    auto& room = object("RoomTone");
+    auto& tone = source(room, "ambience_loop", true, true);
+    tone.group = "ambience";
+    auto& odd = object("Odd");
+    auto& oddSource = source(odd, "camera_beep", true, true);
+    oddSource.group = "music";
+    introduce({&cam, &radio, &room, &odd});
+    frames(1);
+    EXPECT_FLOAT_EQ(audio->gainOf("knocks"), 0.8f);
+
+    world.audio().setVolume(AudioGroup::Effects, 0.5f);
+    world.audio().setVolume(AudioGroup::Ambience, 0.25f);
+    frames(1);
+    EXPECT_FLOAT_EQ(audio->gainOf("knocks"), 0.4f);
+    world.audio().playClipAtPoint(clip("scare_stinger"), {1, 0, 1}, 0.5f);
+    EXPECT_FLOAT_EQ(audio->playsOf("scare_stinger").at(0).volume, 0.25f);
+    EXPECT_FLOAT_EQ(audio->gainOf("ambience_loop"), 0.25f);
+    EXPECT_FLOAT_EQ(audio->gainOf("camera_beep"), 0.5f);  // as an effect
+    ASSERT_EQ(world.memoryLog().errorLines().size(), 1u);
+    EXPECT_NE(world.memoryLog().errorLines()[0].find("Odd: AudioSource.group: no group \"music\""),
+              std::string::npos)
+        << world.memoryLog().errorLines()[0];
+
+    // the master volume is the listener's, over both: the voices keep their own gains
+    world.audio().setVolume(AudioGroup::Master, 0.1f);
+    frames(1);
+    EXPECT_FLOAT_EQ(audio->gainOf("knocks"), 0.4f);
+    EXPECT_FLOAT_EQ(world.audio().volume(AudioGroup::Master), 0.1f);
+    // kept within 0 and 1; what is not a number changes nothing
+    world.audio().setVolume(AudioGroup::Effects, 7);
+    world.audio().setVolume(AudioGroup::Ambience, -1);
+    world.audio().setVolume(AudioGroup::Master, std::nanf(""));
+    EXPECT_FLOAT_EQ(world.audio().volume(AudioGroup::Effects), 1);
+    EXPECT_FLOAT_EQ(world.audio().volume(AudioGroup::Ambience), 0);
+    EXPECT_FLOAT_EQ(world.audio().volume(AudioGroup::Master), 0.1f);
 }
 
 }  // namespace

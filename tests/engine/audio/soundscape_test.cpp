@@ -191,6 +191,21 @@ TEST_F(Soundscape, AnAmbienceLoopsItsBedAndSoundsItsLayersAtRandomAroundTheListe
     EXPECT_EQ(audio->plays().size(), before);
 }
 
+// An ambience is heard at the ambience's volume: its bed and its layers' sounds, not the effects'.
+TEST_F(Soundscape, AnAmbienceFollowsTheAmbienceVolume) {
+    world->audio().setVolume(AudioGroup::Ambience, 0.5f);
+    world->audio().setVolume(AudioGroup::Effects, 0.1f);
+    auto built = load(ambienceScene(7));
+    ASSERT_TRUE(built.ok()) << built.problems[0];
+    frames(60 * 10);
+    EXPECT_FLOAT_EQ(audio->playsOf("ambience_loop").at(0).volume, 0.2f);
+    for (auto& p : playsOf("Ambience"))
+        if (p.clip.rfind("creak_", 0) == 0) EXPECT_FLOAT_EQ(p.volume, 0.15f) << p.clip;
+    world->audio().setVolume(AudioGroup::Ambience, 1);
+    frames(1);
+    EXPECT_FLOAT_EQ(audio->gainOf("ambience_loop"), 0.4f);
+}
+
 TEST_F(Soundscape, TheSameSeedGivesTheSameEventsAndAnotherSeedOthers) {
     auto events = [](int seed) {
         test::TempDir d;
@@ -272,8 +287,6 @@ TEST_F(Soundscape, APlayRecordsTheKindOfFloorUnderItsSource) {
 }
 
 TEST(HeadlessSound, ALevelRunHeadlessMakesNoSoundItNeverPlays) {
-    test::TempDir cache;
-    audiotest::ScopedEnv cacheHome("XDG_CACHE_HOME", cache.path());
     test::Harness h;
     const long made = synthesizedClipCount();
     ASSERT_TRUE(h.open("House").empty());
@@ -289,15 +302,16 @@ TEST(HeadlessSound, ALevelRunHeadlessMakesNoSoundItNeverPlays) {
 }
 
 TEST(HeadlessSound, ACacheThatCannotBeUsedIsSaidOnceInTheLog) {
-    test::TempDir cache, elsewhere;
-    std::filesystem::create_directory_symlink(elsewhere.path(), cache.path() + "/gloam");
-    audiotest::ScopedEnv cacheHome("XDG_CACHE_HOME", cache.path());
-    test::Harness h;
+    test::TempDir data, elsewhere;
+    { test::Harness first(data.path()); }  // the data folder and the cache folder the game makes in it
+    const std::string cache = data.path() + "/cache";
+    std::filesystem::create_directory_symlink(elsewhere.path(), cache + "/gloam");
+    test::Harness h(data.path());
     for (const char* name : {"drip_1", "drip_2"})
         EXPECT_EQ(h.world().assets().get<AudioClip>(name)->samples(), synthesizeClip(name));
     h.frames(2);
     const auto lines = h.infoLog();
-    const std::string said = "AUDIO: the clip cache " + cache.path() + "/gloam/clips cannot be used";
+    const std::string said = "AUDIO: the clip cache " + cache + "/gloam/clips cannot be used";
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.rfind(said, 0) == 0; }), 1);
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }

@@ -678,6 +678,59 @@ TEST_F(PhysicsTest, BadInputIsReportedAndLeftOut) {
     EXPECT_FALSE(physics->raycast({0, 5, 0}, Vector3::zero(), 10, hit));
 }
 
+// A level's worth of crates standing still, a cart pushed along by a script-like hand and the
+// walking player: what each frame brings up to date, counted.
+size_t collidersFollowed(int crates) {
+    World world;
+    auto p = std::make_unique<BulletPhysics>(world);
+    BulletPhysics& physics = *p;
+    world.setPhysics(std::move(p));
+    std::vector<GameObject*> roots;
+    auto box = [&](const char* name, Vector3 pos, Vector3 size) -> GameObject& {
+        GameObject& go = world.createObject(name);
+        go.transform().setPosition(pos);
+        go.addComponent<BulletBoxCollider>().size = size;
+        roots.push_back(&go);
+        return go;
+    };
+    box("Floor", {0, -0.5f, 0}, {200, 1, 200});
+    for (int i = 0; i < crates; ++i)
+        box("Crate", {20.0f + float(i % 40), 0.5f, float(i / 40)}, {0.8f, 0.8f, 0.8f});
+    GameObject& cart = box("Cart", {-5, 0.5f, 0}, {1, 1, 1});
+    GameObject& wheel = world.createObject("Wheel", &cart.transform());
+    wheel.transform().setLocalPosition({0, -0.3f, 0.6f});
+    wheel.addComponent<BulletSphereCollider>().radius = 0.2f;
+    GameObject& player = world.createObject("Player");
+    player.transform().setPosition({0, 0.92f, 0});
+    auto& cc = player.addComponent<BulletCharacterController>();
+    cc.height = 1.8f;
+    cc.radius = 0.41f;
+    roots.push_back(&player);
+    world.introduce(roots);
+    for (int i = 0; i < 3; ++i)
+        world.frame(kStep);
+    const size_t before = physics.colliderSyncs();
+    for (int i = 0; i < 20; ++i) {
+        cart.transform().setPosition({-5, 0.5f, 0.1f * float(i)});
+        cc.move({0, -0.01f, 0.02f});
+        // a query between the steps sees the cart where it was put
+        RaycastHit hit;
+        if (!physics.raycast({-5, 5, 0.1f * float(i)}, Vector3::down(), 10, hit) ||
+            hit.collider->name() != "Cart")
+            ADD_FAILURE() << "the cart is not where it was put in frame " << i;
+        world.frame(kStep);
+    }
+    return physics.colliderSyncs() - before;
+}
+
+TEST(PhysicsFollowing, CollidersThatStandStillAreNeverFollowedAgain) {
+    const size_t few = collidersFollowed(10), many = collidersFollowed(1000);
+    EXPECT_EQ(few, many) << "crates that never move cost something each frame";
+    // in each of the 20 frames: the cart and its wheel once, the capsule at its move, at the query
+    // after it and at the step (where a capsule's fields are read)
+    EXPECT_LE(many, 20u * 5u);
+}
+
 TEST_F(PhysicsTest, SceneFilesMakeTheBulletComponents) {
     for (const char* name : {"BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider",
                              "CharacterController", "Rigidbody"}) {

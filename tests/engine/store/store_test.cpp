@@ -203,6 +203,43 @@ TEST_F(StoreTest, DeleteEveryKeyEmptiesMemoryAndDiskAtOnce) {
     EXPECT_EQ(s->getInt("after"), 1);
 }
 
+// A new game: the levels' keys go and the settings stay, on disk at once and in one transaction,
+// changes of the frame under way included.
+TEST_F(StoreTest, DeletingSomeKeysKeepsTheOthersInMemoryAndOnDiskAtOnce) {
+    auto doomed = [](std::string_view k) {
+        return k.ends_with("1") || k.ends_with("1x") || k == "PlayerSettings_LastRead0";
+    };
+    {
+        auto s = open();
+        s->setInt("PlayerSettings_Key_11", 1);
+        s->setFloat("PlayerSettings_XYZ1x", 3.5f);
+        s->setFloat("PlayerSettings_Render0", 98.0f);
+        s->setString("PlayerSettings_LastRead0", "PlayerSettings_Readed11");
+        s->commitFrame();
+        s->setInt("PlayerSettings_Qualidade0", 4);  // not committed yet: kept
+        s->setInt("PlayerSettings_Door_11", 1);     // not committed yet: deleted
+        s->deleteWhere(doomed);
+        for (const char* k : {"PlayerSettings_Key_11", "PlayerSettings_XYZ1x", "PlayerSettings_LastRead0",
+                              "PlayerSettings_Door_11"})
+            EXPECT_FALSE(s->hasKey(k)) << k;
+        EXPECT_FLOAT_EQ(s->getFloat("PlayerSettings_Render0"), 98.0f);
+        EXPECT_EQ(s->getInt("PlayerSettings_Qualidade0"), 4);
+        EXPECT_EQ(s->pendingChanges(), 0u);
+        auto rows = test::readRows(s->path());  // without waiting for a frame
+        EXPECT_EQ(rows, (std::map<std::string, std::string>{{"PlayerSettings_Qualidade0", "int 4"},
+                                                            {"PlayerSettings_Render0", "float 98.0"}}));
+        s->deleteWhere(doomed);  // nothing left to delete: nothing changes
+        EXPECT_EQ(s->pendingChanges(), 0u);
+        s->setInt("after", 1);
+        s->commitFrame();
+    }
+    auto s = open();
+    EXPECT_EQ(s->entries().size(), 3u);
+    EXPECT_EQ(s->getInt("after"), 1);
+    EXPECT_EQ(s->getInt("PlayerSettings_Qualidade0"), 4);
+    EXPECT_TRUE(log.errorLines().empty());
+}
+
 // An older frame that still waits for the writer, or that the writer is still trying to write
 // (another copy of the game holds the file), never lands after "delete every key".
 struct OlderFrame {

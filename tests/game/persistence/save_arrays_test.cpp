@@ -30,6 +30,9 @@ class RecordingStore final : public StoreModule {
     std::string getString(const std::string& k, const std::string& d) const override { return get(k, d); }
     bool hasKey(const std::string& k) const override { return values.count(k) > 0; }
     void deleteAll() override { values.clear(); }
+    void deleteWhere(const std::function<bool(std::string_view)>& doomed) override {
+        std::erase_if(values, [&](const auto& e) { return doomed(e.first); });
+    }
     void commitFrame() override {}
     void flush() override {}
     std::uint64_t framesOnDisk() const override { return 0; }

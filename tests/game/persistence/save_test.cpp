@@ -359,3 +359,57 @@ TEST(SaveScene, TheSceneConfiguresSceneIDAndExtensionType) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a new game asks of a level's Save: which stored keys it could have composed.
+TEST_F(SaveTest, ItKnowsTheKeysItComposesByTheirEnding) {
+    struct Case {
+        int sceneID;
+        const char* key;
+        bool composes;
+    } cases[] = {
+        {1, "PlayerSettings_Key_11", true},
+        {1, "PlayerSettings_XYZ1x", true},
+        {1, "PlayerSettings_XYZ1w", true},
+        {1, "Pos1x1", true},  // an array's vector element
+        {1, "LengthFloat1", true},
+        {1, "PlayerSettings_Render0", false},
+        {1, "PlayerSettings_XYZ0x", false},
+        {1, "1", false},  // no key text at all
+        {1, "PlayerSettings_XYZ1q", false},
+        {12, "PlayerSettings_Key_112", true},
+        {2, "PlayerSettings_Key_112", true},  // KeyID 11 in 2 as well as KeyID 1 in 12
+        {-3, "PlayerSettings_Batterys-3", true},
+        {0, "PlayerSettings_Qualidade0", true},
+        {0, "PlayerSettings_Qualidade1", false},
+    };
+    for (const Case& c : cases) {
+        sv.sceneID = c.sceneID;
+        EXPECT_EQ(sv.composes(c.key), c.composes) << c.key << " in " << c.sceneID;
+    }
+}
+
+// The events a "saved" sign shows: flags and integers stored with a new value, not the floats of
+// every frame nor a value stored again.
+TEST_F(SaveTest, FlagsAndIntegersThatChangeCountAsEventsAndNothingElseDoes) {
+    sv.SaveVector3("PlayerSettings_XYZ", {1, 2, 3});
+    sv.SaveFloat("PlayerSettings_Render", 98);
+    sv.SaveString("PlayerSettings_PlayTime", "1:00");
+    EXPECT_EQ(sv.eventsStored(), 0);
+    sv.SaveBool("PlayerSettings_Key_3", true);
+    EXPECT_EQ(sv.eventsStored(), 1);
+    EXPECT_EQ(sv.lastEventKey(), "PlayerSettings_Key_3");
+    sv.SaveBool("PlayerSettings_Key_3", true);  // again: nothing new
+    EXPECT_EQ(sv.eventsStored(), 1);
+    sv.SaveBool("PlayerSettings_Teto", false);  // absent before: stored now
+    sv.SaveInt("PlayerSettings_Batterys", 2);
+    sv.SaveInt("PlayerSettings_Batterys", 2);
+    EXPECT_EQ(sv.eventsStored(), 3);
+    EXPECT_EQ(sv.lastEventKey(), "PlayerSettings_Batterys");
+    sv.extensionType = static_cast<Save::ExtensionType>(1);  // stores nothing: no event
+    sv.SaveBool("PlayerSettings_Key_4", true);
+    EXPECT_EQ(sv.eventsStored(), 3);
+}
+
+}  // namespace
