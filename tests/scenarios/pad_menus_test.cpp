@@ -13,15 +13,15 @@
 namespace gloam::test {
 namespace {
 
-enum class Menu { Main, Pause, Options };
+enum class Menu { Main, Pause, Options, Brightness };
 
 class PadMenus : public LevelTest {
   protected:
     void SetUp() override { boot(); }
     void open(Menu m) {
-        if (m == Menu::Main) {
-            openScene("MainMenu");
-            play("tap LoginButton\nwait 2");
+        if (m == Menu::Main || m == Menu::Brightness) {
+            openScene("MainMenu");  // the brightness screen of the first start, then the title
+            if (m == Menu::Main) play("tap CalibrationDoneButton\nwait 2\ntap LoginButton\nwait 2");
             return;
         }
         openScene("House");
@@ -57,7 +57,7 @@ struct Walk {
 };
 
 void PrintTo(const Walk& w, std::ostream* os) {
-    static const char* kMenus[] = {"main menu", "pause page", "options"};
+    static const char* kMenus[] = {"main menu", "pause page", "options", "brightness"};
     *os << kMenus[int(w.menu)] << ": " << w.presses << " -> " << w.focused;
 }
 
@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         Walk{Menu::Main, "dpdown dpdown dpdown dpdown dpdown dpdown dpdown", "PrivacyButton"},
         Walk{Menu::Main, "dpdown dpright dpleft", "PlayButton"},
         Walk{Menu::Main, "key:down key:down key:down", "CreditsButton"},
+        // the brightness screen of the first start: its slider over its button
+        Walk{Menu::Brightness, "dpup", "CalibrationSlider"},
+        Walk{Menu::Brightness, "dpup dpdown", "CalibrationDoneButton"},
         // the pause page: Resume at the top right, Options in the middle
         Walk{Menu::Pause, "dpup", "ResumeButton"}, Walk{Menu::Pause, "dpup dpdown", "OptionsButton"},
         Walk{Menu::Pause, "dpup dpleft", "OptionsButton"},
@@ -173,8 +176,9 @@ TEST_F(PadMenus, TheOptionsSwitchesSlidersAndListsWorkFromTheController) {
 TEST(PadFocusFrame, TheFrameIsDrawnAroundTheFocusedControl) {
     TempDir dir;
     std::string script = dir.path() + "/pad.txt", dump = dir.path() + "/ui.tsv";
-    std::ofstream(script) << "tap LoginButton\nwait 2\npad press dpdown\nwait 2\npad press dpdown\nwait 2\n";
-    GloamProcess run({"--headless", "--scene", "MainMenu", "--frames", "12", "--input", script, "--dump-ui",
+    std::ofstream(script) << "tap CalibrationDoneButton\nwait 2\ntap LoginButton\nwait 2\npad press "
+                             "dpdown\nwait 2\npad press dpdown\nwait 2\n";
+    GloamProcess run({"--headless", "--scene", "MainMenu", "--frames", "20", "--input", script, "--dump-ui",
                       dump, "--data-dir", dir.path() + "/data"},
                      dir.path());
     ASSERT_TRUE(run.wait(60));
