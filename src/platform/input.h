@@ -1,4 +1,6 @@
-// Touches, the mouse pointer, keys and virtual buttons, as the engine saw them this frame.
+// Touches, the mouse pointer, keys, a game controller and virtual buttons, as the engine saw them
+// this frame. The engine also presses the HUD with the controller, as it does with the keyboard,
+// so a script that reads the HUD's controls plays with a controller without reading it.
 // Screen positions are pixels with the origin at the bottom left and y up.
 #pragma once
 
@@ -39,6 +41,21 @@ enum class KeyCode {
     Count
 };
 
+// A game controller's buttons and axes, laid out as SDL's game controller names them (A at the
+// bottom of the four face buttons).
+// clang-format off
+enum class PadButton {
+    A, B, X, Y,
+    Back, Guide, Start,
+    LeftStick, RightStick,
+    LeftShoulder, RightShoulder,
+    DpadUp, DpadDown, DpadLeft, DpadRight,
+    Count
+};
+// clang-format on
+// Sticks from -1 to 1, x right and y up (pushed forward is positive); triggers from 0 to 1.
+enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
 // Key names as input scripts write them ("escape", "space", "w", "leftshift", ...).
 KeyCode keyFromName(const std::string& name);
 const char* keyName(KeyCode k);
@@ -61,6 +78,13 @@ public:
     // Virtual input buttons by name ("Jump", ...).
     bool buttonDown(const std::string& name) const { return find(buttonsDown_, name); }
 
+    // The game controller, when one is connected (the first one: one player plays).
+    bool padConnected() const { return padConnected_; }
+    bool padButton(PadButton b) const { return padHeld_[pidx(b)]; }
+    bool padButtonDown(PadButton b) const { return padDown_[pidx(b)]; }
+    bool padButtonUp(PadButton b) const { return padUp_[pidx(b)]; }
+    float padAxis(PadAxis a) const { return padAxes_[static_cast<size_t>(a)]; }
+
     // Text typed this frame (UTF-8), for a focused input field.
     const std::string& textInput() const { return textInput_; }
 
@@ -73,6 +97,8 @@ public:
         mouseDown_.fill(false);
         mouseUp_.fill(false);
         buttonsDown_.clear();
+        padDown_.fill(false);
+        padUp_.fill(false);
     }
     void setKey(KeyCode k, bool held) {
         size_t i = idx(k);
@@ -98,6 +124,21 @@ public:
         if (held && !was) buttonsDown_[name] = true;
         buttons_[name] = held;
     }
+    void setPadConnected(bool connected) {
+        if (!connected) {
+            for (size_t i = 0; i < padHeld_.size(); ++i)
+                setPadButton(static_cast<PadButton>(i), false);
+            padAxes_.fill(0);
+        }
+        padConnected_ = connected;
+    }
+    void setPadButton(PadButton b, bool held) {
+        size_t i = pidx(b);
+        if (held && !padHeld_[i]) padDown_[i] = true;
+        if (!held && padHeld_[i]) padUp_[i] = true;
+        padHeld_[i] = held;
+    }
+    void setPadAxis(PadAxis a, float v) { padAxes_[static_cast<size_t>(a)] = v; }
     std::vector<Touch>& mutableTouches() { return touches_; }
     void releaseAll() {
         for (size_t i = 0; i < held_.size(); ++i) setKey(static_cast<KeyCode>(i), false);
@@ -106,6 +147,7 @@ public:
 
 private:
     static size_t idx(KeyCode k) { return static_cast<size_t>(k); }
+    static size_t pidx(PadButton b) { return static_cast<size_t>(b); }
     static bool find(const std::unordered_map<std::string, bool>& m, const std::string& n) {
         auto it = m.find(n);
         return it != m.end() && it->second;
@@ -116,6 +158,9 @@ private:
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
     std::array<bool, static_cast<size_t>(KeyCode::Count)> held_{}, down_{}, up_{};
     std::unordered_map<std::string, bool> buttons_, buttonsDown_;
+    bool padConnected_ = false;
+    std::array<bool, static_cast<size_t>(PadButton::Count)> padHeld_{}, padDown_{}, padUp_{};
+    std::array<float, static_cast<size_t>(PadAxis::Count)> padAxes_{};
 };
 
 }  // namespace gloam

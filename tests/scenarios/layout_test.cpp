@@ -32,6 +32,9 @@ class Layout : public LevelTest {
                 useScreen(h->world(), s);
                 for (auto& p : layoutProblems(h->world(), measuringTexts()))
                     problems[panel + ": " + p].insert(std::string(s.name) + " " + languageName(lang));
+                if (lang == 1)
+                    for (auto& p : focusFrameProblems(h->world()))
+                        problems[panel + ": " + p].insert(s.name);
             }
         }
         useScreen(h->world(), screenShapes().front());

@@ -26,7 +26,8 @@ int run(const std::string& args, std::string* out = nullptr, std::string* err = 
     std::array<char, 4096> buf;
     size_t n;
     std::string o;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) o.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        o.append(buf.data(), n);
     int status = pclose(p);
     if (out) *out = o;
     if (err) {
@@ -50,13 +51,42 @@ TEST(Replay, ARecordingPlaysBackToTheSameStoredKeys) {
     TempDir a, b, files;
     std::string rec = files.path() + "/rec.txt";
     std::string err;
-    ASSERT_EQ(run("--headless --scene Arena" + kTestScenes + " --frames 900 --monkey 900 --seed 7 --record " + rec +
-                      " --data-dir " + a.path(),
+    ASSERT_EQ(run("--headless --scene Arena" + kTestScenes + " --frames 900 --monkey 900 --seed 7 --record " +
+                      rec + " --data-dir " + a.path(),
                   nullptr, &err),
               0)
         << err;
-    ASSERT_EQ(run("--headless --scene Arena" + kTestScenes + " --frames 900 --seed 7 --input " + rec + " --data-dir " +
-                      b.path(),
+    ASSERT_EQ(run("--headless --scene Arena" + kTestScenes + " --frames 900 --seed 7 --input " + rec +
+                      " --data-dir " + b.path(),
+                  nullptr, &err),
+              0)
+        << err;
+    std::string da = dump(a.path()), db = dump(b.path());
+    EXPECT_NE(da.find("PlayerSettings_XYZ"), std::string::npos);
+    EXPECT_EQ(da, db);
+}
+
+TEST(Replay, AControllersRecordingPlaysBackToTheSameStoredKeys) {
+    TempDir a, b, files;
+    std::string script = files.path() + "/pad.txt", rec = files.path() + "/rec.txt";
+    std::ofstream(script) << "wait 60\npad stick left 0.3 1\npad stick right 0.7 0.2\nwait 40\n"
+                             "pad press a\nwait 30\npad stick right 0 0\npad stick left -1 0\nwait 30\n"
+                             "pad button leftshoulder down\nwait 20\npad disconnect\nwait 20\n";
+    std::string err;
+    ASSERT_EQ(run("--headless --scene Arena" + kTestScenes + " --frames 300 --seed 3 --input " + script +
+                      " --record " + rec + " --data-dir " + a.path(),
+                  nullptr, &err),
+              0)
+        << err;
+    std::ifstream f(rec);
+    std::stringstream recorded;
+    recorded << f.rdbuf();
+    EXPECT_NE(recorded.str().find("pad stick left 0.300000012 1"), std::string::npos) << recorded.str();
+    EXPECT_NE(recorded.str().find("pad button a down"), std::string::npos);
+    EXPECT_EQ(recorded.str().find("down 920"), std::string::npos)
+        << "the controller's fingers follow from it";
+    ASSERT_EQ(run("--headless --scene Arena" + kTestScenes + " --frames 300 --seed 3 --input " + rec +
+                      " --data-dir " + b.path(),
                   nullptr, &err),
               0)
         << err;
@@ -68,8 +98,9 @@ TEST(Replay, ARecordingPlaysBackToTheSameStoredKeys) {
 TEST(Replay, RandomTouchesOnTheHudBreakNothing) {
     TempDir data;
     std::string err;
-    EXPECT_EQ(run("--headless --scene Arena" + kTestScenes + " --monkey 3000 --seed 3 --data-dir " + data.path(),
-                  nullptr, &err),
-              0);
+    EXPECT_EQ(
+        run("--headless --scene Arena" + kTestScenes + " --monkey 3000 --seed 3 --data-dir " + data.path(),
+            nullptr, &err),
+        0);
     EXPECT_EQ(err, "");  // no error line
 }

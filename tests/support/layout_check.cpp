@@ -1,5 +1,7 @@
 #include "support/layout_check.h"
 
+#include "engine/ui/ui_focus.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,6 +243,22 @@ std::vector<std::string> layoutProblems(World& world, TextLayouter& texts) {
                 !isBelow(all[j].object, e.object) && !isBelow(e.object, all[j].object) &&
                 overlap(e.rect, all[j].rect))
                 say(e, "overlaps " + all[j].path + " at " + where(e.rect) + " and " + where(all[j].rect));
+    }
+    return out;
+}
+
+std::vector<std::string> focusFrameProblems(World& world) {
+    std::vector<std::string> out;
+    const Rect screen{0, 0, float(world.screenWidth()), float(world.screenHeight())};
+    auto controls = UiFocus::candidates(world);
+    for (GameObject* go : controls) {
+        Rect ring = UiFocus::frameRect(world, go->transform().screenRect(), go->transform().canvasScale());
+        if (!inside(ring, screen))
+            out.push_back(go->name() + ": the focus frame leaves the screen at " + where(ring));
+        for (GameObject* other : controls)
+            if (other != go && !isBelow(other, go) && !isBelow(go, other) &&
+                overlap(ring, other->transform().screenRect()))
+                out.push_back(go->name() + ": the focus frame covers " + other->name());
     }
     return out;
 }

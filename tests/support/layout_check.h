@@ -31,6 +31,10 @@ void useScreen(World& world, const ScreenShape& s);
 // What breaks the rules on the world's screen now, one line each naming the element.
 std::vector<std::string> layoutProblems(World& world, TextLayouter& texts);
 
+// What breaks the rules when the menus' focus frame is drawn around a control on screen now: it
+// leaves the screen or covers another control a tap could press.
+std::vector<std::string> focusFrameProblems(World& world);
+
 // A font that measures as the renderer's does, shared by a test program.
 TextLayouter& measuringTexts();
 

@@ -1,7 +1,8 @@
 // The desktop front end: an SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 where the
 // desktop profile is not to be had), pumping the run session (engine/app/session.h): SDL's input
-// through the shared SdlInput, the window's size, full screen and cursor grab, the 3-D view and
-// the UI drawn and shown each frame, and the wait for the target frame rate.
+// through the shared SdlInput (game controllers and their rumble among it), the window's size,
+// full screen and cursor grab, the 3-D view and the UI drawn and shown each frame, and the wait for
+// the target frame rate.
 #include <SDL.h>
 
 #include <chrono>
@@ -48,6 +49,9 @@ struct Window {
                     "); use --headless, or run under a display (xvfb-run -a -s \"-screen 0 1280x720x24\")";
             return false;
         }
+        // game controllers: those plugged in are announced as added, like those that come later
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            std::fprintf(stderr, "gloam: no game controllers: %s\n", SDL_GetError());
         auto attributes = [](bool es) {
             SDL_GL_ResetAttributes();
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
@@ -136,7 +140,7 @@ int runWindowed(const AppOptions& o) {
     session.setPresenter(&screen);
     if (int rc = session.start()) return rc;
 
-    SdlInput input(session);
+    SdlInput input(session);  // the game's rumbles shake the controller that plays
 #ifdef GLOAM_TOOLS
     ToolsOverlay tools(session, win.window, win.context);
     if (tools.init(error)) {

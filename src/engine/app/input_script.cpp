@@ -33,7 +33,25 @@ constexpr Shape kShapes[] = {
     {"up", Op::Up, 1, 1},         {"drag", Op::Drag, 4, 4},    {"stick", Op::Stick, 3, 3},
     {"key", Op::Key, 2, 2},       {"text", Op::Text, 0, 1000}, {"quit", Op::Quit, 0, 0},
     {"walkto", Op::WalkTo, 1, 3}, {"face", Op::Face, 1, 2},    {"screenshot", Op::Screenshot, 1, 1},
+    {"pad", Op::Pad, 1, 4},
 };
+
+constexpr const char* kPadButtonNames[] = {"a",
+                                           "b",
+                                           "x",
+                                           "y",
+                                           "back",
+                                           "guide",
+                                           "start",
+                                           "leftstick",
+                                           "rightstick",
+                                           "leftshoulder",
+                                           "rightshoulder",
+                                           "dpup",
+                                           "dpdown",
+                                           "dpleft",
+                                           "dpright"};
+static_assert(std::size(kPadButtonNames) == size_t(PadButton::Count));
 
 // Commands that take a number of frames never take fewer than one.
 constexpr long long kMaxFrames = 10'000'000;
@@ -43,6 +61,16 @@ bool isBlank(char c) {
 }
 
 }  // namespace
+
+const char* padButtonName(PadButton b) {
+    return b < PadButton::Count ? kPadButtonNames[size_t(b)] : "none";
+}
+
+PadButton padButtonFromName(const std::string& name) {
+    for (size_t i = 0; i < std::size(kPadButtonNames); ++i)
+        if (name == kPadButtonNames[i]) return PadButton(i);
+    return PadButton::Count;
+}
 
 bool parseInputScript(const std::string& text, const std::string& file, std::vector<InputCommand>& out,
                       std::string& error) {
@@ -160,6 +188,64 @@ bool parseInputScript(const std::string& text, const std::string& file, std::vec
                 break;
             case Op::Quit:
                 break;
+            case Op::Pad: {
+                using P = InputDriver::PadOp;
+                const std::string& what = arg(0);
+                auto side = [&](int k) {
+                    if (arg(k) == "left" || arg(k) == "right") {
+                        c.id = arg(k) == "left" ? 0 : 1;
+                        return true;
+                    }
+                    error = where() + "pad " + what + " takes left or right";
+                    return false;
+                };
+                auto button = [&](int k) {
+                    PadButton b = padButtonFromName(arg(k));
+                    if (b == PadButton::Count) {
+                        error = where() + "unknown controller button \"" + arg(k) + "\"";
+                        return false;
+                    }
+                    c.id = int(b);
+                    return true;
+                };
+                auto count = [&](int n, const char* usage) {
+                    if (argc == n) return true;
+                    error = where() + "pad " + what + " " + usage;
+                    return false;
+                };
+                auto inRange = [&](float v, float lo) {
+                    if (v >= lo && v <= 1.0f) return true;
+                    error = where() + "pad " + what + " takes values from " + (lo < 0 ? "-1" : "0") + " to 1";
+                    return false;
+                };
+                if (what == "stick") {
+                    c.pad = std::uint8_t(P::Stick);
+                    ok = count(4, "takes left or right and X Y") && side(1) && number(2, c.x) &&
+                         number(3, c.y) && inRange(c.x, -1) && inRange(c.y, -1);
+                } else if (what == "trigger") {
+                    c.pad = std::uint8_t(P::Trigger);
+                    ok = count(3, "takes left or right and a value") && side(1) && number(2, c.x) &&
+                         inRange(c.x, 0);
+                } else if (what == "button") {
+                    c.pad = std::uint8_t(P::Button);
+                    ok = count(3, "takes a button and down or up") && button(1);
+                    if (ok && arg(2) != "down" && arg(2) != "up") {
+                        error = where() + "pad button takes a button and down or up";
+                        return false;
+                    }
+                    c.keyDown = ok && arg(2) == "down";
+                } else if (what == "press") {
+                    c.pad = std::uint8_t(P::Press);
+                    ok = count(2, "takes a button") && button(1);
+                } else if (what == "connect" || what == "disconnect") {
+                    c.pad = std::uint8_t(what == "connect" ? P::Connect : P::Disconnect);
+                    ok = count(1, "takes nothing more");
+                } else {
+                    error = where() + "pad takes stick, trigger, button, press, connect or disconnect";
+                    return false;
+                }
+                break;
+            }
             case Op::WalkTo:
             case Op::Face: {
                 // X Z, or the name of an object; then, for walkto, the frames it may take
@@ -207,7 +293,8 @@ bool InputDriver::setRecord(const std::string& path, std::string& error) {
         error = path + ": cannot be written";
         return false;
     }
-    std::fprintf(rec_.get(), "# input recorded by gloam; play it back with --input and the same --dt and --seed\n");
+    std::fprintf(rec_.get(),
+                 "# input recorded by gloam; play it back with --input and the same --dt and --seed\n");
     lastRecordedFrame_ = 1;
     return true;
 }
@@ -249,6 +336,65 @@ void InputDriver::keyEvent(KeyCode k, bool down) {
     if (rec_) record(std::string("key ") + (down ? "down " : "up ") + keyName(k));
 }
 
+void InputDriver::padConnected(bool connected) {
+    Input& in = world_.input();
+    if (in.padConnected() == connected) return;
+    in.setPadConnected(connected);
+    if (!connected) padReleases_.clear();
+    if (rec_) record(connected ? "pad connect" : "pad disconnect");
+}
+
+void InputDriver::padButton(PadButton b, bool down) {
+    if (b >= PadButton::Count) return;
+    padConnected(true);
+    Input& in = world_.input();
+    if (in.padButton(b) == down) return;
+    in.setPadButton(b, down);
+    if (rec_) record(std::string("pad button ") + padButtonName(b) + (down ? " down" : " up"));
+}
+
+void InputDriver::padAxis(PadAxis a, float value) {
+    if (a >= PadAxis::Count || !std::isfinite(value)) return;
+    bool trigger = a == PadAxis::LeftTrigger || a == PadAxis::RightTrigger;
+    value = mathf::clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
+    padConnected(true);
+    Input& in = world_.input();
+    if (in.padAxis(a) == value) return;
+    in.setPadAxis(a, value);
+    if (!rec_) return;
+    if (trigger) {
+        record(std::string("pad trigger ") + (a == PadAxis::LeftTrigger ? "left " : "right ") + num(value));
+    } else {
+        bool left = a == PadAxis::LeftX || a == PadAxis::LeftY;
+        float x = in.padAxis(left ? PadAxis::LeftX : PadAxis::RightX);
+        float y = in.padAxis(left ? PadAxis::LeftY : PadAxis::RightY);
+        record(std::string("pad stick ") + (left ? "left " : "right ") + num(x) + " " + num(y));
+    }
+}
+
+void InputDriver::padCommand(const InputCommand& c) {
+    switch (PadOp(c.pad)) {
+        case PadOp::Stick:
+            padAxis(c.id == 0 ? PadAxis::LeftX : PadAxis::RightX, c.x);
+            padAxis(c.id == 0 ? PadAxis::LeftY : PadAxis::RightY, c.y);
+            break;
+        case PadOp::Trigger:
+            padAxis(c.id == 0 ? PadAxis::LeftTrigger : PadAxis::RightTrigger, c.x);
+            break;
+        case PadOp::Button:
+            padButton(PadButton(c.id), c.keyDown);
+            break;
+        case PadOp::Press:
+            padButton(PadButton(c.id), true);
+            padReleases_.push_back({PadButton(c.id), frame_ + 1});
+            break;
+        case PadOp::Connect:
+        case PadOp::Disconnect:
+            padConnected(PadOp(c.pad) == PadOp::Connect);
+            break;
+    }
+}
+
 bool InputDriver::fail(const InputCommand& c, const std::string& what) {
     error_ = file_ + ":" + std::to_string(c.line) + ": " + what;
     return false;
@@ -270,10 +416,21 @@ int InputDriver::freeFinger() const {
         }
 }
 
-std::string InputDriver::takeScreenshotRequest() { return std::exchange(screenshot_, std::string()); }
+std::string InputDriver::takeScreenshotRequest() {
+    return std::exchange(screenshot_, std::string());
+}
 
 bool InputDriver::beforeFrame() {
     ++frame_;
+    // buttons of "pad press" that are due to come up
+    for (size_t i = 0; i < padReleases_.size();) {
+        if (padReleases_[i].atFrame <= frame_) {
+            padButton(padReleases_[i].button, false);
+            padReleases_.erase(padReleases_.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
     // lifts that are due
     for (size_t i = 0; i < releases_.size();) {
         if (releases_[i].atFrame <= frame_) {
@@ -303,6 +460,7 @@ bool InputDriver::beforeFrame() {
         if (blockFrames_ == 0) ok = step();
     }
     if (monkey_) monkeyFrame();
+    pad_.update(world_, board_);
     board_.apply(world_.input());
     return ok && !quit_;
 }
@@ -372,12 +530,7 @@ bool InputDriver::step() {
                 if (!go) return false;
                 auto* js = go->getComponent<Joystick>();
                 if (!js) return fail(c, "the object named \"Joystick\" has no joystick");
-                Vector2 centre = js->background && js->mode() == Joystick::Mode::Fixed
-                                     ? Vector2(js->background->transform().position())
-                                     : screenCentre(*go);
-                float radius = js->background
-                                   ? js->background->transform().screenRect().width * 0.5f * js->handleRange
-                                   : 100.0f;
+                auto [centre, radius] = joystickReach(*go, *js);
                 int id = freeFinger();
                 fingerDown(id, centre);
                 Vector2 target = centre + Vector2::clampMagnitude({c.x, c.y}, 1.0f) * radius;
@@ -399,6 +552,9 @@ bool InputDriver::step() {
                 return true;
             case Op::Screenshot:
                 screenshot_ = c.name;
+                break;
+            case Op::Pad:
+                padCommand(c);
                 break;
             case Op::WalkTo:
             case Op::Face: {
@@ -459,14 +615,11 @@ PointerHandler* activeHandler(GameObject& go) {
     return nullptr;
 }
 
-// The element a finger going down at `p` presses: the topmost one there that takes pointers, or
-// the nearest of its parents that handles them, as the UI hands the press on. Null for none.
 GameObject* pressedAt(World& world, Vector2 p) {
-    GameObject* hit = UiSystem::hitTest(world, p);
-    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
-        if (activeHandler(t->gameObject())) return &t->gameObject();
-    return nullptr;
+    return UiSystem::pressTargetAt(world, p);
 }
+
+}  // namespace
 
 // Where a finger pressing the touch area `area` lands on the area itself: its middle, or the point
 // nearest it that no control on top covers (the look area lies under the right thumb's buttons).
@@ -488,6 +641,8 @@ Vector2 openSpot(World& world, GameObject& area) {
         }
     return best;
 }
+
+namespace {
 
 bool aListIsOpen(World& world) {
     for (auto* dd : world.componentsOf<Dropdown>())
@@ -513,7 +668,8 @@ bool InputDriver::steer(const InputCommand& c) {
     float err = std::remainder(yawWant - yawNow, 360.0f);
     // A point nearly straight behind: keep turning the way the last frame turned, so that the
     // sign of a half turn does not flip from frame to frame.
-    if (std::fabs(err) > 170.0f && steer_.lastSign != 0) err = std::copysign(std::fabs(err), float(steer_.lastSign));
+    if (std::fabs(err) > 170.0f && steer_.lastSign != 0)
+        err = std::copysign(std::fabs(err), float(steer_.lastSign));
     steer_.lastSign = err > 0 ? 1 : (err < 0 ? -1 : 0);
     bool arrived = steer_.walk ? dist < 0.5f : std::fabs(err) < 2.0f || dist < 1e-3f;
     auto release = [&] {
@@ -561,11 +717,7 @@ bool InputDriver::steer(const InputCommand& c) {
         GameObject* js = findActiveUiObject(world_, "Joystick");
         auto* joy = js ? js->getComponent<Joystick>() : nullptr;
         if (joy) {
-            Vector2 centre = joy->background && joy->mode() == Joystick::Mode::Fixed
-                                 ? Vector2(joy->background->transform().position())
-                                 : screenCentre(*js);
-            float radius = joy->background ? joy->background->transform().screenRect().width * 0.5f * joy->handleRange
-                                           : 100.0f;
+            auto [centre, radius] = joystickReach(*js, *joy);
             float push = std::fabs(err) < 30.0f ? mathf::clamp(dist, 0.35f, 1.0f) : 0.0f;
             if (steer_.stickId < 0 || !board_.isDown(steer_.stickId)) {
                 steer_.stickId = freeFinger();

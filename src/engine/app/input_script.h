@@ -17,6 +17,14 @@
 //   walkto NAME [FRAMES] the same, to where the object NAME stands (an active one of that name,
 //                        else any)
 //   face X Z | face NAME turns the player by a look drag to face X, Z or the object NAME
+//   pad stick left|right X Y   a game controller's stick pushed to X, Y in -1..1 (y forward);
+//                        it stays there until the next such command (0 0 lets go)
+//   pad trigger left|right V   a trigger pulled to V in 0..1
+//   pad button B down|up a controller's button held or let go (a b x y back guide start leftstick
+//                        rightstick leftshoulder rightshoulder dpup dpdown dpleft dpright)
+//   pad press B          that button down in this frame, up in the next
+//   pad connect | pad disconnect   the controller plugged in or pulled out (any other pad
+//                        command plugs it in)
 //   screenshot FILE      (rendering runs) writes a PNG of this frame
 //   quit                 ends the run
 // A command naming an object that is not there or not active is an error with its line number.
@@ -29,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/pad_hud.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_system.h"
 
@@ -51,13 +60,15 @@ struct InputCommand {
         Quit,
         WalkTo,
         Face,
-        Screenshot
+        Screenshot,
+        Pad
     };
     int line = 0;
     Op op = Op::Wait;
     bool atName = false;   // down, walkto, face: at the object `name`, not at x, y
     bool keyDown = false;  // key: down or up
-    int id = 0;            // the finger, or the key
+    int id = 0;            // the finger, the key, or the controller's button, stick or trigger
+    std::uint8_t pad = 0;  // pad: what it does (InputDriver::PadOp)
     int frames = 0;        // frames to wait, hold, drag, push or steer; 0: the command's own default
     float x = 0, y = 0;    // a point (walkto and face: x, z), a move or a push
     std::string name;      // an object's name, the typed text or a file
@@ -67,9 +78,18 @@ struct InputCommand {
 bool parseInputScript(const std::string& text, const std::string& file, std::vector<InputCommand>& out,
                       std::string& error);
 
+// The name of a controller's button in input scripts ("a", "dpup", ...), and the button of a name
+// (PadButton::Count for none).
+const char* padButtonName(PadButton b);
+PadButton padButtonFromName(const std::string& name);
+
+// Where a finger pressing the touch area `area` lands on the area itself: its middle, or the point
+// nearest it that no control on top covers.
+Vector2 openSpot(World& world, GameObject& area);
+
 // Feeds a world frame by frame from a script, a recording or random touches.
 class InputDriver {
-public:
+  public:
     explicit InputDriver(World& world);
 
     void setScript(std::vector<InputCommand> commands, std::string file);
@@ -99,8 +119,15 @@ public:
     void fingerDown(int id, Vector2 p);
     void fingerMove(int id, Vector2 p);
     void fingerUp(int id);
+    // The game controller's state from outside (the desktop's SDL controller), recorded as "pad"
+    // commands.
+    enum class PadOp : std::uint8_t { Stick, Trigger, Button, Press, Connect, Disconnect };
+    void padConnected(bool connected);
+    void padButton(PadButton b, bool down);
+    void padAxis(PadAxis a, float value);
+    const PadHud& padHud() const { return pad_; }
 
-private:
+  private:
     bool step();
     bool fail(const InputCommand& c, const std::string& what);
     GameObject* uiObject(const InputCommand& c, const std::string& name);
@@ -143,6 +170,14 @@ private:
         int stickId = -1, lookId = -1;
         int lastSign = 0;
     } steer_;
+
+    void padCommand(const InputCommand& c);
+    PadHud pad_;
+    struct PadRelease {
+        PadButton button;
+        long long atFrame;
+    };
+    std::vector<PadRelease> padReleases_;
 
     bool monkey_ = false;
     long long lifted_ = -1;  // the last frame in which a finger lifted

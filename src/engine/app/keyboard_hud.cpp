@@ -91,17 +91,13 @@ void KeyboardHud::update(World& world, InputDriver& driver) {
     if (joystick_.down && (suspended || dir.sqrMagnitude() == 0 || !js || joystick_.target.get() != area)) {
         lift(driver, kJoystickFinger, joystick_);
     } else if (!joystick_.down && !suspended && dir.sqrMagnitude() > 0 && js) {
-        GameObject* ring = js->background.get();
-        joystick_.centre = ring && js->mode() == Joystick::Mode::Fixed ? Vector2(ring->transform().position())
-                                                                       : screenCentre(*area);
+        joystick_.centre = joystickReach(*area, *js).centre;
         driver.fingerDown(kJoystickFinger, joystick_.centre);
         joystick_.down = true;
         joystick_.target = Ref<GameObject>(area);
     } else if (joystick_.down) {
         // one frame after the finger went down, so that a floating ring first comes to it
-        GameObject* ring = js->background.get();
-        float radius = ring ? ring->transform().screenRect().width * 0.5f * js->handleRange : 100.0f;
-        driver.fingerMove(kJoystickFinger, joystick_.centre + dir * radius);
+        driver.fingerMove(kJoystickFinger, joystick_.centre + dir * joystickReach(*area, *js).radius);
     }
     was_ = held_;
 }

@@ -1,15 +1,18 @@
 // What the SDL front ends (the desktop's window and the browser's page) share in turning SDL's
 // events into the game's input: key codes, the game's finger ids for SDL's fingers, and SdlInput,
-// which hands a run session the touches, the mouse, keys, text, the focus and the background.
+// which hands a run session the touches, the mouse, keys, text, the game controller, the focus and
+// the background, and rumbles the controller.
 #pragma once
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "engine/app/session.h"
+#include "engine/app/system_services.h"
 #include "platform/input.h"
 
 namespace gloam {
@@ -54,6 +57,92 @@ inline KeyCode keyOf(SDL_Scancode sc) {
     }
 }
 
+// SDL's game controller buttons in the order of the game's.
+inline PadButton padButtonOf(Uint8 button) {
+    static_assert(SDL_CONTROLLER_BUTTON_A == 0 && SDL_CONTROLLER_BUTTON_DPAD_RIGHT == 14);
+    return button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? PadButton(button) : PadButton::Count;
+}
+
+inline PadAxis padAxisOf(Uint8 axis) {
+    switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return PadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return PadAxis::LeftY;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            return PadAxis::RightX;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            return PadAxis::RightY;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            return PadAxis::LeftTrigger;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            return PadAxis::RightTrigger;
+        default:
+            return PadAxis::Count;
+    }
+}
+
+// A game controller's axis as the game reads it: sticks -1..1 with y up, triggers 0..1.
+inline float padAxisValue(PadAxis a, Sint16 raw) {
+    float v = raw < 0 ? float(raw) / 32768.0f : float(raw) / 32767.0f;
+    if (a == PadAxis::LeftY || a == PadAxis::RightY) v = -v;  // SDL's y points down
+    return v;
+}
+
+// The game controllers plugged in: each opened as it comes (SDL tells of those there at the start
+// the same way) and closed as it goes. One plays: the one whose button went down last.
+class SdlPads {
+  public:
+    SdlPads() = default;
+    SdlPads(const SdlPads&) = delete;
+    SdlPads& operator=(const SdlPads&) = delete;
+    ~SdlPads() {
+        for (auto& [id, c] : open_)
+            SDL_GameControllerClose(c);
+    }
+
+    // A device added at this index: opened, unless it is open already. Its instance id, or -1.
+    SDL_JoystickID add(int deviceIndex) {
+        SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+        if (id < 0 || open_.count(id)) return id;
+        SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+        if (!c) return -1;
+        open_[id] = c;
+        if (playing_ < 0) playing_ = id;
+        return id;
+    }
+    // A device gone: closed. True when it was the one playing (another open one plays now).
+    bool remove(SDL_JoystickID id) {
+        auto it = open_.find(id);
+        if (it == open_.end()) return false;
+        SDL_GameControllerClose(it->second);
+        open_.erase(it);
+        if (playing_ != id) return false;
+        playing_ = open_.empty() ? -1 : open_.begin()->first;
+        return true;
+    }
+    bool isOpen(SDL_JoystickID id) const { return open_.count(id) > 0; }
+    bool any() const { return !open_.empty(); }
+    SDL_JoystickID playing() const { return playing_; }
+    // True when that controller was not the one playing and now is.
+    bool play(SDL_JoystickID id) {
+        if (id == playing_ || !open_.count(id)) return false;
+        playing_ = id;
+        return true;
+    }
+    // Rumbles the controller playing, where it can (0..1 of its motors' strength).
+    bool rumble(float strength, int milliseconds) {
+        auto it = open_.find(playing_);
+        if (it == open_.end()) return false;
+        auto power = Uint16(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+        return SDL_GameControllerRumble(it->second, power, power, Uint32(std::max(0, milliseconds))) == 0;
+    }
+
+  private:
+    std::map<SDL_JoystickID, SDL_GameController*> open_;
+    SDL_JoystickID playing_ = -1;
+};
+
 // SDL fingers get the game's finger ids: the lowest one free, 0 for the first finger down.
 class FingerIds {
   public:
@@ -92,7 +181,15 @@ class FingerIds {
 // drawable with the origin at the bottom left.
 class SdlInput {
   public:
-    explicit SdlInput(RunSession& session) : session_(session) { SDL_StopTextInput(); }
+    // The game's rumbles (SystemServices::vibrate) shake the controller playing while it lives.
+    explicit SdlInput(RunSession& session) : session_(session) {
+        SDL_StopTextInput();
+        session_.wired().system->setRumbler(
+            [this](const DesktopSystem::Rumble& r) { rumble(r.strength, r.milliseconds); });
+    }
+    ~SdlInput() { session_.wired().system->setRumbler(nullptr); }
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
 
     // The window's size in the units of the events' positions, and the drawable's in pixels.
     void setSize(int windowW, int windowH, int drawableW, int drawableH) {
@@ -169,6 +266,34 @@ class SdlInput {
                     session_.mousePosition(p);
                 return true;
             }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (pads_.add(ev.cdevice.which) >= 0 && !session_.padConnected()) session_.padConnected(true);
+                return true;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (pads_.remove(ev.cdevice.which)) {
+                    // what the controller held is let go; another one plugged in plays on
+                    session_.padConnected(false);
+                    if (pads_.any()) session_.padConnected(true);
+                }
+                return true;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
+                if (!pads_.isOpen(ev.cbutton.which)) return true;
+                if (down && pads_.play(ev.cbutton.which)) {
+                    session_.padConnected(false);  // the other controller's buttons come up
+                    session_.padConnected(true);
+                }
+                if (ev.cbutton.which == pads_.playing())
+                    session_.padButton(padButtonOf(ev.cbutton.button), down);
+                return true;
+            }
+            case SDL_CONTROLLERAXISMOTION: {
+                if (ev.caxis.which != pads_.playing()) return true;
+                PadAxis a = padAxisOf(ev.caxis.axis);
+                if (a != PadAxis::Count) session_.padAxis(a, padAxisValue(a, ev.caxis.value));
+                return true;
+            }
             case SDL_FINGERDOWN:
                 touched_ = true;
                 session_.fingerDown(fingers_.down(ev.tfinger.touchId, ev.tfinger.fingerId),
@@ -204,6 +329,10 @@ class SdlInput {
         textInput_ = want;
     }
 
+    // Rumbles the controller playing, where there is one that can.
+    bool rumble(float strength, int milliseconds) { return pads_.rumble(strength, milliseconds); }
+    const SdlPads& pads() const { return pads_; }
+
     // What was held is let go (the window lost the focus, or the tools took the input).
     void focusLost() {
         fingers_.clear();
@@ -225,6 +354,7 @@ class SdlInput {
 
     RunSession& session_;
     FingerIds fingers_;
+    SdlPads pads_;
     int windowW_ = 1, windowH_ = 1, drawableW_ = 1, drawableH_ = 1;
     bool mouseDown_ = false, touched_ = false, mouseAfterTouch_ = true, textInput_ = false;
 };

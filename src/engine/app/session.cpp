@@ -208,6 +208,18 @@ void RunSession::mousePosition(Vector2 p) {
     world().input().setMousePosition(p);
 }
 
+void RunSession::padConnected(bool connected) {
+    driver_->padConnected(connected);
+}
+
+void RunSession::padButton(PadButton b, bool down) {
+    driver_->padButton(b, down);
+}
+
+void RunSession::padAxis(PadAxis a, float value) {
+    driver_->padAxis(a, value);
+}
+
 void RunSession::resize(int width, int height) {
     world().setScreenSize(width, height);
 }
@@ -223,6 +235,12 @@ void RunSession::focusLost() {
     fingers_.clear();
     for (int k = 1; k < int(KeyCode::Count); ++k)
         if (world().input().key(KeyCode(k))) driver_->keyEvent(KeyCode(k), false);
+    // the controller stays plugged in, but what it held is let go
+    const Input& in = world().input();
+    for (int b = 0; b < int(PadButton::Count); ++b)
+        if (in.padButton(PadButton(b))) driver_->padButton(PadButton(b), false);
+    for (int a = 0; a < int(PadAxis::Count); ++a)
+        if (in.padAxis(PadAxis(a)) != 0) driver_->padAxis(PadAxis(a), 0);
 }
 
 void RunSession::background() {

@@ -16,7 +16,8 @@
 //   // the pump's body, once a frame while session.running():
 //   session.beginFrame();                      // a new frame of input
 //   ...device events: session.fingerDown/Move/Up(), key(), keyRepeat(), text(), mouseButton(),
-//      mousePosition(), resize(), focusLost(), background(), requestQuit()
+//      mousePosition(), padConnected(), padButton(), padAxis(), resize(), focusLost(),
+//      background(), requestQuit()
 //   session.frame();                           // input driver, the world's step, draw, screenshot,
 //                                              // present, end of frame (the store's commit)
 //   if (session.storeCommitted()) ...          // a page mirroring the store's folder writes it back
@@ -138,6 +139,12 @@ class RunSession {
     void text(const std::string& typed);
     void mouseButton(int button, bool down);  // 1 right, 2 middle (the left one is finger -1)
     void mousePosition(Vector2 p);
+    // The game controller: plugged in or out (out lets go of what it held), its buttons and axes
+    // (sticks -1..1 with y up, triggers 0..1). It presses the HUD's controls and works the menus.
+    void padConnected(bool connected);
+    bool padConnected() { return world().input().padConnected(); }
+    void padButton(PadButton b, bool down);
+    void padAxis(PadAxis a, float value);
     void resize(int width, int height);
     // The pixels per inch the display reports (0: it does not say); --dpi has the last word.
     void setDisplayDpi(float dpi);

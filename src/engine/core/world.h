@@ -51,6 +51,10 @@ class AudioModule : public AudioService {
 
 class UiModule {
   public:
+    // Canvases of this sorting order and above are drawn over an open dropdown's list too (the
+    // menus' focus frame, while it points into the list).
+    static constexpr int kOverListsOrder = 30000;
+
     virtual ~UiModule() = default;
     // Turns this frame's touches and pointer state into UI events (pointer down, up, drag).
     virtual void processInput(World& world) = 0;

@@ -688,10 +688,14 @@ struct UiRenderer::Impl {
         std::stable_sort(canvases.begin(), canvases.end(),
                          [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
         std::vector<Item> out;
-        for (auto* c : canvases)
+        underLists = 0;
+        for (auto* c : canvases) {
             collect(c->gameObject(), {}, out);
+            if (c->sortingOrder < UiModule::kOverListsOrder) underLists = out.size();
+        }
         return out;
     }
+    size_t underLists = 0;  // how many of the items are drawn before the open lists
 
     void render(World& world, int w, int h) {
         auto t0 = SteadyClock::now();
@@ -720,10 +724,12 @@ struct UiRenderer::Impl {
         glBindVertexArray(vao);
         image = white;
 
-        for (auto& it : items)
-            drawObject(*it.go, it.offset);
+        for (size_t i = 0; i < underLists; ++i)
+            drawObject(*items[i].go, items[i].offset);
         for (auto* dd : openLists)
-            drawOpenList(*dd);  // an open list lies over everything
+            drawOpenList(*dd);  // an open list lies over everything, but for the canvases above it
+        for (size_t i = underLists; i < items.size(); ++i)
+            drawObject(*items[i].go, items[i].offset);
         for (auto* f : carets)
             drawCaret(*f);
         flush();

@@ -24,7 +24,8 @@ PointerHandler* handlerOf(GameObject& go) {
 void collect(GameObject& go, std::vector<GameObject*>& out) {
     if (!go.activeInHierarchy() || go.isDestroyed()) return;
     if (go.transform().isRect()) out.push_back(&go);
-    for (auto* ch : go.transform().children()) collect(ch->gameObject(), out);
+    for (auto* ch : go.transform().children())
+        collect(ch->gameObject(), out);
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ std::vector<GameObject*> UiSystem::drawOrder(World& world) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     std::vector<GameObject*> out;
-    for (auto* c : canvases) collect(c->gameObject(), out);
+    for (auto* c : canvases)
+        collect(c->gameObject(), out);
     return out;
 }
 
@@ -53,6 +55,13 @@ GameObject* UiSystem::hitTest(World& world, Vector2 p) {
         if (!takesPointers(*go)) continue;
         if (go->transform().screenRect().contains(p)) return go;
     }
+    return nullptr;
+}
+
+GameObject* UiSystem::pressTargetAt(World& world, Vector2 p) {
+    GameObject* hit = hitTest(world, p);
+    for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+        if (handlerOf(t->gameObject())) return &t->gameObject();
     return nullptr;
 }
 
@@ -131,6 +140,11 @@ Dialog* UiSystem::topDialog(World& world) {
 
 void UiSystem::processInput(World& w) {
     Input& in = w.input();
+    // The d-pad and the arrows move the focus; A and Enter tap the focused control.
+    bool typing = focused_ && focused_->isActiveAndEnabled();
+    focus_.update(
+        w, typing, [&](Vector2 p) { down(w, UiFocus::kPointer, p); },
+        [&](Vector2 p) { up(w, UiFocus::kPointer, p); });
     // The back key closes the topmost dialog, and only that: it reaches no script until let go.
     if (in.keyDown(KeyCode::Escape))
         if (Dialog* d = topDialog(w)) {
@@ -153,8 +167,10 @@ void UiSystem::processInput(World& w) {
         }
     }
     // The mouse is one pointer with id -1.
-    if (in.mouseButtonDown(0)) down(w, -1, in.mousePosition());
-    else if (in.mouseButton(0)) drag(w, -1, in.mousePosition());
+    if (in.mouseButtonDown(0))
+        down(w, -1, in.mousePosition());
+    else if (in.mouseButton(0))
+        drag(w, -1, in.mousePosition());
     if (in.mouseButtonUp(0)) up(w, -1, in.mousePosition());
     // Typing into the focused input field.
     if (InputField* f = focused_.get(); f && f->isActiveAndEnabled()) {
@@ -243,7 +259,9 @@ void TouchBoard::apply(Input& input) {
         latest_[fingers_[i].id] = i;
 }
 
-Vector2 screenCentre(const GameObject& go) { return go.transform().screenRect().center(); }
+Vector2 screenCentre(const GameObject& go) {
+    return go.transform().screenRect().center();
+}
 
 namespace {
 GameObject* findIn(GameObject& go, const std::string& name) {

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/ui/ui_focus.h"
 
 namespace gloam {
 
 class UiSystem final : public UiModule {
-public:
+  public:
     void processInput(World& world) override;
     void registerTypes(TypeRegistry& types) override;
 
@@ -21,8 +22,13 @@ public:
     static GameObject* hitTest(World& world, Vector2 screenPoint);
     // Every UI element in drawing order (the last one is on top).
     static std::vector<GameObject*> drawOrder(World& world);
+    // The element a press at a screen point goes to: the topmost there that takes pointers, or
+    // the nearest of its parents that handles them, as the UI hands the press on. Null for none.
+    static GameObject* pressTargetAt(World& world, Vector2 screenPoint);
     // The topmost active dialog, which the back key closes, or null.
     static Dialog* topDialog(World& world);
+    // The menus' focus, moved by the d-pad and the arrow keys.
+    const UiFocus& focus() const { return focus_; }
 
   private:
     struct Press {
@@ -35,6 +41,7 @@ public:
     void up(World& w, int id, Vector2 p);
     std::map<int, Press> presses_;
     Ref<InputField> focused_;
+    UiFocus focus_;
 };
 
 // Fingers on the screen, for whoever produces touches (the desktop's SDL events, input scripts,
@@ -44,7 +51,7 @@ public:
 // is down in the next frame and up in the one after, and presses of one finger that come faster
 // than the frames wait their turn, one change of each finger a frame.
 class TouchBoard {
-public:
+  public:
     void down(int id, Vector2 p);
     void move(int id, Vector2 p);
     void up(int id);

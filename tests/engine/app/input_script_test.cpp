@@ -46,6 +46,39 @@ TEST(InputScript, AWalkToANameThatIsNotThereFailsWithItsLine) {
         EXPECT_EQ(h.play(c.script), c.error) << c.script;
 }
 
+TEST(InputScript, APadCommandThatIsMalformedFailsBeforeTheRunWithItsLine) {
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"pad", "script:1: \"pad\" takes"},
+        {"pad wiggle", "script:1: pad takes stick, trigger, button, press, connect or disconnect"},
+        {"pad stick middle 0 1", "script:1: pad stick takes left or right"},
+        {"pad stick left 0", "script:1: pad stick takes left or right and X Y"},
+        {"pad stick left 0 2", "script:1: pad stick takes values from -1 to 1"},
+        {"pad stick right x 0", "script:1: \"x\" is not a number"},
+        {"pad trigger left -0.5", "script:1: pad trigger takes values from 0 to 1"},
+        {"wait 1\npad button z down", "script:2: unknown controller button \"z\""},
+        {"pad button a sideways", "script:1: pad button takes a button and down or up"},
+        {"pad press", "script:1: pad press takes a button"},
+        {"pad connect now", "script:1: pad connect takes nothing more"},
+    };
+    for (auto& c : cases) {
+        std::vector<InputCommand> out;
+        std::string error;
+        EXPECT_FALSE(parseInputScript(c.script, "script", out, error)) << c.script;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.script << ": " << error;
+    }
+    std::vector<InputCommand> out;
+    std::string error;
+    EXPECT_TRUE(
+        parseInputScript("pad stick left -1 0.5\npad trigger right 1\npad button dpup down\npad press start\n"
+                         "pad disconnect",
+                         "script", out, error))
+        << error;
+    EXPECT_EQ(out.size(), 5u);
+}
+
 TEST(InputScript, AClickIsDownAndUpBeforeOneFrameAndPressesAllTheSame) {
     test::Harness h;
     ASSERT_TRUE(h.open("Arena").empty());

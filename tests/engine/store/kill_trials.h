@@ -85,12 +85,20 @@ inline KillTrials runKillTrials(const std::string& dir, int trials, unsigned see
             killChild(dir, fds[1]);
         }
         close(fds[1]);
+        int last = stored, onDisk = stored, report[2] = {};
+        bool any = false;
+        // Every other trial waits for the child's first frame before its delay runs, so that on a
+        // machine too busy to open a store within the delay the kills still land in the middle of
+        // a run; the others may kill it at any moment from its start, the opening of the store too.
+        if (t % 2 == 1 && read(fds[0], report, sizeof report) == sizeof report) {
+            last = report[0];
+            onDisk = report[1];
+            any = true;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        int last = stored, onDisk = stored, report[2] = {};
-        bool any = false;
         while (read(fds[0], report, sizeof report) == sizeof report) {
             last = report[0];
             onDisk = report[1];
