@@ -14,7 +14,8 @@ endif()
 set(CMAKE_UNITY_BUILD ON)
 file(GLOB web_art_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/art/*.cpp)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/engine/scene/loader.cpp
-                            ${CMAKE_SOURCE_DIR}/src/game/menus/PauseMenuController.cpp ${web_art_sources}
+                            ${CMAKE_SOURCE_DIR}/src/game/menus/PauseMenuController.cpp
+                            ${CMAKE_SOURCE_DIR}/src/engine/app/pad_hud.cpp ${web_art_sources}
                             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # Every library of the game, and everything linked into the page, handles exceptions natively.
