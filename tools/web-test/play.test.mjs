@@ -128,7 +128,7 @@ test('the game plays in a phone browser with touch, keeps its progress and share
       await tab.page.waitForFunction(() => window.gloamHiding.phase === 'holding', { polling: 20, timeout: 30000 });
       const written = await tab.page.evaluate(() => window.gloamHiding.written);
       // walking on, past what was written
-      for (let i = 0; i < 20 && distance((await tab.object('_FPSPlayer')).position, written) < 0.2; i++)
+      for (let i = 0; i < 40 && distance((await tab.object('_FPSPlayer')).position, written) < 0.8; i++)
         await tab.frames(1);
       const hidden = await tab.page.evaluate(() => {
         const w = window.gloamHiding;
@@ -149,12 +149,14 @@ test('the game plays in a phone browser with touch, keeps its progress and share
       tabs.push(tab);
       await tab.load(url);
       await menuToHouse(tab);
-      // still walking while the page wrote, the player may be stored a step further, never behind
+      // the store holds the player as the last frame's scripts saved them, before that frame's
+      // physics moved them on: up to a frame's step (0.4 m here) behind, and a step further where
+      // the player walked on while the page wrote
       const back = (await tab.object('_FPSPlayer')).position;
       const way = hidden.at.map((v, i) => v - written[i]);
-      assert.ok(Math.hypot(...way) > 0.05, `the player did not walk on from ${written}`);
+      assert.ok(Math.hypot(...way) > 0.6, `the player did not walk on from ${written}`);
       const along = way.reduce((sum, v, i) => sum + v * (back[i] - written[i]), 0) / Math.hypot(...way);
-      assert.ok(along > Math.hypot(...way) - 0.05 && along < Math.hypot(...way) + 1.5,
+      assert.ok(along > Math.hypot(...way) - 0.4 && along < Math.hypot(...way) + 1.5,
         `the player is at ${back}: walking from ${written}, they were at ${hidden.at} when the page was hidden`);
       left = back;
     });
