@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/core/images.h"
-#include "engine/render/quality.h"
+#include "engine/core/quality.h"
 #include "platform/ui.h"
 
 namespace gloam {

@@ -127,9 +127,14 @@ test('the game plays in a phone browser with touch, keeps its progress and share
       await tab.touch('touchMove', [[1, stick[0], stick[1] + 60]]);
       await tab.page.waitForFunction(() => window.gloamHiding.phase === 'holding', { polling: 20, timeout: 30000 });
       const written = await tab.page.evaluate(() => window.gloamHiding.written);
-      // walking on, past what was written
-      for (let i = 0; i < 40 && distance((await tab.object('_FPSPlayer')).position, written) < 0.8; i++)
-        await tab.frames(1);
+      // walking on, past what was written; where a wall stops the player, another way (left, right,
+      // then ahead), the thumb staying down all along
+      const from = async () => distance((await tab.object('_FPSPlayer')).position, written);
+      for (const [dx, dy] of [[0, 60], [-60, 0], [60, 0], [0, -60]]) {
+        await tab.touch('touchMove', [[1, stick[0] + dx, stick[1] + dy]]);
+        for (let i = 0; i < 40 && (await from()) < 0.8; i++) await tab.frames(1);
+        if ((await from()) >= 0.8) break;
+      }
       const hidden = await tab.page.evaluate(() => {
         const w = window.gloamHiding;
         const at = JSON.parse(Module.ccall('gloam_web_object', 'string', ['string'], ['_FPSPlayer'])).position;

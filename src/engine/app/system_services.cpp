@@ -19,7 +19,7 @@
 #include <fstream>
 
 #include "engine/core/cache_folder.h"
-#include "engine/render/quality.h"
+#include "engine/core/quality.h"
 #include "engine/scene/loader.h"
 
 #ifndef __EMSCRIPTEN__

@@ -9,7 +9,7 @@
 
 #include "engine/render/gl.h"
 #include "engine/render/math3d.h"
-#include "engine/render/quality.h"
+#include "engine/core/quality.h"
 #include "platform/gloam.h"
 
 namespace gloam {

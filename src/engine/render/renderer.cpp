@@ -18,7 +18,7 @@
 #include "engine/render/effects.h"
 #include "engine/render/gl.h"
 #include "engine/render/math3d.h"
-#include "engine/render/quality.h"
+#include "engine/core/quality.h"
 #include "engine/render/shaders.h"
 #include "engine/render/targets.h"
 #include "platform/gloam.h"

@@ -1,4 +1,4 @@
-#include "engine/render/quality.h"
+#include "engine/core/quality.h"
 
 #include <nlohmann/json.hpp>
 
