@@ -100,7 +100,9 @@ class TimedStore final : public StoreModule {
     }
     bool hasKey(const std::string& k) const override { return store_->hasKey(k); }
     void deleteAll() override { store_->deleteAll(); }
-    void deleteWhere(const std::function<bool(std::string_view key)>& doomed) override { store_->deleteWhere(doomed); }
+    void deleteWhere(const std::function<bool(std::string_view key)>& doomed) override {
+        store_->deleteWhere(doomed);
+    }
     void commitFrame() override {
         const auto t0 = std::chrono::steady_clock::now();
         store_->commitFrame();

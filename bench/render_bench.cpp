@@ -24,11 +24,11 @@
 #include <memory>
 
 #include "engine/app/app.h"
-#include "game/register.h"
 #include "engine/render/gl.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/scene/scene_manager.h"
+#include "game/register.h"
 #include "render/level_views.h"
 #include "render/room_scene.h"
 

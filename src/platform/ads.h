@@ -17,7 +17,7 @@ struct AdSize {
 enum class AdPosition { Bottom, Top };
 
 class InterstitialAd {
-public:
+  public:
     virtual ~InterstitialAd() = default;
     virtual void load(const AdRequest& request) = 0;  // returns at once
     virtual bool isLoaded() const = 0;
@@ -27,14 +27,14 @@ public:
 };
 
 class BannerView {
-public:
+  public:
     virtual ~BannerView() = default;
     virtual void load(const AdRequest& request) = 0;
     virtual void destroy() = 0;
 };
 
 class AdClient {
-public:
+  public:
     virtual ~AdClient() = default;
     virtual void initialize(std::function<void(const std::string& status)> onComplete) = 0;
     virtual std::shared_ptr<InterstitialAd> makeInterstitial(const std::string& adUnitId) = 0;

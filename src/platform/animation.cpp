@@ -10,7 +10,8 @@ float AnimationCurve::evaluate(float t) const {
     if (keys.empty()) return 0;
     if (keys.size() == 1 || t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
-    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+    auto it =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
     const Keyframe& k1 = *it;
     const Keyframe& k0 = *(it - 1);
     float dt = k1.time - k0.time;
@@ -34,7 +35,8 @@ void AnimationCurve::smoothTangents() {
 
 AnimationCurve AnimationCurve::fromPoints(std::vector<std::pair<float, float>> points) {
     AnimationCurve c;
-    for (auto& [t, v] : points) c.keys.push_back({t, v, 0, 0});
+    for (auto& [t, v] : points)
+        c.keys.push_back({t, v, 0, 0});
     return c;
 }
 
@@ -53,14 +55,16 @@ std::vector<float> sampleTrack(const AnimationTrack& tr, float t, bool stepped) 
     if (t <= k.front().time) return k.front().value;
     if (t >= k.back().time) return k.back().value;
     size_t i = 1;
-    while (i < k.size() && k[i].time < t) ++i;
+    while (i < k.size() && k[i].time < t)
+        ++i;
     const auto& a = k[i - 1];
     const auto& b = k[i];
     if (stepped) return t >= b.time ? b.value : a.value;
     float dt = b.time - a.time;
     float s = dt > 0 ? (t - a.time) / dt : 1;
     std::vector<float> out(std::min(a.value.size(), b.value.size()));
-    for (size_t j = 0; j < out.size(); ++j) out[j] = a.value[j] + (b.value[j] - a.value[j]) * s;
+    for (size_t j = 0; j < out.size(); ++j)
+        out[j] = a.value[j] + (b.value[j] - a.value[j]) * s;
     return out;
 }
 }  // namespace
@@ -94,7 +98,9 @@ void applyAnimationClip(const AnimationClipData& clip, GameObject& root, float t
     }
 }
 
-bool Animation::play() { return play(clip); }
+bool Animation::play() {
+    return play(clip);
+}
 
 bool Animation::play(const std::string& name) {
     for (size_t i = 0; i < clips.size(); ++i)
@@ -108,7 +114,9 @@ bool Animation::play(const std::string& name) {
     return false;
 }
 
-void Animation::stop() { playing_ = -1; }
+void Animation::stop() {
+    playing_ = -1;
+}
 
 const std::string& Animation::playingClip() const {
     static const std::string none;

@@ -87,7 +87,7 @@ class Animation : public Behaviour {
         f.field("playAutomatically", &Animation::playAutomatically);
     }
 
-private:
+  private:
     int playing_ = -1;
     float time_ = 0;
 };
@@ -104,7 +104,7 @@ class Animator : public Behaviour {
         f.field("speed", &Animator::speed);
     }
 
-private:
+  private:
     float time_ = 0;
 };
 

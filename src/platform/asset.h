@@ -11,18 +11,18 @@ namespace gloam {
 enum class AssetKind { AudioClip = 1, Sprite, Mesh, Material, AnimationClip, Font };
 
 class Asset {
-public:
+  public:
     explicit Asset(std::string name) : name_(std::move(name)) {}
     virtual ~Asset() = default;
     const std::string& name() const { return name_; }
     virtual AssetKind kind() const = 0;
 
-private:
+  private:
     std::string name_;
 };
 
 template <class A>
-    requires std::is_base_of_v<Asset, A>
+requires std::is_base_of_v<Asset, A>
 struct TypeOf<std::shared_ptr<const A>> {
     static const TypeDesc& get() {
         static const TypeDesc d = [] {

@@ -23,7 +23,7 @@ struct Lifetime {
 };
 
 class MissingReference : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -33,7 +33,7 @@ namespace detail {
 // level's scripts reads the lifetimes behind their references in order, a few to a cache line,
 // instead of one scattered small block each. Slots are kept for reuse and never given back.
 class LifetimePool {
-public:
+  public:
     static constexpr std::size_t kSlot = 32;
     static LifetimePool& instance() {
         static LifetimePool* pool = new LifetimePool;  // lives to the very end of the program
@@ -63,7 +63,7 @@ public:
         free_ = f;
     }
 
-private:
+  private:
     struct Free {
         Free* next;
     };
@@ -102,7 +102,7 @@ struct LifetimeAllocator {
 
 // Base of everything a Ref can point at.
 class Object {
-public:
+  public:
     Object() : life_(std::allocate_shared<Lifetime>(detail::LifetimeAllocator<Lifetime>())) {}
     virtual ~Object() { life_->released = true; }
     Object(const Object&) = delete;
@@ -111,13 +111,13 @@ public:
     const std::shared_ptr<Lifetime>& lifetime() const { return life_; }
     bool isDestroyed() const { return life_->destroyed; }
 
-private:
+  private:
     std::shared_ptr<Lifetime> life_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : p_(p), life_(p ? static_cast<const Object*>(p)->lifetime() : nullptr) {}
@@ -145,10 +145,12 @@ public:
     }
 
     template <class U>
-    bool operator==(const Ref<U>& o) const { return get() == o.get(); }
+    bool operator==(const Ref<U>& o) const {
+        return get() == o.get();
+    }
     bool operator==(std::nullptr_t) const { return !alive(); }
 
-private:
+  private:
     T& deref() const {
         if (!p_) throw MissingReference("reference is not set");
         if (life_->released) throw MissingReference("referenced object no longer exists");

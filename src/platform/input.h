@@ -35,8 +35,42 @@ enum class KeyCode {
     DownArrow,
     LeftArrow,
     RightArrow,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
     F11,
     Count
 };
@@ -61,7 +95,7 @@ KeyCode keyFromName(const std::string& name);
 const char* keyName(KeyCode k);
 
 class Input {
-public:
+  public:
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& touch(int index) const { return touches_.at(static_cast<size_t>(index)); }
     const std::vector<Touch>& touches() const { return touches_; }
@@ -141,11 +175,13 @@ public:
     void setPadAxis(PadAxis a, float v) { padAxes_[static_cast<size_t>(a)] = v; }
     std::vector<Touch>& mutableTouches() { return touches_; }
     void releaseAll() {
-        for (size_t i = 0; i < held_.size(); ++i) setKey(static_cast<KeyCode>(i), false);
-        for (int b = 0; b < 3; ++b) setMouseButton(b, false);
+        for (size_t i = 0; i < held_.size(); ++i)
+            setKey(static_cast<KeyCode>(i), false);
+        for (int b = 0; b < 3; ++b)
+            setMouseButton(b, false);
     }
 
-private:
+  private:
     static size_t idx(KeyCode k) { return static_cast<size_t>(k); }
     static size_t pidx(PadButton b) { return static_cast<size_t>(b); }
     static bool find(const std::unordered_map<std::string, bool>& m, const std::string& n) {

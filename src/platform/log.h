@@ -7,7 +7,7 @@
 namespace gloam {
 
 class Log {
-public:
+  public:
     virtual ~Log() = default;
     virtual void info(const std::string& line) = 0;
     virtual void error(const std::string& line) = 0;

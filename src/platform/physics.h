@@ -12,10 +12,15 @@ namespace gloam {
 class Rigidbody;
 class Mesh;
 
-enum CollisionFlags : unsigned { CollisionNone = 0, CollisionSides = 1, CollisionAbove = 2, CollisionBelow = 4 };
+enum CollisionFlags : unsigned {
+    CollisionNone = 0,
+    CollisionSides = 1,
+    CollisionAbove = 2,
+    CollisionBelow = 4
+};
 
 class Collider : public Behaviour {
-public:
+  public:
     bool isTrigger = false;
     Vector3 center{};
     // The rigid body on this object or a parent, or null.
@@ -91,7 +96,7 @@ class CharacterController : public Collider {
         f.field("minMoveDistance", &CharacterController::minMoveDistance);
     }
 
-protected:
+  protected:
     CollisionFlags flags_ = CollisionNone;
     Vector3 velocity_{};
 };
@@ -136,13 +141,13 @@ struct RaycastHit {
 };
 
 class Physics {
-public:
+  public:
     virtual ~Physics() = default;
     virtual Vector3 gravity() const = 0;
     // Sweeps a sphere from `origin` along `direction`; trigger volumes are skipped unless asked for,
     // and so is `ignore` (the caster's own capsule).
-    virtual bool sphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance, RaycastHit& hit,
-                            const Collider* ignore = nullptr, bool hitTriggers = false) = 0;
+    virtual bool sphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance,
+                            RaycastHit& hit, const Collider* ignore = nullptr, bool hitTriggers = false) = 0;
     virtual bool raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
                          const Collider* ignore = nullptr, bool hitTriggers = false) = 0;
 };

@@ -12,16 +12,17 @@ struct KeyNameEntry {
     const char* name;
 };
 constexpr KeyNameEntry kKeyNames[] = {
-    {KeyCode::Escape, "escape"},     {KeyCode::Space, "space"},           {KeyCode::Return, "return"},
-    {KeyCode::Backspace, "backspace"}, {KeyCode::Tab, "tab"},             {KeyCode::LeftShift, "leftshift"},
-    {KeyCode::RightShift, "rightshift"}, {KeyCode::UpArrow, "up"},        {KeyCode::DownArrow, "down"},
-    {KeyCode::LeftArrow, "left"},    {KeyCode::RightArrow, "right"},      {KeyCode::F11, "f11"},
+    {KeyCode::Escape, "escape"},         {KeyCode::Space, "space"},      {KeyCode::Return, "return"},
+    {KeyCode::Backspace, "backspace"},   {KeyCode::Tab, "tab"},          {KeyCode::LeftShift, "leftshift"},
+    {KeyCode::RightShift, "rightshift"}, {KeyCode::UpArrow, "up"},       {KeyCode::DownArrow, "down"},
+    {KeyCode::LeftArrow, "left"},        {KeyCode::RightArrow, "right"}, {KeyCode::F11, "f11"},
 };
 }  // namespace
 
 KeyCode keyFromName(const std::string& raw) {
     std::string name;
-    for (char c : raw) name += char(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : raw)
+        name += char(std::tolower(static_cast<unsigned char>(c)));
     for (auto& e : kKeyNames)
         if (name == e.name) return e.code;
     if (name == "shift") return KeyCode::LeftShift;

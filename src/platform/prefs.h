@@ -10,7 +10,7 @@
 namespace gloam {
 
 class Prefs {
-public:
+  public:
     virtual ~Prefs() = default;
     virtual void setInt(const std::string& key, std::int32_t v) = 0;
     virtual std::int32_t getInt(const std::string& key, std::int32_t fallback = 0) const = 0;

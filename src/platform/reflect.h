@@ -75,9 +75,9 @@ struct FieldDesc {
     std::string name;
     const TypeDesc* type = nullptr;
     std::function<void*(void*)> access;  // self -> field
-    bool optional = false;  // a reference that may stay unset
-    bool runtime = false;   // run-time state: readable, not set by scene data
-    std::string language;   // a text in this language (ISO 639-1), filled from the text table by a text id
+    bool optional = false;               // a reference that may stay unset
+    bool runtime = false;                // run-time state: readable, not set by scene data
+    std::string language;  // a text in this language (ISO 639-1), filled from the text table by a text id
 };
 
 struct OpDesc {
@@ -93,13 +93,15 @@ template <class T>
 class Fields;
 
 template <class T>
-concept Reflectable = requires(Fields<T>& f) { T::reflect(f); };
+concept Reflectable = requires(Fields<T>& f) {
+    T::reflect(f);
+};
 
 template <class T>
 class Fields {
-public:
+  public:
     class FieldRef {
-    public:
+      public:
         explicit FieldRef(FieldDesc& d) : d_(d) {}
         // A reference that may stay unset in the scene.
         FieldRef& optional() {
@@ -112,13 +114,12 @@ public:
             return *this;
         }
 
-    private:
+      private:
         FieldDesc& d_;
     };
 
     template <class M, class B>
-        requires std::is_base_of_v<B, T>
-    FieldRef field(const char* name, M B::*member) {
+    requires std::is_base_of_v<B, T> FieldRef field(const char* name, M B::*member) {
         FieldDesc d;
         d.name = name;
         d.type = &TypeOf<M>::get();
@@ -128,26 +129,29 @@ public:
     }
     // A text in one language, which a text id of the text table fills.
     template <class B>
-        requires std::is_base_of_v<B, T>
-    FieldRef translated(const char* name, std::string B::*member, const char* language) {
+    requires std::is_base_of_v<B, T> FieldRef translated(const char* name, std::string B::*member,
+                                                         const char* language) {
         FieldRef r = field(name, member);
         fields_.back().language = language;
         return r;
     }
     void op(const char* name, void (T::*fn)()) {
-        ops_.push_back({name, false, [fn](void* self, const std::string&) { (static_cast<T*>(self)->*fn)(); }});
+        ops_.push_back(
+            {name, false, [fn](void* self, const std::string&) { (static_cast<T*>(self)->*fn)(); }});
     }
     void op(const char* name, void (T::*fn)(const std::string&)) {
-        ops_.push_back({name, true, [fn](void* self, const std::string& a) { (static_cast<T*>(self)->*fn)(a); }});
+        ops_.push_back(
+            {name, true, [fn](void* self, const std::string& a) { (static_cast<T*>(self)->*fn)(a); }});
     }
     void op(const char* name, void (T::*fn)(std::string)) {
-        ops_.push_back({name, true, [fn](void* self, const std::string& a) { (static_cast<T*>(self)->*fn)(a); }});
+        ops_.push_back(
+            {name, true, [fn](void* self, const std::string& a) { (static_cast<T*>(self)->*fn)(a); }});
     }
 
     std::vector<FieldDesc>& fields() { return fields_; }
     std::vector<OpDesc>& ops() { return ops_; }
 
-private:
+  private:
     std::vector<FieldDesc> fields_;
     std::vector<OpDesc> ops_;
 };
@@ -251,8 +255,7 @@ struct TypeOf<std::vector<V>> {
 };
 
 template <Reflectable S>
-    requires(!std::is_base_of_v<Component, S>)
-struct TypeOf<S> {
+requires(!std::is_base_of_v<Component, S>) struct TypeOf<S> {
     static const TypeDesc& get() {
         static const TypeDesc d = [] {
             TypeDesc t;

@@ -14,7 +14,7 @@ namespace gloam {
 // Triangle geometry on the CPU: built-in shapes ("box", "plane", "quad", "cylinder", "sphere",
 // "capsule") or a glTF file by name. Physics reads it for mesh colliders.
 class Mesh : public Asset {
-public:
+  public:
     static constexpr const char* kAssetName = "Mesh";
     static constexpr AssetKind kKind = AssetKind::Mesh;
     explicit Mesh(std::string name) : Asset(std::move(name)) {}
@@ -111,30 +111,28 @@ class Environment : public Component {
 
 // Image effects on a camera; each is switched by its enabled flag.
 class ImageEffect : public Behaviour {
-public:
+  public:
     float intensity = 1.0f;
 };
 
-#define GLOAM_IMAGE_EFFECT(Type)                            \
-    class Type : public ImageEffect {                       \
-        GLOAM_COMPONENT(Type)                               \
-        static void reflect(Fields<Type>& f) {              \
-            f.field("intensity", &Type::intensity);         \
-        }                                                   \
+#define GLOAM_IMAGE_EFFECT(Type)                                                         \
+    class Type : public ImageEffect {                                                    \
+        GLOAM_COMPONENT(Type)                                                            \
+        static void reflect(Fields<Type>& f) { f.field("intensity", &Type::intensity); } \
     };
 
-GLOAM_IMAGE_EFFECT(Antialiasing)            // FXAA
+GLOAM_IMAGE_EFFECT(Antialiasing)  // FXAA
 GLOAM_IMAGE_EFFECT(Bloom)
 GLOAM_IMAGE_EFFECT(BloomAndFlares)
 GLOAM_IMAGE_EFFECT(ColorCorrectionCurves)
 GLOAM_IMAGE_EFFECT(ColorCorrectionLookup)
 GLOAM_IMAGE_EFFECT(ColorCorrectionRamp)
-GLOAM_IMAGE_EFFECT(GlobalFog)               // depth and height based
+GLOAM_IMAGE_EFFECT(GlobalFog)  // depth and height based
 GLOAM_IMAGE_EFFECT(CameraMotionBlur)
 GLOAM_IMAGE_EFFECT(SunShafts)
 GLOAM_IMAGE_EFFECT(Fisheye)
 GLOAM_IMAGE_EFFECT(VignetteAndChromaticAberration)
-GLOAM_IMAGE_EFFECT(NightVision)             // the handheld camera's light
+GLOAM_IMAGE_EFFECT(NightVision)  // the handheld camera's light
 #undef GLOAM_IMAGE_EFFECT
 
 // A water surface with quality levels high (2), medium (1) and low (0).

@@ -10,7 +10,7 @@
 namespace gloam {
 
 class AsyncLoad {
-public:
+  public:
     virtual ~AsyncLoad() = default;
     virtual float progress() const = 0;  // 0 to 1
     // True once the loaded scene has taken over, or once the load has failed (see failed()).
@@ -20,7 +20,7 @@ public:
 };
 
 class SceneFlow {
-public:
+  public:
     virtual ~SceneFlow() = default;
     virtual void loadScene(const std::string& name) = 0;
     virtual void loadScene(int buildIndex) = 0;

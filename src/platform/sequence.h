@@ -12,10 +12,10 @@
 // owner cancels it.
 #pragma once
 
-#include "platform/compat/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>
+#include "platform/compat/coroutine.h"
 
 namespace gloam {
 
@@ -26,11 +26,13 @@ struct WaitRequest {
 };
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         WaitRequest wait;
         std::exception_ptr error;
-        Sequence get_return_object() { return Sequence(co::coroutine_handle<promise_type>::from_promise(*this)); }
+        Sequence get_return_object() {
+            return Sequence(co::coroutine_handle<promise_type>::from_promise(*this));
+        }
         co::suspend_always initial_suspend() noexcept { return {}; }
         co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -57,7 +59,7 @@ public:
     // Hands the coroutine over to the scheduler.
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -69,13 +71,21 @@ struct WaitAwaiter {
 };
 
 // Waits `seconds` of scaled game time.
-inline WaitAwaiter waitSeconds(float seconds) { return {{WaitRequest::Kind::ScaledSeconds, seconds}}; }
+inline WaitAwaiter waitSeconds(float seconds) {
+    return {{WaitRequest::Kind::ScaledSeconds, seconds}};
+}
 // Waits `seconds` of real time, whatever the time scale.
-inline WaitAwaiter waitRealtime(float seconds) { return {{WaitRequest::Kind::RealSeconds, seconds}}; }
+inline WaitAwaiter waitRealtime(float seconds) {
+    return {{WaitRequest::Kind::RealSeconds, seconds}};
+}
 // Resumes in the next frame's sequence phase.
-inline WaitAwaiter nextFrame() { return {{WaitRequest::Kind::NextFrame, 0}}; }
+inline WaitAwaiter nextFrame() {
+    return {{WaitRequest::Kind::NextFrame, 0}};
+}
 // Resumes right after the next physics step.
-inline WaitAwaiter nextPhysicsStep() { return {{WaitRequest::Kind::NextPhysicsStep, 0}}; }
+inline WaitAwaiter nextPhysicsStep() {
+    return {{WaitRequest::Kind::NextPhysicsStep, 0}};
+}
 
 using SequenceId = std::uint64_t;
 

@@ -15,7 +15,7 @@
 namespace gloam {
 
 class Services {
-public:
+  public:
     virtual ~Services() = default;
     virtual Clock& clock() = 0;
     virtual Input& input() = 0;

@@ -14,7 +14,7 @@ enum class SystemLanguage {
     Japanese,
     Polish,
     Korean,
-    Chinese,             // generic Chinese
+    Chinese,  // generic Chinese
     ChineseSimplified,
     ChineseTraditional,
     French,
@@ -23,7 +23,7 @@ enum class SystemLanguage {
 };
 
 class SystemServices {
-public:
+  public:
     virtual ~SystemServices() = default;
     // The device's local time as the locale's short time text (hours and minutes).
     virtual std::string shortTimeText() const = 0;

@@ -5,7 +5,7 @@
 namespace gloam {
 
 class Clock {
-public:
+  public:
     static constexpr float kFixedStep = 0.02f;
 
     float deltaTime() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
@@ -31,7 +31,7 @@ public:
     double scaledFrameTime() const { return time_; }
     double unscaledFrameTime() const { return unscaledTime_; }
 
-private:
+  private:
     float deltaTime_ = 0, unscaledDeltaTime_ = 0, fixedDeltaTime_ = kFixedStep;
     double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0;
     float timeScale_ = 1;

@@ -23,7 +23,7 @@ namespace gloam {
 // A UI event: the bindings from scene data ({"target": id, "call": "Type.Op", "arg": text}) and
 // listeners added by code, called in that order.
 class UIEvent {
-public:
+  public:
     struct Binding {
         std::string target;  // object id
         std::string call;    // "Type.Op" or "GameObject.SetActive"
@@ -37,12 +37,13 @@ public:
         auto listeners = listeners_;
         for (auto& b : bindings)
             if (b.invoke) b.invoke();
-        for (auto& l : listeners) l();
+        for (auto& l : listeners)
+            l();
     }
     std::vector<Binding>& bindings() { return bindings_; }
     const std::vector<Binding>& bindings() const { return bindings_; }
 
-private:
+  private:
     std::vector<Binding> bindings_;
     std::vector<std::function<void()>> listeners_;
 };
@@ -56,7 +57,7 @@ struct TypeOf<UIEvent> {
 // channel, rows from the top down. Its size is known at once; its pixels may be made when they are
 // first asked for, so that a picture nothing draws (a run without a window) is never painted.
 class Sprite : public Asset {
-public:
+  public:
     static constexpr const char* kAssetName = "Sprite";
     static constexpr AssetKind kKind = AssetKind::Sprite;
     Sprite(std::string name, int w, int h, std::vector<unsigned char> rgba)
@@ -75,7 +76,8 @@ public:
             auto made = makePixels();
             const size_t want = size_t(width_ > 0 ? width_ : 0) * size_t(height_ > 0 ? height_ : 0) * 4;
             // whatever was made, the sprite keeps the size it promised (clear where nothing was made)
-            if (!made || made->size() != want) made = std::make_shared<const std::vector<unsigned char>>(want, 0);
+            if (!made || made->size() != want)
+                made = std::make_shared<const std::vector<unsigned char>>(want, 0);
             pixels_ = std::move(made);
             made_ = true;
         });
@@ -84,12 +86,12 @@ public:
     // Whether the pixels exist yet.
     bool pixelsMade() const { return made_; }
 
-protected:
+  protected:
     // A sprite of `w` x `h` whose pixels makePixels() makes at first use.
     Sprite(std::string name, int w, int h) : Asset(std::move(name)), width_(w), height_(h) {}
     virtual std::shared_ptr<const std::vector<unsigned char>> makePixels() const { return nullptr; }
 
-private:
+  private:
     int width_, height_;
     mutable std::once_flag once_;
     mutable std::atomic<bool> made_{false};
@@ -129,7 +131,7 @@ class Canvas : public Component {
 };
 
 class Graphic : public Behaviour {
-public:
+  public:
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;  // takes pointers
     template <class T>
@@ -139,8 +141,17 @@ public:
     }
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                        LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 // A text wraps at its rectangle's width. With bestFit, one too big for its rectangle in some
 // language or on some screen is drawn smaller, down to minFontSize, so that no word is cut and no
@@ -198,7 +209,7 @@ class Image : public Graphic {
 };
 
 class Selectable : public Behaviour, public PointerHandler {
-public:
+  public:
     bool interactable = true;
     bool pressed() const { return pressed_; }
     void onPointerDown(const PointerEvent& e) override;
@@ -206,7 +217,7 @@ public:
     // A control hidden while pressed receives no release: it comes back unpressed.
     void onDisable() override { pressed_ = false; }
 
-protected:
+  protected:
     virtual void onPress(const PointerEvent&) {}
     virtual void onRelease(const PointerEvent&, bool inside) { (void)inside; }
     bool pressed_ = false;
@@ -221,7 +232,7 @@ class Button : public Selectable {
         f.field("onClick", &Button::onClick);
     }
 
-protected:
+  protected:
     void onRelease(const PointerEvent& e, bool inside) override;
 };
 
@@ -246,10 +257,10 @@ class Slider : public Selectable {
     static void reflect(Fields<Slider>& f);
     void onPointerDrag(const PointerEvent& e) override;
 
-protected:
+  protected:
     void onPress(const PointerEvent& e) override;
 
-private:
+  private:
     float value_ = 0;
 };
 
@@ -269,10 +280,10 @@ class Dropdown : public Selectable {
     void hide();
     static void reflect(Fields<Dropdown>& f);
 
-protected:
+  protected:
     void onRelease(const PointerEvent& e, bool inside) override;
 
-private:
+  private:
     int value_ = 0;
     bool expanded_ = false;
 };
@@ -295,10 +306,10 @@ class InputField : public Selectable {
     void backspace();
     static void reflect(Fields<InputField>& f);
 
-protected:
+  protected:
     void onRelease(const PointerEvent& e, bool inside) override;
 
-private:
+  private:
     std::string text_;
     bool focused_ = false;
 };
@@ -337,7 +348,7 @@ class Joystick : public Behaviour, public PointerHandler {
     void onPointerDrag(const PointerEvent& e) override;
     static void reflect(Fields<Joystick>& f);
 
-private:
+  private:
     static constexpr int kNoPointer = -1000000;
     void placeHandle();
     void goHome();

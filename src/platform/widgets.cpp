@@ -66,7 +66,9 @@ Rect Slider::fillRect() const {
     return {fr.x, fr.y, fr.width * normalizedValue(), fr.height};
 }
 
-void Slider::onPress(const PointerEvent& e) { onPointerDrag(e); }
+void Slider::onPress(const PointerEvent& e) {
+    onPointerDrag(e);
+}
 
 void Slider::onPointerDrag(const PointerEvent& e) {
     if (!interactable || !pressed()) return;
@@ -95,8 +97,12 @@ void Dropdown::setValue(int v) {
     onValueChanged.invoke();
 }
 
-void Dropdown::show() { expanded_ = true; }
-void Dropdown::hide() { expanded_ = false; }
+void Dropdown::show() {
+    expanded_ = true;
+}
+void Dropdown::hide() {
+    expanded_ = false;
+}
 
 Rect Dropdown::optionRect(size_t i) const {
     Rect r = transform().screenRect();
@@ -141,7 +147,9 @@ void InputField::setText(const std::string& t) {
     onValueChanged.invoke();
 }
 
-void InputField::activateInputField() { focused_ = true; }
+void InputField::activateInputField() {
+    focused_ = true;
+}
 
 void InputField::deactivateInputField() {
     if (!focused_) return;
@@ -175,7 +183,8 @@ void InputField::backspace() {
     if (!focused_ || text_.empty()) return;
     std::string t = text_;
     size_t i = t.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
+    while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80)
+        --i;
     t.erase(i);
     setText(t);
 }
@@ -218,7 +227,9 @@ void Joystick::showRest() {
     if (rest) rest->setActive(mode_ == Mode::Floating && !(background && background->activeSelf()));
 }
 
-void Joystick::onEnable() { start(); }
+void Joystick::onEnable() {
+    start();
+}
 
 void Joystick::onDisable() {
     // A hidden joystick receives no touches and what its input vector holds stays, but it keeps

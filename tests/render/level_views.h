@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry.h"
 #include "engine/core/world.h"
 #include "platform/gloam.h"
+#include "platform/registry.h"
 
 namespace gloam::rtest {
 

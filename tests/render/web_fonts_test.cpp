@@ -9,8 +9,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "engine/text/font.h"
 #include "engine/scene/texts.h"
+#include "engine/text/font.h"
 #include "support/harness.h"
 
 namespace gloam {

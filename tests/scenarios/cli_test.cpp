@@ -38,7 +38,8 @@ RunResult gloamRun(const std::string& args) {
     if (!p) return r;
     std::array<char, 4096> buf;
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
     int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream e(errFile);
@@ -48,7 +49,9 @@ RunResult gloamRun(const std::string& args) {
     return r;
 }
 
-void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void write(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 }  // namespace
 
@@ -72,15 +75,16 @@ TEST(CommandLine, ExitCodesNameTheProblem) {
 TEST(CommandLine, AMalformedInputScriptFailsWithItsLine) {
     TempDir data;
     write(data.path() + "/bad.txt", "wait 2\n# fine\ntap\n");
-    RunResult r = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + " --data-dir " + data.path() +
-                           " --input " + data.path() + "/bad.txt");
+    RunResult r = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + " --data-dir " +
+                           data.path() + " --input " + data.path() + "/bad.txt");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("bad.txt:3:"), std::string::npos) << r.err;
     write(data.path() + "/missing.txt", "wait 1\ntap NoSuchButton\n");
     r = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + " --data-dir " + data.path() +
                  " --input " + data.path() + "/missing.txt");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("missing.txt:2: no active UI object named \"NoSuchButton\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing.txt:2: no active UI object named \"NoSuchButton\""), std::string::npos)
+        << r.err;
 }
 
 TEST(CommandLine, CheckScenesPassesForTheShippedScenesAndTheTestScenesWhenAsked) {
@@ -98,7 +102,8 @@ TEST(CommandLine, CheckScenesNamesATextIdThatMissesALanguage) {
     TempDir assets;
     std::filesystem::create_directories(assets.path() + "/scenes");
     write(assets.path() + "/scenes/index.json", R"({"scenes": ["A"]})");
-    write(assets.path() + "/scenes/A.json", R"({"objects": [{"id": "s", "name": "S", "components": [{"type": "Save"}]},
+    write(assets.path() + "/scenes/A.json",
+          R"({"objects": [{"id": "s", "name": "S", "components": [{"type": "Save"}]},
         {"name": "Sign", "components": [{"type": "Text", "textId": "sign"}, {"type": "Translator", "SV": "s",
                                                                            "textId": "sign"}]}]})");
     write(assets.path() + "/texts.json", R"({"texts": {
@@ -138,18 +143,21 @@ TEST(CommandLine, CheckScenesWarnsWhenTwoThingsShareAStoredKey) {
     write(assets.path() + "/scenes/index.json", R"({"scenes": ["A", "B"]})");
     auto scene = [](int sceneId, int keyId) {
         return R"({"objects": [
-          {"id": "save", "name": "Save", "components": [{"type": "Save", "sceneID": )" + std::to_string(sceneId) + R"(}]},
+          {"id": "save", "name": "Save", "components": [{"type": "Save", "sceneID": )" +
+               std::to_string(sceneId) + R"(}]},
           {"id": "pause", "name": "Pause", "components": [{"type": "PauseMenuController"}]},
           {"id": "player", "name": "Player"},
           {"id": "prompt", "name": "Prompt"},
           {"id": "key", "name": "Key", "components": [{"type": "Key", "SV": "save", "KeyID": )" +
-               std::to_string(keyId) + R"(, "KeyObject": "key", "Jogador": "player", "ButtonForShow": "prompt",
+               std::to_string(keyId) +
+               R"(, "KeyObject": "key", "Jogador": "player", "ButtonForShow": "prompt",
                "pause": "pause"}]}]})";
     };
     write(assets.path() + "/scenes/A.json", scene(12, 1));
     write(assets.path() + "/scenes/B.json", scene(2, 11));
     RunResult r = gloamRun("--check-scenes --assets " + assets.path());
-    EXPECT_NE(r.err.find("warning: stored key PlayerSettings_Key_112 is shared by"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("warning: stored key PlayerSettings_Key_112 is shared by"), std::string::npos)
+        << r.err;
 }
 
 TEST(CommandLine, ALevelStartSaysOnceThatItSetsQualityOne) {
@@ -186,8 +194,8 @@ TEST(CommandLine, AnEmptyFolderNameOrAFolderForAnInputScriptIsAnError) {
 TEST(CommandLine, AnInputScriptMayBeginWithAByteOrderMark) {
     TempDir data;
     write(data.path() + "/bom.txt", "\xEF\xBB\xBFwait 1\ntap NoSuchButton\n");
-    RunResult r = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + " --data-dir " + data.path() + " --input " +
-                           data.path() + "/bom.txt");
+    RunResult r = gloamRun("--headless --scene Sandbox --frames 5" + kTestScenes + " --data-dir " +
+                           data.path() + " --input " + data.path() + "/bom.txt");
     EXPECT_EQ(r.code, 1);
     // the first line is read as a command, so the run gets as far as the second
     EXPECT_NE(r.err.find("bom.txt:2: no active UI object named \"NoSuchButton\""), std::string::npos)

@@ -147,9 +147,19 @@ inline const std::set<Position>& arenaWalkPositions() {
 // The walk in the Arena run by the program on a fresh data folder `dir`/data.
 inline std::vector<std::string> arenaWalkRun(const std::string& dir) {
     std::ofstream(dir + "/walk.txt") << arenaWalk();
-    return {"--headless", "--test-scenes", gloam::test::testScenesDir(), "--scene", "Arena",
-            "--frames",   std::to_string(kWalkFrames),  "--seed", "1", "--data-dir", dir + "/data",
-            "--input",    dir + "/walk.txt"};
+    return {"--headless",
+            "--test-scenes",
+            gloam::test::testScenesDir(),
+            "--scene",
+            "Arena",
+            "--frames",
+            std::to_string(kWalkFrames),
+            "--seed",
+            "1",
+            "--data-dir",
+            dir + "/data",
+            "--input",
+            dir + "/walk.txt"};
 }
 
 // Waits until the walk is on: a frame of the level has stored the player's position.

@@ -30,9 +30,10 @@ TEST(Process, AStopSignalInAFrameOfManyTouchesDoesNotWaitForTheRestOfTheScript) 
             s << "down 0 100 100\nup 0\n";
     }
     std::string record = dir.path() + "/record.txt";
-    GloamProcess p({"--headless", "--test-scenes", gloam::test::testScenesDir(), "--scene", "Sandbox", "--frames", "10", "--data-dir", dir.path() + "/data",
-                    "--input", dir.path() + "/touches.txt", "--record", record},
-                   dir.path());
+    GloamProcess p(
+        {"--headless", "--test-scenes", gloam::test::testScenesDir(), "--scene", "Sandbox", "--frames", "10",
+         "--data-dir", dir.path() + "/data", "--input", dir.path() + "/touches.txt", "--record", record},
+        dir.path());
     ASSERT_TRUE(p.started());
     // the recording shows the frame's touches arriving
     ASSERT_TRUE(GloamProcess::waitUntil(

@@ -21,9 +21,10 @@ long envLong(const char* name, long fallback) {
 TEST(ProcessSoak, AMonkeyRunOfTwoHundredThousandFramesPlaysThemAll) {
     const long frames = envLong("GLOAM_SOAK_MONKEY_FRAMES", 200000);
     TempDir dir;
-    GloamProcess p({"--headless", "--stats", "--test-scenes", gloam::test::testScenesDir(), "--scene", "Rooms", "--seed", "7", "--monkey",
-                    std::to_string(frames), "--data-dir", dir.path() + "/data"},
-                   dir.path());
+    GloamProcess p(
+        {"--headless", "--stats", "--test-scenes", gloam::test::testScenesDir(), "--scene", "Rooms", "--seed",
+         "7", "--monkey", std::to_string(frames), "--data-dir", dir.path() + "/data"},
+        dir.path());
     ASSERT_TRUE(p.started());
     EXPECT_TRUE(p.wait(3000)) << "still running after 50 minutes";
     EXPECT_TRUE(p.exitedWith(0)) << p.how() << "\n" << p.err().substr(0, 2000);

@@ -121,8 +121,8 @@ std::optional<AppOptions> parseArgs(const std::vector<std::string>& args, std::s
             if (!value(v)) return std::nullopt;
             size_t x = v.find('x');
             long long w = 0, h = 0;
-            if (x == std::string::npos || !parseWholeNumber(v.substr(0, x), w) || !parseWholeNumber(v.substr(x + 1), h) ||
-                w < 64 || w > 16384 || h < 64 || h > 16384) {
+            if (x == std::string::npos || !parseWholeNumber(v.substr(0, x), w) ||
+                !parseWholeNumber(v.substr(x + 1), h) || w < 64 || w > 16384 || h < 64 || h > 16384) {
                 error = "--size: \"" + v + "\" is not WIDTHxHEIGHT in pixels, each from 64 to 16384";
                 return std::nullopt;
             }

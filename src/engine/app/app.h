@@ -23,20 +23,20 @@ struct AppOptions {
     float dt = 1.0f / 60.0f;  // --dt S (headless frame time)
     std::uint64_t seed = 0;   // --seed N
     bool seedGiven = false;
-    std::string dataDir;       // --data-dir DIR; empty: $XDG_DATA_HOME/gloam or ~/.local/share/gloam
-    std::string inputScript;   // --input FILE
-    std::string recordFile;    // --record FILE
-    std::string screenshot;    // --screenshot FILE
-    long long monkey = -1;     // --monkey N: N frames of random touches on the HUD
-    bool checkScenes = false;  // --check-scenes
-    bool dumpPrefs = false;    // --dump-prefs
-    bool stats = false;        // --stats
+    std::string dataDir;             // --data-dir DIR; empty: $XDG_DATA_HOME/gloam or ~/.local/share/gloam
+    std::string inputScript;         // --input FILE
+    std::string recordFile;          // --record FILE
+    std::string screenshot;          // --screenshot FILE
+    long long monkey = -1;           // --monkey N: N frames of random touches on the HUD
+    bool checkScenes = false;        // --check-scenes
+    bool dumpPrefs = false;          // --dump-prefs
+    bool stats = false;              // --stats
     int width = 1280, height = 720;  // --size WxH: the window, the screenshot, the headless screen
     Runtime::Insets safeArea;        // --safe-area L,T,R,B: pixels a notch or round corners take
     float dpi = 0;                   // --dpi N: the screen's pixels per inch; 0: as the display says
     std::string dumpUi;              // --dump-ui FILE: the UI's elements at the end of the run
-    std::string assetsDir;      // where assets/ is; found next to the program or the source tree
-    std::string testScenesDir;  // --test-scenes DIR: a build list of test scenes after the game's
+    std::string assetsDir;           // where assets/ is; found next to the program or the source tree
+    std::string testScenesDir;       // --test-scenes DIR: a build list of test scenes after the game's
     std::vector<ScriptRegistrar> scripts;  // the game's scripts, for every world of the run
     std::string consoleCommands;  // --console "CMD; CMD": run by the tools' console once the scene is open
 };
@@ -62,8 +62,8 @@ struct WorldSetup {
     std::string dataDir;
     std::string assetsDir;
     std::uint64_t seed = 0;
-    bool echoLog = false;       // log lines to stdout and stderr
-    std::string testScenesDir;  // another build list (DIR/index.json) after the game's, when set
+    bool echoLog = false;                  // log lines to stdout and stderr
+    std::string testScenesDir;             // another build list (DIR/index.json) after the game's, when set
     std::vector<ScriptRegistrar> scripts;  // registered after the engine's own types
 };
 // The wired world, and its services by their own types (the world owns them).

@@ -11,8 +11,8 @@
 #include <langinfo.h>
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -30,23 +30,31 @@ namespace gloam {
 
 namespace fs = std::filesystem;
 
-DesktopSystem::DesktopSystem(Log& log, std::string assetsDir, std::string dataDir, std::uint64_t seed, bool headless)
-    : log_(log), assets_(std::move(assetsDir)), dataDir_(std::move(dataDir)), rng_(seed), headless_(headless) {
+DesktopSystem::DesktopSystem(Log& log, std::string assetsDir, std::string dataDir, std::uint64_t seed,
+                             bool headless)
+    : log_(log),
+      assets_(std::move(assetsDir)),
+      dataDir_(std::move(dataDir)),
+      rng_(seed),
+      headless_(headless) {
     std::string err;
     if (fs::exists(assets_ + "/settings.json")) {
         auto doc = readJsonFile(assets_ + "/settings.json", err);
         if (!doc) {
             log_.error("SETTINGS: " + err);
         } else if (doc->is_object()) {
-            for (auto& [k, v] : doc->items()) settings_[k] = v.is_string() ? v.get<std::string>() : v.dump();
+            for (auto& [k, v] : doc->items())
+                settings_[k] = v.is_string() ? v.get<std::string>() : v.dump();
         }
     }
     {
         // a broken quality file is the renderer's to report; the levels' names fall back with it
         std::string qualityError;
-        auto levels = fs::exists(assets_ + "/quality.json") ? loadQualityLevels(assets_ + "/quality.json", qualityError)
-                                                            : defaultQualityLevels();
-        for (const auto& q : levels) qualityNames_.push_back(q.name);
+        auto levels = fs::exists(assets_ + "/quality.json")
+                          ? loadQualityLevels(assets_ + "/quality.json", qualityError)
+                          : defaultQualityLevels();
+        for (const auto& q : levels)
+            qualityNames_.push_back(q.name);
     }
     if (const char* c = std::getenv("GLOAM_CLOCK")) clock_ = std::string(c);
     makeCache();
@@ -86,7 +94,8 @@ std::string DesktopSystem::shortTimeText() const {
 
 SystemLanguage DesktopSystem::languageFromLocale(const std::string& locale) {
     std::string l;
-    for (char c : locale) l += char(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : locale)
+        l += char(std::tolower(static_cast<unsigned char>(c)));
     auto starts = [&](const char* p) { return l.rfind(p, 0) == 0; };
     if (starts("zh")) {
         if (l.find("hans") != std::string::npos || starts("zh_cn") || starts("zh-cn") || starts("zh_sg"))
@@ -96,9 +105,9 @@ SystemLanguage DesktopSystem::languageFromLocale(const std::string& locale) {
         return SystemLanguage::Chinese;
     }
     static const std::pair<const char*, SystemLanguage> table[] = {
-        {"en", SystemLanguage::English},  {"pt", SystemLanguage::Portuguese}, {"es", SystemLanguage::Spanish},
-        {"ru", SystemLanguage::Russian},  {"ja", SystemLanguage::Japanese},   {"pl", SystemLanguage::Polish},
-        {"ko", SystemLanguage::Korean},   {"fr", SystemLanguage::French},     {"it", SystemLanguage::Italian},
+        {"en", SystemLanguage::English}, {"pt", SystemLanguage::Portuguese}, {"es", SystemLanguage::Spanish},
+        {"ru", SystemLanguage::Russian}, {"ja", SystemLanguage::Japanese},   {"pl", SystemLanguage::Polish},
+        {"ko", SystemLanguage::Korean},  {"fr", SystemLanguage::French},     {"it", SystemLanguage::Italian},
         {"de", SystemLanguage::German},
     };
     for (auto& [p, lang] : table)
@@ -121,7 +130,8 @@ SystemLanguage DesktopSystem::systemLanguage() const {
 
 bool DesktopSystem::isOpenableUrl(const std::string& url) {
     auto lower = url.substr(0, 8);
-    for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     bool scheme = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
     if (!scheme || url.size() > 2048) return false;
     for (unsigned char c : url)

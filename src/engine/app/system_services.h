@@ -16,7 +16,7 @@
 namespace gloam {
 
 class DesktopSystem final : public SystemServices {
-public:
+  public:
     DesktopSystem(Log& log, std::string assetsDir, std::string dataDir, std::uint64_t seed, bool headless);
 
     std::string shortTimeText() const override;
@@ -64,7 +64,7 @@ public:
     // Whether a text is an http or https address that can be handed to the system.
     static bool isOpenableUrl(const std::string& url);
 
-private:
+  private:
     std::string cacheMarkPath() const;
     bool cacheIsOurs() const;
     void makeCache();

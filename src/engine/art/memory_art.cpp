@@ -261,7 +261,8 @@ Bitmap paintAtticMemory(int width) {
 void registerMemoryArt() {
     static std::once_flag once;
     std::call_once(once, [] {
-        registerImageGenerator("flashback_attic", {paintAtticMemory, kWidth, kWidth * 9 / 16, paintingDigest()});
+        registerImageGenerator("flashback_attic",
+                               {paintAtticMemory, kWidth, kWidth * 9 / 16, paintingDigest()});
     });
 }
 

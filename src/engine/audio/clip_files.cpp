@@ -77,7 +77,6 @@ class MadeClip final : public AudioClip {
     std::shared_ptr<const ClipCache> cache_;
 };
 
-
 // Decodes the sound file read into `bytes`; errors name `path`.
 std::shared_ptr<const AudioClip> decodeClip(const std::string& bytes, const std::string& path,
                                             const std::string& clipName, std::string& error) {

@@ -35,7 +35,7 @@ FileRead readFileInFolder(const std::string& path, std::string& bytes, std::stri
 bool assetPresent(const std::string& root, const std::string& relative);
 
 class Assets {
-public:
+  public:
     using Provider = std::function<std::shared_ptr<const Asset>(const std::string& name, std::string& error)>;
 
     explicit Assets(std::string root = "assets") : root_(std::move(root)) {}
@@ -83,7 +83,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string root_, cacheRoot_;
     Check textureCheck_;
     std::set<std::string> texturesPassed_;

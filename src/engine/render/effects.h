@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/quality.h"
 #include "engine/render/gl.h"
 #include "engine/render/math3d.h"
-#include "engine/core/quality.h"
 #include "platform/gloam.h"
 
 namespace gloam {

@@ -45,7 +45,8 @@ std::unique_ptr<nlohmann::json> readJsonAsset(const std::string& root, const std
 // The same for a file named by its path, held to its own folder.
 std::unique_ptr<nlohmann::json> readJsonFile(const std::string& path, std::string& error);
 // Parses JSON text; `what` names the input in the error.
-std::unique_ptr<nlohmann::json> parseJson(const std::string& text, const std::string& what, std::string& error);
+std::unique_ptr<nlohmann::json> parseJson(const std::string& text, const std::string& what,
+                                          std::string& error);
 
 struct BuildResult {
     std::vector<GameObject*> roots;
@@ -55,7 +56,7 @@ struct BuildResult {
 };
 
 class SceneLoader {
-public:
+  public:
     SceneLoader(World& world, std::string assetsDir);
 
     // Builds the objects of a scene document (not yet introduced to the world). On problems the
@@ -82,7 +83,7 @@ public:
 
     struct Plan;
 
-private:
+  private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
     World& world_;

@@ -5,8 +5,9 @@
 namespace gloam {
 
 class SceneManager::Async final : public AsyncLoad {
-public:
-    Async(World& w, const std::string& assets, std::string name) : loader(w, assets), scene(std::move(name)) {}
+  public:
+    Async(World& w, const std::string& assets, std::string name)
+        : loader(w, assets), scene(std::move(name)) {}
     float progress() const override { return progress_; }
     bool isDone() const override { return done_; }
     bool failed() const override { return failed_; }
@@ -18,7 +19,8 @@ public:
     bool done_ = false;
 };
 
-SceneManager::SceneManager(World& world, std::string assetsDir) : world_(world), assets_(std::move(assetsDir)) {}
+SceneManager::SceneManager(World& world, std::string assetsDir)
+    : world_(world), assets_(std::move(assetsDir)) {}
 
 bool SceneManager::readList(const std::string& dir, std::vector<std::string>& names,
                             std::string& error) const {
@@ -129,7 +131,8 @@ void SceneManager::tick(World&) {
         if (doc && !a.loader.prepare(a.scene, *doc, problems)) {
         }
         if (!problems.empty()) {
-            for (auto& p : problems) world_.log().error(p);
+            for (auto& p : problems)
+                world_.log().error(p);
             a.failed_ = true;
             a.done_ = true;  // nothing more will come of it: whoever waits on it stops waiting
             async_.reset();
@@ -152,7 +155,8 @@ void SceneManager::endOfFrame(World&) {
         auto a = async_;
         BuildResult r = a->loader.finish();
         if (!r.ok()) {
-            for (auto& p : r.problems) world_.log().error(p);
+            for (auto& p : r.problems)
+                world_.log().error(p);
             a->failed_ = true;
             a->done_ = true;
             async_.reset();
@@ -171,7 +175,8 @@ void SceneManager::endOfFrame(World&) {
     std::string name = pending_;
     pending_.clear();
     auto problems = openNow(name);
-    for (auto& p : problems) world_.log().error(p);
+    for (auto& p : problems)
+        world_.log().error(p);
 }
 
 }  // namespace gloam

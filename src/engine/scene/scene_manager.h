@@ -13,7 +13,7 @@
 namespace gloam {
 
 class SceneManager final : public SceneModule {
-public:
+  public:
     SceneManager(World& world, std::string assetsDir);
 
     // The build list (assets/scenes/index.json); false with `error` when it cannot be read.
@@ -51,7 +51,7 @@ public:
     // Objects built per frame by an asynchronous load.
     static constexpr size_t kObjectsPerFrame = 48;
 
-private:
+  private:
     class Async;
     World& world_;
     std::string assets_;

@@ -10,7 +10,8 @@ constexpr const char* kCalibratedKey = "PlayerSettings_BrightnessCalibrated";
 
 void BrightnessCalibration::start() {
     Panel->setActive(!SV->LoadBool(kCalibratedKey));
-    for (auto& m : Marks) shades_.push_back(m ? m->color : Color{});
+    for (auto& m : Marks)
+        shades_.push_back(m ? m->color : Color{});
 }
 
 void BrightnessCalibration::update() {

@@ -3,8 +3,8 @@
 // again; "PlayerSettings_BrightnessCalibrated" (1) remembers it. The back key confirms as well.
 #pragma once
 
-#include "game/persistence/Save.h"
 #include <vector>
+#include "game/persistence/Save.h"
 
 #include "platform/gloam.h"
 

@@ -54,7 +54,8 @@ TEST(Math, SlerpFollowsTheShorterArcAndClamps) {
     EXPECT_NEAR(Quaternion::angle(Quaternion::slerp(a, b, 2.0f), b), 0, 1e-3);  // clamped to 1
     // the negated quaternion is the same rotation: no long way round
     Quaternion negB{-b.x, -b.y, -b.z, -b.w};
-    EXPECT_NEAR(Quaternion::angle(Quaternion::slerp(a, negB, 0.5f), Quaternion::angleAxis(45, Vector3::up())), 0, 1e-2);
+    EXPECT_NEAR(Quaternion::angle(Quaternion::slerp(a, negB, 0.5f), Quaternion::angleAxis(45, Vector3::up())),
+                0, 1e-2);
 }
 
 TEST(Math, EulerRoundTrips) {
@@ -79,7 +80,8 @@ TEST(Math, RoundingHalvesToEven) {
     struct Case {
         float in, out;
     } cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {87.5f, 88}, {86.5f, 86}, {-0.5f, 0}, {1.4f, 1}};
-    for (auto c : cases) EXPECT_EQ(mathf::roundHalfEven(c.in), c.out) << c.in;
+    for (auto c : cases)
+        EXPECT_EQ(mathf::roundHalfEven(c.in), c.out) << c.in;
 }
 
 TEST(Math, ProjectOnPlaneRemovesTheNormalPart) {

@@ -52,7 +52,7 @@ class Holder : public Script {
 };
 
 class LoaderTest : public ::testing::Test {
-protected:
+  protected:
     LoaderTest() {
         registerCoreTypes(w.types());
         UiSystem ui;
@@ -199,7 +199,8 @@ TEST_F(LoaderTest, EveryBrokenInputIsOneClearLine) {
         {R"({"objects": 3})", "an \"objects\" list"},
         {R"([1, 2])", "an \"objects\" list"},
         {R"({"objects": [7]})", "expected an object, got a number"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "T: A: Nope: unknown component type"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "T: A: Nope: unknown component type"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": "A", "bogus": 1}]}]})",
          "T: A: Holder.bogus: unknown field"},
         {R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "Holder", "target": "a", "number": "x"}]}]})",
@@ -210,7 +211,8 @@ TEST_F(LoaderTest, EveryBrokenInputIsOneClearLine) {
          "Holder.where: expected a list of 3 numbers"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": "ghost"}]}]})",
          "T: A: Holder.target: no object with id \"ghost\""},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Holder"}]}]})", "T: A: Holder.target: reference is not set"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder"}]}]})",
+         "T: A: Holder.target: reference is not set"},
         {R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "Holder", "target": "a", "peer": "b"}]},
                          {"id": "b", "name": "B"}]})",
          "T: A: Holder.peer: object \"b\" has no Holder component"},
@@ -226,8 +228,10 @@ TEST_F(LoaderTest, EveryBrokenInputIsOneClearLine) {
         {R"({"objects": [{"prefab": "broken"}]})", "malformed JSON"},
         {R"({"objects": [{"prefab": "loop"}]})", "does it contain itself?"},
         {R"({"objects": [{"name": "A", "wings": 2}]})", "unknown object property \"wings\""},
-        {R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "enabled": 3}]}]})", "expected true or false"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Light", "color": "red"}]}]})", "expected a colour"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "enabled": 3}]}]})",
+         "expected true or false"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Light", "color": "red"}]}]})",
+         "expected a colour"},
         {R"({"objects": [{"id": "s", "name": "S", "components": [{"type": "Save"}, {"type": "Translator", "SV": "s",
              "textId": "no.such"}]}]})",
          "T: S: Translator.textId: no text \"no.such\" in "},
@@ -245,7 +249,8 @@ TEST_F(LoaderTest, EveryBrokenInputIsOneClearLine) {
         auto r = loader.build("T", *doc);
         ASSERT_FALSE(r.ok()) << c.doc;
         bool found = false;
-        for (auto& p : r.problems) found = found || p.find(c.problem) != std::string::npos;
+        for (auto& p : r.problems)
+            found = found || p.find(c.problem) != std::string::npos;
         EXPECT_TRUE(found) << c.doc << "\n  got: " << r.problems[0];
         EXPECT_TRUE(r.roots.empty());
     }
@@ -279,8 +284,10 @@ TEST_F(LoaderTest, NumbersTooLargeForAnyTypeAreMalformedNotACrash) {
 
 TEST_F(LoaderTest, DeepNestingIsRefusedNotACrash) {
     std::string deep = R"({"objects": [)";
-    for (int i = 0; i < 200; ++i) deep += R"({"name": "n", "children": [)";
-    for (int i = 0; i < 200; ++i) deep += "]}";
+    for (int i = 0; i < 200; ++i)
+        deep += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 200; ++i)
+        deep += "]}";
     deep += "]}";
     auto r = build(deep);
     EXPECT_FALSE(r.ok());
@@ -324,7 +331,8 @@ TEST(SceneFlow, AnAsyncLoadThatFailsEndsAndTheOpenSceneStays) {
     std::filesystem::create_directories(assets.path() + "/scenes");
     std::ofstream(assets.path() + "/scenes/index.json") << R"({"scenes": ["Good", "Bad"]})";
     std::ofstream(assets.path() + "/scenes/Good.json") << R"({"objects": [{"name": "Here"}]})";
-    std::ofstream(assets.path() + "/scenes/Bad.json") << R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})";
+    std::ofstream(assets.path() + "/scenes/Bad.json")
+        << R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})";
     World w;
     registerCoreTypes(w.types());
     SceneManager sm(w, assets.path());

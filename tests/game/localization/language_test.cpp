@@ -9,13 +9,19 @@ using namespace gloam;
 namespace {
 
 std::string translated(const std::string& id, const std::string& sceneText, const std::string& word, int x) {
-    return R"({"id": ")" + id + R"(", "name": ")" + id + R"(", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0],
-        "anchoredPosition": [)" + std::to_string(x) + R"(, 650], "sizeDelta": [200, 40]},
-      "components": [{"type": "Text", "text": ")" + sceneText + R"("}, {"type": "Translator", "SV": "settings",
-        "ENGLISH_Text": ")" + word + R"( en", "PORTUGUES_Text": ")" + word + R"( pt", "ESPANOL_Text": ")" + word +
-           R"( es", "RUSSO_Text": ")" + word + R"( ru", "JAPONES_Text": ")" + word + R"( ja", "POLONES_Text": ")" +
-           word + R"( pl", "COREANO_Text": ")" + word + R"( ko", "CHINES_Text": ")" + word + R"( zh",
-        "FRENCH_Text": ")" + word + R"( fr", "ITALIANO_Text": ")" + word + R"( it"}]})";
+    return R"({"id": ")" + id + R"(", "name": ")" + id +
+           R"(", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0],
+        "anchoredPosition": [)" +
+           std::to_string(x) + R"(, 650], "sizeDelta": [200, 40]},
+      "components": [{"type": "Text", "text": ")" +
+           sceneText + R"("}, {"type": "Translator", "SV": "settings",
+        "ENGLISH_Text": ")" +
+           word + R"( en", "PORTUGUES_Text": ")" + word + R"( pt", "ESPANOL_Text": ")" + word +
+           R"( es", "RUSSO_Text": ")" + word + R"( ru", "JAPONES_Text": ")" + word +
+           R"( ja", "POLONES_Text": ")" + word + R"( pl", "COREANO_Text": ")" + word +
+           R"( ko", "CHINES_Text": ")" + word + R"( zh",
+        "FRENCH_Text": ")" +
+           word + R"( fr", "ITALIANO_Text": ")" + word + R"( it"}]})";
 }
 
 // Two translated texts and, when asked, the language dropdown (configured on entry `configured`).
@@ -27,22 +33,24 @@ std::string languageScene(bool withDropdown, int configured = 0, int sceneID = 0
                     translated("Title", "Scene title", "title", 200) + "," +
                     translated("Play", "Scene play", "play", 500);
     if (withDropdown)
-        s += R"(, {"id": "drop", "name": "LanguageDropdown", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0],
+        s +=
+            R"(, {"id": "drop", "name": "LanguageDropdown", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0],
               "anchoredPosition": [640, 600], "sizeDelta": [240, 40]},
             "components": [{"type": "Image"}, {"type": "Dropdown", "value": )" +
-             std::to_string(configured) + R"(,
+            std::to_string(configured) + R"(,
               "options": ["English", "Português", "Español", "Русский", "日本語", "Polski", "한국어", "中文",
                           "Français", "Italiano"],
               "onValueChanged": [{"target": "lang", "call": "UpdateLanguage.UpdateUserLanguage"}]}]})";
     s += "]}";
     if (withDropdown)
-        s += R"(, {"id": "lang", "name": "Language", "components": [{"type": "UpdateLanguage", "SV": "settings",
+        s +=
+            R"(, {"id": "lang", "name": "Language", "components": [{"type": "UpdateLanguage", "SV": "settings",
               "drop": "drop"}]})";
     return s + "]}";
 }
 
 class Languages : public test::SceneFixture {
-protected:
+  protected:
     std::string text(const char* name) { return h->component<Text>(name)->text; }
     int language(const char* name) { return h->component<Translator>(name)->Language; }
     Dropdown& drop() { return *h->component<Dropdown>("LanguageDropdown"); }
@@ -153,11 +161,13 @@ TEST(LanguageNumbers, OnlyGenericChineseSelectsChinese) {
     EXPECT_EQ(languageNumberOf(SystemLanguage::ChineseTraditional), 0);
     EXPECT_EQ(languageNumberOf(SystemLanguage::German), 0);
     // The ten in the dropdown's order.
-    const SystemLanguage order[] = {SystemLanguage::English, SystemLanguage::Portuguese, SystemLanguage::Spanish,
-                                    SystemLanguage::Russian, SystemLanguage::Japanese,   SystemLanguage::Polish,
-                                    SystemLanguage::Korean,  SystemLanguage::Chinese,    SystemLanguage::French,
-                                    SystemLanguage::Italian};
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(languageNumberOf(order[i]), i + 1);
+    const SystemLanguage order[] = {SystemLanguage::English,  SystemLanguage::Portuguese,
+                                    SystemLanguage::Spanish,  SystemLanguage::Russian,
+                                    SystemLanguage::Japanese, SystemLanguage::Polish,
+                                    SystemLanguage::Korean,   SystemLanguage::Chinese,
+                                    SystemLanguage::French,   SystemLanguage::Italian};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(languageNumberOf(order[i]), i + 1);
 }
 
 }  // namespace
