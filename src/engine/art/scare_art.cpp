@@ -367,10 +367,10 @@ Painted paintFace(const Look& k, const Relief& relief, float x, float y, int i, 
     }
     skin = mix(skin, skin * 0.25f, clamp01(brows) * 0.8f);
     // half-lit skin reddens a little, as light goes through it
-    float spec = std::pow(std::max(0.0f, dot(n, unit({k.toLight.x, k.toLight.y, k.toLight.z + 1}))), 30.0f);
+    float shine = std::pow(std::max(0.0f, dot(n, unit({k.toLight.x, k.toLight.y, k.toLight.z + 1}))), 30.0f);
     Rgb col = skin * ((k.ambient * (1 - hollow) + lit * 1.25f) * (1 - 0.75f * hollow) * skinShade) +
               Rgb{0.05f, 0.01f, 0.0f} * (smooth(0.0f, 0.3f, lit) * smooth(0.6f, 0.3f, lit) * reach) +
-              Rgb{0.25f, 0.25f, 0.22f} * (spec * reach * 0.35f);
+              Rgb{0.25f, 0.25f, 0.22f} * (shine * reach * 0.35f);
     // the eyes
     for (float s : {-1.0f, 1.0f}) {
         float eu = u - s * kEyeX, ev = vw - kEyeY;
