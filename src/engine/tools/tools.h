@@ -13,7 +13,7 @@
 
 #include "engine/app/session.h"
 #include "engine/tools/console.h"
-#include "engine/tools/inspector.h"
+#include "engine/tools/object_editor.h"
 #include "engine/tools/scene_reload.h"
 
 namespace gloam {

@@ -1,4 +1,4 @@
-#include "engine/tools/inspector.h"
+#include "engine/tools/object_editor.h"
 
 #include <algorithm>
 #include <cmath>
